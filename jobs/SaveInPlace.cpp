@@ -1,0 +1,5 @@
+// PLACEHOLDER
+#include "wave/WaveFile.h"
+namespace kadrune {
+int CWaveFile::SaveInPlace(IProgress&) { return 0; }
+}

@@ -1,0 +1,52 @@
+// The progress interface of the long jobs: a text and a total, then one step
+// per block. Each step also drains pending messages, so windows keep
+// painting and completions keep arriving.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kadrune {
+
+class IProgress {
+public:
+    virtual ~IProgress() = default;
+    // Shows the text and a bar over 0..total. false when it cannot be shown.
+    virtual bool Begin(const std::string& text, uint32_t total) = 0;
+    // Moves the bar to pos, then drains pending messages.
+    virtual void Step(uint32_t pos) = 0;
+    // The window vanishes at once.
+    virtual void End() = 0;
+};
+
+// Shows nothing; each step drains the installed event loop when it is the
+// default queue.
+class CQuietProgress : public IProgress {
+public:
+    bool Begin(const std::string&, uint32_t) override { return true; }
+    void Step(uint32_t) override;
+    void End() override {}
+};
+
+// Ends the progress on every way out of a job.
+class CProgressScope {
+public:
+    explicit CProgressScope(IProgress& p) : m_p(p) {}
+    ~CProgressScope()
+    {
+        if (m_begun)
+            m_p.End();
+    }
+    bool Begin(const std::string& text, uint32_t total)
+    {
+        m_begun = m_p.Begin(text, total);
+        return m_begun;
+    }
+    void Step(uint32_t pos) { m_p.Step(pos); }
+
+private:
+    IProgress& m_p;
+    bool m_begun = false;
+};
+
+} // namespace kadrune

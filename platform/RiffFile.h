@@ -1,0 +1,107 @@
+// RIFF chunk file I/O over ordinary files: buffered reading, writing, and
+// navigation by chunk. All offsets are 64-bit so no chunk size can wrap one.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace kadrune {
+
+constexpr uint32_t MakeFourCC(char a, char b, char c, char d)
+{
+    return uint32_t(uint8_t(a)) | (uint32_t(uint8_t(b)) << 8) |
+           (uint32_t(uint8_t(c)) << 16) | (uint32_t(uint8_t(d)) << 24);
+}
+
+constexpr uint32_t kFourCCRiff = MakeFourCC('R', 'I', 'F', 'F');
+constexpr uint32_t kFourCCWave = MakeFourCC('W', 'A', 'V', 'E');
+constexpr uint32_t kFourCCFmt = MakeFourCC('f', 'm', 't', ' ');
+constexpr uint32_t kFourCCData = MakeFourCC('d', 'a', 't', 'a');
+
+// One chunk as the navigation sees it.
+struct ChunkInfo {
+    uint32_t ckid = 0;         // chunk id
+    uint32_t cksize = 0;       // size of the chunk's data, as in the file
+    uint32_t fccType = 0;      // form type of a RIFF chunk
+    uint64_t dwDataOffset = 0; // file offset of the chunk's data
+    uint32_t dwFlags = 0;      // kChunkDirty when this writer created it
+};
+
+constexpr uint32_t kChunkDirty = 0x10;
+
+// Descend flags.
+constexpr unsigned kFindChunk = 0x10;
+constexpr unsigned kFindRiff = 0x20;
+// CreateChunk flag.
+constexpr unsigned kCreateRiff = 0x20;
+
+class CRiffFile {
+public:
+    enum class CreateMode {
+        Truncate,  // create or truncate
+        Exclusive, // fail when the name exists (a link there is never followed)
+    };
+
+    // Open for buffered reading; null on failure.
+    static std::unique_ptr<CRiffFile> OpenRead(const std::string& path);
+    // Create for writing; null on failure.
+    static std::unique_ptr<CRiffFile> Create(const std::string& path,
+                                             CreateMode mode = CreateMode::Truncate,
+                                             unsigned permissions = 0666);
+
+    ~CRiffFile(); // flushes and closes; errors are lost, call Close to see them
+
+    CRiffFile(const CRiffFile&) = delete;
+    CRiffFile& operator=(const CRiffFile&) = delete;
+
+    // From the current position, skip chunks until one matches: a "RIFF"
+    // chunk with ck.fccType (kFindRiff), or a chunk with ck.ckid
+    // (kFindChunk). The search ends at the end of `parent` or of the file.
+    // 0 when found: ck filled, position at its data (after the form type
+    // for RIFF). Non-zero when not found.
+    int Descend(ChunkInfo& ck, const ChunkInfo* parent, unsigned flags);
+    // Fix the size and pad of a chunk this writer created, then move past
+    // the chunk and its pad byte. 0 on success.
+    int Ascend(ChunkInfo& ck);
+    // Write a chunk header at the current position and mark ck as created.
+    // 0 on success; position at the chunk's data.
+    int CreateChunk(ChunkInfo& ck, unsigned flags);
+
+    // Bytes read; 0 at end of file; -1 on error.
+    int32_t Read(void* buffer, int32_t count);
+    // Bytes written; -1 on error.
+    int32_t Write(const void* buffer, int32_t count);
+    // Move forward by offset bytes from the current position. 0 on success.
+    int Seek(int64_t offset);
+    // Current position.
+    uint64_t Tell() const { return m_pos; }
+
+    // Write out buffered data and fsync the file. 0 on success.
+    int Sync();
+    // Flush and close. 0 on success, -1 when a buffered write failed.
+    int Close();
+
+    int Fd() const { return m_fd; }
+
+private:
+    CRiffFile(int fd, bool writing);
+    int FlushWrite();
+    int FillRead();
+    bool ReadAt(uint64_t offset, void* buffer, uint32_t count); // exact read, for headers
+    int WriteAt(uint64_t offset, const void* buffer, uint32_t count);
+    uint64_t FileSize();
+
+    int m_fd = -1;
+    bool m_writing = false;
+    bool m_error = false;
+    uint64_t m_pos = 0; // logical position
+    // Read buffer: bytes [m_bufStart, m_bufStart + m_bufLen) of the file.
+    // Write buffer: pending bytes to go at m_bufStart.
+    std::unique_ptr<uint8_t[]> m_buf;
+    uint64_t m_bufStart = 0;
+    uint32_t m_bufLen = 0;
+    uint64_t m_fileSize = UINT64_MAX; // cached for reading
+};
+
+} // namespace kadrune

@@ -1,0 +1,23 @@
+#!/bin/sh
+# Installs what is missing, builds everything and runs every test through CTest:
+# the main build, the core again under ASan and UBSan, and the fuzzer.
+set -e
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
+JOBS=$(nproc)
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j "$JOBS"
+ctest --test-dir build --output-on-failure -j "$JOBS"
+
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKADRUNE_GUI=OFF -DKADRUNE_SANITIZE=ON
+cmake --build build-asan -j "$JOBS"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-asan --output-on-failure -j "$JOBS" -LE e2e
+
+if [ -f fuzz/CMakeLists.txt ]; then
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DKADRUNE_GUI=OFF -DKADRUNE_TESTS=OFF -DKADRUNE_FUZZ=ON
+  cmake --build build-fuzz -j "$JOBS"
+  ctest --test-dir build-fuzz --output-on-failure
+fi
