@@ -1,0 +1,366 @@
+#include "RiffFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kadrune {
+
+namespace {
+
+// Large enough that the 4096- and 16384-byte calls of the block loops cost no
+// system call of their own.
+constexpr uint32_t kBufferSize = 256 * 1024;
+
+uint32_t Get32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+void Put32(uint8_t* p, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = uint8_t(v >> (8 * i));
+}
+
+ssize_t PreadFull(int fd, void* buffer, size_t count, uint64_t offset)
+{
+    size_t done = 0;
+    while (done < count) {
+        ssize_t r = pread(fd, static_cast<uint8_t*>(buffer) + done, count - done, off_t(offset + done));
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            return done ? ssize_t(done) : -1;
+        }
+        if (r == 0)
+            break;
+        done += size_t(r);
+    }
+    return ssize_t(done);
+}
+
+bool PwriteFull(int fd, const void* buffer, size_t count, uint64_t offset)
+{
+    size_t done = 0;
+    while (done < count) {
+        ssize_t r = pwrite(fd, static_cast<const uint8_t*>(buffer) + done, count - done,
+                           off_t(offset + done));
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (r == 0)
+            return false;
+        done += size_t(r);
+    }
+    return true;
+}
+
+} // namespace
+
+CRiffFile::CRiffFile(int fd, bool writing)
+    : m_fd(fd), m_writing(writing), m_buf(new uint8_t[kBufferSize])
+{
+}
+
+CRiffFile::~CRiffFile()
+{
+    Close();
+}
+
+std::unique_ptr<CRiffFile> CRiffFile::OpenRead(const std::string& path)
+{
+    // Non-blocking open so that a FIFO or device node cannot hang us; only
+    // regular files are WAV files.
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return nullptr;
+    }
+    int fl = fcntl(fd, F_GETFL);
+    if (fl != -1)
+        fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    return std::unique_ptr<CRiffFile>(new CRiffFile(fd, false));
+}
+
+std::unique_ptr<CRiffFile> CRiffFile::Create(const std::string& path, CreateMode mode,
+                                             unsigned permissions)
+{
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
+    flags |= mode == CreateMode::Exclusive ? (O_EXCL | O_NOFOLLOW) : O_TRUNC;
+    int fd = open(path.c_str(), flags, mode_t(permissions));
+    if (fd < 0)
+        return nullptr;
+    return std::unique_ptr<CRiffFile>(new CRiffFile(fd, true));
+}
+
+uint64_t CRiffFile::FileSize()
+{
+    if (m_writing) {
+        struct stat st;
+        uint64_t onDisk = fstat(m_fd, &st) == 0 ? uint64_t(st.st_size) : 0;
+        uint64_t buffered = m_bufStart + m_bufLen;
+        return onDisk > buffered ? onDisk : buffered;
+    }
+    if (m_fileSize == UINT64_MAX) {
+        struct stat st;
+        if (fstat(m_fd, &st) != 0)
+            return 0;
+        m_fileSize = uint64_t(st.st_size);
+    }
+    return m_fileSize;
+}
+
+int CRiffFile::FillRead()
+{
+    ssize_t r = PreadFull(m_fd, m_buf.get(), kBufferSize, m_pos);
+    if (r < 0) {
+        m_bufLen = 0;
+        return -1;
+    }
+    m_bufStart = m_pos;
+    m_bufLen = uint32_t(r);
+    return int(r);
+}
+
+int32_t CRiffFile::Read(void* buffer, int32_t count)
+{
+    if (m_fd < 0 || count < 0)
+        return -1;
+    if (m_writing) {
+        if (FlushWrite() != 0)
+            return -1;
+        ssize_t r = PreadFull(m_fd, buffer, size_t(count), m_pos);
+        if (r > 0)
+            m_pos += uint64_t(r);
+        return int32_t(r);
+    }
+    uint8_t* out = static_cast<uint8_t*>(buffer);
+    int32_t done = 0;
+    while (done < count) {
+        if (m_pos >= m_bufStart && m_pos < m_bufStart + m_bufLen) {
+            uint32_t off = uint32_t(m_pos - m_bufStart);
+            uint32_t n = m_bufLen - off;
+            if (n > uint32_t(count - done))
+                n = uint32_t(count - done);
+            std::memcpy(out + done, m_buf.get() + off, n);
+            done += int32_t(n);
+            m_pos += n;
+            continue;
+        }
+        uint32_t left = uint32_t(count - done);
+        if (left >= kBufferSize) {
+            ssize_t r = PreadFull(m_fd, out + done, left, m_pos);
+            if (r < 0)
+                return done ? done : -1;
+            done += int32_t(r);
+            m_pos += uint64_t(r);
+            break;
+        }
+        int r = FillRead();
+        if (r < 0)
+            return done ? done : -1;
+        if (r == 0)
+            break;
+    }
+    return done;
+}
+
+int CRiffFile::FlushWrite()
+{
+    if (!m_writing || m_bufLen == 0)
+        return m_error ? -1 : 0;
+    if (!PwriteFull(m_fd, m_buf.get(), m_bufLen, m_bufStart))
+        m_error = true;
+    m_bufStart += m_bufLen;
+    m_bufLen = 0;
+    return m_error ? -1 : 0;
+}
+
+int32_t CRiffFile::Write(const void* buffer, int32_t count)
+{
+    if (m_fd < 0 || !m_writing || count < 0 || m_error)
+        return -1;
+    if (m_pos != m_bufStart + m_bufLen) {
+        if (FlushWrite() != 0)
+            return -1;
+        m_bufStart = m_pos;
+    }
+    const uint8_t* in = static_cast<const uint8_t*>(buffer);
+    uint32_t left = uint32_t(count);
+    if (m_bufLen == 0 && left >= kBufferSize) {
+        if (!PwriteFull(m_fd, in, left, m_pos)) {
+            m_error = true;
+            return -1;
+        }
+        m_pos += left;
+        m_bufStart = m_pos;
+        return count;
+    }
+    while (left > 0) {
+        uint32_t n = kBufferSize - m_bufLen;
+        if (n > left)
+            n = left;
+        std::memcpy(m_buf.get() + m_bufLen, in, n);
+        m_bufLen += n;
+        in += n;
+        left -= n;
+        m_pos += n;
+        if (m_bufLen == kBufferSize && FlushWrite() != 0)
+            return -1;
+    }
+    return count;
+}
+
+int CRiffFile::WriteAt(uint64_t offset, const void* buffer, uint32_t count)
+{
+    if (FlushWrite() != 0)
+        return -1;
+    if (!PwriteFull(m_fd, buffer, count, offset)) {
+        m_error = true;
+        return -1;
+    }
+    return 0;
+}
+
+bool CRiffFile::ReadAt(uint64_t offset, void* buffer, uint32_t count)
+{
+    uint64_t saved = m_pos;
+    m_pos = offset;
+    int32_t r = Read(buffer, int32_t(count));
+    m_pos = saved;
+    return r == int32_t(count);
+}
+
+int CRiffFile::Seek(int64_t offset)
+{
+    if (m_fd < 0 || offset < 0)
+        return -1;
+    m_pos += uint64_t(offset);
+    return 0;
+}
+
+int CRiffFile::Descend(ChunkInfo& ck, const ChunkInfo* parent, unsigned flags)
+{
+    if (m_fd < 0)
+        return -1;
+    uint64_t end = FileSize();
+    if (parent) {
+        uint64_t parentEnd = parent->dwDataOffset + parent->cksize;
+        if (parentEnd < end)
+            end = parentEnd;
+    }
+    for (;;) {
+        if (m_pos + 8 > end)
+            return 1;
+        uint8_t header[8];
+        if (!ReadAt(m_pos, header, 8))
+            return 1;
+        uint32_t id = Get32(header);
+        uint32_t size = Get32(header + 4);
+        uint64_t data = m_pos + 8;
+        if (flags & kFindRiff) {
+            uint8_t form[4];
+            if (id == kFourCCRiff && size >= 4 && ReadAt(data, form, 4) && Get32(form) == ck.fccType) {
+                ck.ckid = id;
+                ck.cksize = size;
+                ck.dwDataOffset = data;
+                ck.dwFlags = 0;
+                m_pos = data + 4;
+                return 0;
+            }
+        } else if (!(flags & kFindChunk) || id == ck.ckid) {
+            ck.ckid = id;
+            ck.cksize = size;
+            ck.dwDataOffset = data;
+            ck.dwFlags = 0;
+            m_pos = data;
+            return 0;
+        }
+        m_pos = data + size + (size & 1u);
+    }
+}
+
+int CRiffFile::Ascend(ChunkInfo& ck)
+{
+    if (m_fd < 0)
+        return -1;
+    if ((ck.dwFlags & kChunkDirty) && m_writing) {
+        if (m_pos < ck.dwDataOffset)
+            return -1;
+        uint64_t size = m_pos - ck.dwDataOffset;
+        // A chunk can only say up to 4 GiB - 1; a larger one would be corrupt.
+        if (size > UINT32_MAX)
+            return -1;
+        if (uint32_t(size) != ck.cksize) {
+            uint8_t field[4];
+            Put32(field, uint32_t(size));
+            if (WriteAt(ck.dwDataOffset - 4, field, 4) != 0)
+                return -1;
+            ck.cksize = uint32_t(size);
+        }
+        if (size & 1) {
+            uint8_t pad = 0;
+            if (Write(&pad, 1) != 1)
+                return -1;
+        }
+        ck.dwFlags &= ~kChunkDirty;
+        return 0;
+    }
+    m_pos = ck.dwDataOffset + ck.cksize + (ck.cksize & 1u);
+    return 0;
+}
+
+int CRiffFile::CreateChunk(ChunkInfo& ck, unsigned flags)
+{
+    if (m_fd < 0 || !m_writing)
+        return -1;
+    uint8_t header[12];
+    uint32_t n = 8;
+    if (flags & kCreateRiff) {
+        ck.ckid = kFourCCRiff;
+        Put32(header, kFourCCRiff);
+        Put32(header + 4, ck.cksize);
+        Put32(header + 8, ck.fccType);
+        n = 12;
+    } else {
+        Put32(header, ck.ckid);
+        Put32(header + 4, ck.cksize);
+    }
+    uint64_t start = m_pos;
+    if (Write(header, int32_t(n)) != int32_t(n))
+        return -1;
+    ck.dwDataOffset = start + 8;
+    ck.dwFlags = kChunkDirty;
+    return 0;
+}
+
+int CRiffFile::Sync()
+{
+    if (m_fd < 0)
+        return -1;
+    if (FlushWrite() != 0)
+        return -1;
+    return fsync(m_fd) == 0 ? 0 : -1;
+}
+
+int CRiffFile::Close()
+{
+    if (m_fd < 0)
+        return 0;
+    int rc = FlushWrite();
+    if (close(m_fd) != 0 && m_writing)
+        rc = -1;
+    m_fd = -1;
+    return rc;
+}
+
+} // namespace kadrune
