@@ -96,4 +96,8 @@ inline constexpr const char* kSkipCaption = "Skip Wave";
 inline constexpr const char* kOk = "OK";
 inline constexpr const char* kCancel = "ｷｬﾝｾﾙ";
 
+// Command-line playback.
+inline constexpr const char* kPlayNoDevice = "no audio output device could be opened";
+inline constexpr const char* kPlayBadFormat = "the audio output device cannot play this format";
+
 } // namespace kadrune::texts
