@@ -1,1 +1,41 @@
-// PLACEHOLDER
+// Writes a clip's region between two positions, processed, into a new file.
+#include <algorithm>
+
+#include "jobs/CopyClip.h"
+#include "jobs/Jobs.h"
+#include "jobs/OutputFile.h"
+
+namespace kadrune {
+
+JobResult RunExport(CWaveFile& clip, uint32_t before, uint32_t after, const std::string& outPath,
+                    IProgress& progress)
+{
+    CProgressScope scope(progress);
+    // A test playback ends before the trims move under it.
+    if (clip.m_hWaveOut)
+        clip.Stop();
+    clip.SetSkipIn(std::min(before, clip.m_dwDataSize));
+    clip.SetSkipOutAt(std::min(after, clip.m_dwDataSize));
+
+    if (IsSameFile(clip.m_strPath, outPath))
+        return JobResult::SameFile;
+
+    CAtomicOutput target(outPath);
+    CWaveFile out;
+    out.m_wfx = clip.m_wfx;
+    if (!out.CreateOutput(target.NextTempPath(), CRiffFile::CreateMode::Exclusive))
+        return JobResult::Failed;
+
+    scope.Begin(outPath, clip.m_dwDataSize);
+    uint8_t block[kBlockSize];
+    uint32_t written = 0;
+    if (CopyClip(clip, out, block, written, scope) != CopyResult::Ok) {
+        out.CloseFile();
+        return JobResult::Failed;
+    }
+    if (!out.FinishOutput() || target.Commit() != 0)
+        return JobResult::Failed;
+    return JobResult::Ok;
+}
+
+} // namespace kadrune

@@ -1,6 +1,7 @@
 // The rendering jobs: join and export. (Save in place is CWaveFile::SaveInPlace.)
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,8 +25,9 @@ enum class JoinCheck {
 
 // The check pass of a join: formats and sizes only, no file is read.
 // On Ok, *format is the first clip's format and *total the sum of full data sizes.
+// On Mismatch, *mismatch is the index of the first clip that differs.
 JoinCheck CheckJoin(const std::vector<CWaveFile*>& clips, WaveFormat* format = nullptr,
-                    uint32_t* total = nullptr);
+                    uint32_t* total = nullptr, size_t* mismatch = nullptr);
 
 // Writes the clips, in order, each trimmed and processed, into outPath
 // (through a temporary file beside it, renamed into place at the end).

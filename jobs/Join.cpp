@@ -1,1 +1,71 @@
-// PLACEHOLDER
+// Joins clips, each trimmed and processed, one after another into one file.
+#include "jobs/CopyClip.h"
+#include "jobs/Jobs.h"
+#include "jobs/OutputFile.h"
+
+namespace kadrune {
+
+JoinCheck CheckJoin(const std::vector<CWaveFile*>& clips, WaveFormat* format, uint32_t* total,
+                    size_t* mismatch)
+{
+    uint32_t sum = 0;
+    for (size_t i = 0; i < clips.size(); ++i) {
+        const CWaveFile& clip = *clips[i];
+        const WaveFormat& first = clips[0]->m_wfx;
+        sum += clip.m_dwDataSize;
+        if (clip.m_wfx.nChannels != first.nChannels ||
+            clip.m_wfx.nSamplesPerSec != first.nSamplesPerSec ||
+            clip.m_wfx.wBitsPerSample != first.wBitsPerSample) {
+            if (mismatch)
+                *mismatch = i;
+            return JoinCheck::Mismatch;
+        }
+    }
+    if (sum == 0)
+        return JoinCheck::NothingSelected;
+    if (format)
+        *format = clips[0]->m_wfx;
+    if (total)
+        *total = sum;
+    return JoinCheck::Ok;
+}
+
+JobResult RunJoin(const std::vector<CWaveFile*>& clips, const std::string& outPath,
+                  IProgress& progress)
+{
+    CProgressScope scope(progress);
+    if (clips.empty())
+        return JobResult::Failed;
+    // Refused before anything is created: the output would be truncated
+    // before it is read.
+    for (const CWaveFile* clip : clips)
+        if (IsSameFile(clip->m_strPath, outPath))
+            return JobResult::SameFile;
+
+    uint32_t total = 0;
+    for (const CWaveFile* clip : clips)
+        total += clip->m_dwDataSize;
+
+    CAtomicOutput target(outPath);
+    CWaveFile out;
+    out.m_wfx = clips.front()->m_wfx;
+    if (!out.CreateOutput(target.NextTempPath(), CRiffFile::CreateMode::Exclusive))
+        return JobResult::Failed;
+
+    scope.Begin(outPath, total);
+    uint8_t block[kBlockSize];
+    uint32_t written = 0;
+    for (CWaveFile* clip : clips) {
+        // A source that cannot be opened at all is left out; the others
+        // are joined.
+        if (CopyClip(*clip, out, block, written, scope) == CopyResult::Failed) {
+            out.CloseFile();
+            return JobResult::Failed;
+        }
+    }
+    if (!out.FinishOutput() || target.Commit() != 0)
+        return JobResult::Failed;
+    return JobResult::Ok;
+}
+
+} // namespace kadrune

@@ -1,5 +1,152 @@
-// PLACEHOLDER
+// Rewrites a clip's file with its edits applied. The new file is written
+// completely beside the old one and renamed over it, so a failure at any
+// step leaves the old file and the clip's edits as they were.
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "jobs/OutputFile.h"
 #include "wave/WaveFile.h"
+
 namespace kadrune {
-int CWaveFile::SaveInPlace(IProgress&) { return 0; }
+
+namespace {
+
+void Put16(uint8_t* p, uint16_t v)
+{
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
 }
+
+void Put32(uint8_t* p, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = uint8_t(v >> (8 * i));
+}
+
+// The header of the new file, as CreateOutput writes it.
+bool WriteHeader(CRiffFile& out, const WaveFormat& wfx, ChunkInfo& riff, ChunkInfo& sub)
+{
+    riff = ChunkInfo{};
+    sub = ChunkInfo{};
+    riff.fccType = kFourCCWave;
+    if (out.CreateChunk(riff, kCreateRiff) != 0)
+        return false;
+    sub.ckid = kFourCCFmt;
+    sub.cksize = 16;
+    if (out.CreateChunk(sub, 0) != 0)
+        return false;
+    uint8_t rec[16];
+    Put16(rec + 0, wfx.wFormatTag);
+    Put16(rec + 2, wfx.nChannels);
+    Put32(rec + 4, wfx.nSamplesPerSec);
+    Put32(rec + 8, wfx.nAvgBytesPerSec);
+    Put16(rec + 12, wfx.nBlockAlign);
+    Put16(rec + 14, wfx.wBitsPerSample);
+    if (out.Write(rec, 16) != 16)
+        return false;
+    if (out.Ascend(sub) != 0)
+        return false;
+    sub.ckid = kFourCCData;
+    return out.CreateChunk(sub, 0) == 0;
+}
+
+} // namespace
+
+int CWaveFile::SaveInPlace(IProgress& progress)
+{
+    CProgressScope scope(progress);
+    if (!HasEdits())
+        return 1;
+
+    // The player holds the file through its own handle until Stop, even when
+    // its playback has run out; a stopped clip is left as it is.
+    if (m_hWaveOut)
+        Stop();
+
+    // A link keeps pointing where it did; its target is what gets replaced.
+    const std::string target = ResolveLinks(m_strPath);
+    const std::string temp = target + ".$$$";
+
+    if (!OpenData(m_strPath))
+        return 0;
+    struct stat old;
+    if (fstat(m_hmmio->Fd(), &old) != 0) {
+        CloseFile();
+        return 0;
+    }
+
+    // Whatever stands under the temporary name goes first (a link there is
+    // removed, never followed); the new file is then created exclusively.
+    if (!RemoveStale(temp)) {
+        CloseFile();
+        return 0;
+    }
+    std::unique_ptr<CRiffFile> out = CRiffFile::Create(temp, CRiffFile::CreateMode::Exclusive, 0600);
+    if (!out) {
+        CloseFile();
+        return 0;
+    }
+
+    auto fail = [&]() {
+        out.reset();
+        unlink(temp.c_str());
+        CloseFile();
+        return 0;
+    };
+
+    ChunkInfo riff, sub;
+    if (!WriteHeader(*out, m_wfx, riff, sub))
+        return fail();
+
+    if (m_dwSkipIn > 0 && m_hmmio->Seek(m_dwSkipIn) != 0)
+        return fail();
+
+    const uint32_t length = RegionLength();
+    scope.Begin(m_strPath, length);
+
+    uint8_t block[kBlockSize];
+    for (uint32_t pos = 0; pos < length; pos += kBlockSize) {
+        int32_t want = int32_t(length - pos > kBlockSize ? kBlockSize : length - pos);
+        int32_t got = m_hmmio->Read(block, want);
+        if (got <= 0)
+            return fail();
+        ApplyEnvelope(pos, got, block);
+        if (out->Write(block, got) != got)
+            return fail();
+        scope.Step(pos);
+        // A short read moves on by a whole block all the same: unless it was
+        // the last one, the next read finds the end of the file and fails.
+        if (pos > UINT32_MAX - kBlockSize) // the next offset would wrap
+            break;
+    }
+
+    if (out->Ascend(sub) != 0 || out->Ascend(riff) != 0 || out->Sync() != 0)
+        return fail();
+    // The owner first: a change of owner clears set-id bits. Only root can
+    // give the file away; elsewhere the new file is already the user's.
+    if (old.st_uid != geteuid() || old.st_gid != getegid())
+        (void)!fchown(out->Fd(), old.st_uid, old.st_gid);
+    if (fchmod(out->Fd(), old.st_mode & 07777) != 0)
+        return fail();
+    if (out->Close() != 0)
+        return fail();
+    out.reset();
+    CloseFile();
+
+    if (rename(temp.c_str(), target.c_str()) != 0) {
+        unlink(temp.c_str());
+        return 0;
+    }
+
+    // From here the file holds the edits: settings are reset whatever the
+    // folder's flush says, so a second save cannot apply them twice.
+    m_nLevel = 1000;
+    m_nFeedOut = 0;
+    m_nFeedIn = 0;
+    m_dwSkipOut = 0;
+    m_dwSkipIn = 0;
+    return SyncFolder(FolderOf(target)) == 0 ? 1 : 0;
+}
+
+} // namespace kadrune

@@ -1,0 +1,76 @@
+#include "RowTexts.h"
+
+#include <cstdint>
+
+#include "wave/FormatTime.h"
+
+namespace kadrune {
+
+namespace {
+std::string SecondsText(uint32_t s)
+{
+    return FormatTime(s > uint32_t(INT32_MAX) ? INT32_MAX : int32_t(s));
+}
+} // namespace
+
+std::string FileNameOf(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Sizes and durations are unsigned: a data chunk above 2 GiB must not show a
+// negative size or time.
+uint32_t DataSeconds(const WaveFormat& wfx, uint32_t dataSize)
+{
+    uint32_t bytesPerSample = wfx.wBitsPerSample / 8u;
+    if (wfx.nChannels == 0 || bytesPerSample == 0 || wfx.nSamplesPerSec == 0)
+        return 0;
+    return dataSize / wfx.nChannels / bytesPerSample / wfx.nSamplesPerSec;
+}
+
+uint32_t TrimSeconds(const WaveFormat& wfx, uint32_t bytes)
+{
+    return wfx.nAvgBytesPerSec ? bytes / wfx.nAvgBytesPerSec : 0;
+}
+
+std::string ColumnText(const CWaveFile& clip, int column)
+{
+    const WaveFormat& wfx = clip.m_wfx;
+    switch (column) {
+    case kColFileName:
+        return FileNameOf(clip.m_strPath);
+    case kColChannel:
+        return std::to_string(wfx.nChannels);
+    case kColFreq:
+        return std::to_string(wfx.nSamplesPerSec / 1000) + "KHz";
+    case kColBits:
+        return std::to_string(wfx.wBitsPerSample);
+    case kColSize:
+        return std::to_string(clip.m_dwDataSize / 1024) + "KB";
+    case kColTime:
+        return SecondsText(DataSeconds(wfx, clip.m_dwDataSize));
+    case kColLevel:
+        return std::to_string(clip.m_nLevel);
+    case kColFeedIn:
+        return FormatTime(clip.m_nFeedIn);
+    case kColFeedOut:
+        return FormatTime(clip.m_nFeedOut);
+    case kColSkipIn:
+        return SecondsText(TrimSeconds(wfx, clip.m_dwSkipIn));
+    case kColSkipOut:
+        return SecondsText(TrimSeconds(wfx, clip.m_dwSkipOut));
+    default:
+        return std::string();
+    }
+}
+
+RowTextArray RowTexts(const CWaveFile& clip)
+{
+    RowTextArray row;
+    for (int c = 0; c < kColumnCount; ++c)
+        row[size_t(c)] = ColumnText(clip, c);
+    return row;
+}
+
+} // namespace kadrune

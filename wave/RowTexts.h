@@ -1,0 +1,44 @@
+// The eleven texts of a clip's row in the list, shared by the list window and
+// the command-line tool.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "wave/WaveFile.h"
+
+namespace kadrune {
+
+enum RowColumn {
+    kColFileName,
+    kColChannel,
+    kColFreq,
+    kColBits,
+    kColSize,
+    kColTime,
+    kColLevel,
+    kColFeedIn,
+    kColFeedOut,
+    kColSkipIn,
+    kColSkipOut,
+    kColumnCount
+};
+
+using RowTextArray = std::array<std::string, kColumnCount>;
+
+// The part of the path after its last '/'; the whole path when it has none.
+std::string FileNameOf(const std::string& path);
+
+// Duration of the whole data chunk in seconds, partial seconds dropped; 0
+// when the format would leave a zero divisor.
+uint32_t DataSeconds(const WaveFormat& wfx, uint32_t dataSize);
+
+// A trim in whole seconds of the average byte rate; 0 for a rate of 0.
+uint32_t TrimSeconds(const WaveFormat& wfx, uint32_t bytes);
+
+// The text of one column for the clip as it stands.
+std::string ColumnText(const CWaveFile& clip, int column);
+RowTextArray RowTexts(const CWaveFile& clip);
+
+} // namespace kadrune
