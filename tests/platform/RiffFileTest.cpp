@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/RiffFile.h"
+#include "support/WavBuilder.h"
+
+using namespace kadrune;
+using namespace kadrune::test;
+
+namespace {
+
+Bytes Header(const char* id, uint32_t size)
+{
+    Bytes b(id, id + 4);
+    for (int i = 0; i < 4; ++i)
+        b.push_back(uint8_t(size >> (8 * i)));
+    return b;
+}
+
+Bytes Concat(std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    for (const Bytes& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+} // namespace
+
+TEST(RiffFile, DescendSkipsOddChunksWithTheirPadByte)
+{
+    TempDir dir;
+    WavBuilder().Chunk("odd ", Bytes(5, 0xEE)).Chunk("LIST", Bytes(4, 1)).Data(Bytes{9, 8, 7}).Write(dir / "a.wav");
+    auto f = CRiffFile::OpenRead((dir / "a.wav").string());
+    ASSERT_TRUE(f);
+    ChunkInfo riff;
+    riff.fccType = kFourCCWave;
+    ASSERT_EQ(0, f->Descend(riff, nullptr, kFindRiff));
+    EXPECT_EQ(8u, riff.dwDataOffset);
+    EXPECT_EQ(12u, f->Tell());
+    ChunkInfo data;
+    data.ckid = kFourCCData;
+    ASSERT_EQ(0, f->Descend(data, &riff, kFindChunk));
+    EXPECT_EQ(3u, data.cksize);
+    // 12 + (8 + 5 + pad) + (8 + 4) + 8
+    EXPECT_EQ(46u, data.dwDataOffset);
+    uint8_t buf[3];
+    ASSERT_EQ(3, f->Read(buf, 3));
+    EXPECT_EQ(9, buf[0]);
+    EXPECT_EQ(1, f->Read(buf, 3)) << "only the pad byte is left";
+    EXPECT_EQ(0, buf[0]);
+    EXPECT_EQ(0, f->Read(buf, 3)) << "end of file";
+}
+
+TEST(RiffFile, SearchEndsAtTheParentOrTheFile)
+{
+    TempDir dir;
+    // A RIFF that claims only its form type, followed by a data chunk outside it.
+    Bytes file = Concat({Header("RIFF", 4), Bytes{'W', 'A', 'V', 'E'}, Header("data", 2), Bytes{1, 2}});
+    WriteAll(dir / "a.wav", file);
+    auto f = CRiffFile::OpenRead((dir / "a.wav").string());
+    ChunkInfo riff;
+    riff.fccType = kFourCCWave;
+    ASSERT_EQ(0, f->Descend(riff, nullptr, kFindRiff));
+    ChunkInfo data;
+    data.ckid = kFourCCData;
+    EXPECT_NE(0, f->Descend(data, &riff, kFindChunk));
+
+    // A chunk size near 4 GiB must not wrap the offset into the file again.
+    Bytes huge = Concat({Header("RIFF", 0xFFFFFFF0u), Bytes{'W', 'A', 'V', 'E'}, Header("junk", 0xFFFFFFF0u),
+                         Header("data", 2), Bytes{1, 2}});
+    WriteAll(dir / "b.wav", huge);
+    auto g = CRiffFile::OpenRead((dir / "b.wav").string());
+    ASSERT_EQ(0, g->Descend(riff, nullptr, kFindRiff));
+    EXPECT_NE(0, g->Descend(data, &riff, kFindChunk));
+}
+
+TEST(RiffFile, CreatedChunksGetTheirSizeAndPadOnAscend)
+{
+    TempDir dir;
+    auto path = (dir / "out.wav").string();
+    auto f = CRiffFile::Create(path);
+    ASSERT_TRUE(f);
+    ChunkInfo riff;
+    riff.fccType = kFourCCWave;
+    ASSERT_EQ(0, f->CreateChunk(riff, kCreateRiff));
+    ChunkInfo sub;
+    sub.ckid = MakeFourCC('a', 'b', 'c', 'd');
+    ASSERT_EQ(0, f->CreateChunk(sub, 0));
+    ASSERT_EQ(3, f->Write("xyz", 3));
+    ASSERT_EQ(0, f->Ascend(sub));
+    ASSERT_EQ(0, f->Ascend(riff));
+    ASSERT_EQ(0, f->Close());
+    Bytes expect = Concat({Header("RIFF", 16), Bytes{'W', 'A', 'V', 'E'}, Header("abcd", 3), Bytes{'x', 'y', 'z', 0}});
+    EXPECT_EQ(expect, ReadAll(path));
+}
+
+TEST(RiffFile, BufferedReadsMatchTheFileAcrossBufferEdges)
+{
+    TempDir dir;
+    Bytes content = Pattern(1'000'003);
+    WriteAll(dir / "p.bin", content);
+    auto f = CRiffFile::OpenRead((dir / "p.bin").string());
+    ASSERT_TRUE(f);
+    Bytes got;
+    std::vector<uint8_t> buf(300'000);
+    // Mixed sizes, a forward seek, and a read larger than the buffer.
+    const int sizes[] = {4096, 16384, 7, 300'000, 16384, 100'000};
+    size_t offset = 0;
+    for (int round = 0; offset < content.size(); ++round) {
+        if (round == 3) {
+            ASSERT_EQ(0, f->Seek(12345));
+            offset += 12345;
+        }
+        int n = sizes[round % 6];
+        int32_t r = f->Read(buf.data(), n);
+        ASSERT_GE(r, 0);
+        size_t expectN = std::min<size_t>(size_t(n), content.size() - std::min(offset, content.size()));
+        ASSERT_EQ(expectN, size_t(r)) << "round " << round;
+        EXPECT_TRUE(std::equal(buf.begin(), buf.begin() + r, content.begin() + long(offset)));
+        offset += size_t(r);
+        if (r == 0)
+            break;
+    }
+    EXPECT_EQ(0, f->Read(buf.data(), 10));
+}
+
+TEST(RiffFile, ExclusiveCreateRefusesAnExistingNameAndNeverFollowsALink)
+{
+    TempDir dir;
+    WriteAll(dir / "target", Bytes{1, 2, 3});
+    ASSERT_EQ(0, symlink((dir / "target").c_str(), (dir / "link").c_str()));
+    EXPECT_FALSE(CRiffFile::Create((dir / "target").string(), CRiffFile::CreateMode::Exclusive));
+    EXPECT_FALSE(CRiffFile::Create((dir / "link").string(), CRiffFile::CreateMode::Exclusive));
+    EXPECT_EQ((Bytes{1, 2, 3}), ReadAll(dir / "target"));
+    EXPECT_TRUE(CRiffFile::Create((dir / "new").string(), CRiffFile::CreateMode::Exclusive));
+}
+
+TEST(RiffFile, OnlyRegularFilesOpen)
+{
+    TempDir dir;
+    EXPECT_FALSE(CRiffFile::OpenRead(dir.path().string())) << "a folder";
+    EXPECT_FALSE(CRiffFile::OpenRead((dir / "missing").string()));
+    ASSERT_EQ(0, mkfifo((dir / "fifo").c_str(), 0600));
+    EXPECT_FALSE(CRiffFile::OpenRead((dir / "fifo").string())) << "must not block on a FIFO";
+}

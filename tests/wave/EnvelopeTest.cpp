@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include "support/WavBuilder.h"
+#include "wave/WaveFile.h"
+
+using namespace kadrune;
+using namespace kadrune::test;
+
+namespace {
+
+void Init(CWaveFile& c, uint16_t channels, uint32_t rate, uint16_t bits, uint32_t dataSize)
+{
+    uint16_t align = uint16_t(channels * bits / 8);
+    c.m_wfx = WaveFormat{1, channels, rate, rate * align, align, bits, 0};
+    c.m_dwDataSize = dataSize;
+}
+
+int16_t Sample16(const Bytes& b, size_t i)
+{
+    return int16_t(uint16_t(b[2 * i] | (b[2 * i + 1] << 8)));
+}
+
+} // namespace
+
+TEST(Envelope, SampleArithmeticTruncatesAndClips)
+{
+    struct Case {
+        uint16_t bits;
+        int32_t level;
+        int in;
+        int out;
+    } cases[] = {
+        {16, 500, 3, 1},         {16, 500, -3, -1},      {16, 500, -1, 0},
+        {16, 2000, 20000, 32767}, {16, 2000, -20000, -32768},
+        {16, 0, 12345, 0},       {8, 0, 17, 128},        {8, 2000, 200, 255},
+        {8, 500, 0, 64},         {8, 1000, 77, 77},      {16, 1000, -32768, -32768},
+        // Normalizing a peak of 1 gives a level of 32768000: no overflow.
+        {16, 32768000, 1, 32767}, {16, 32768000, -1, -32768}, {16, 32768000, 32767, 32767},
+        {8, 128000, 129, 255},   {8, 128000, 127, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bits << "-bit level " << c.level << " in " << c.in);
+        CWaveFile clip;
+        Init(clip, 1, 8000, c.bits, 100000);
+        clip.m_nLevel = c.level;
+        Bytes block = c.bits == 16 ? Samples16({int16_t(c.in)}) : Bytes{uint8_t(c.in)};
+        clip.ApplyEnvelope(0, int32_t(block.size()), block.data());
+        EXPECT_EQ(c.out, c.bits == 16 ? Sample16(block, 0) : block[0]);
+    }
+}
+
+TEST(Envelope, UnityAndOtherDepthsLeaveBytesAlone)
+{
+    Bytes original = Pattern(4099);
+    for (uint16_t bits : {8, 16, 24}) {
+        for (int32_t level : {1000, 500}) {
+            if (bits != 24 && level != 1000)
+                continue;
+            CWaveFile clip;
+        Init(clip, 2, 8000, bits, 100000);
+            clip.m_nLevel = level;
+            Bytes block = original;
+            clip.ApplyEnvelope(0, int32_t(block.size()), block.data());
+            EXPECT_EQ(original, block) << bits << "-bit level " << level;
+        }
+    }
+}
+
+TEST(Envelope, TrailingPartialFrameKeepsItsBytes)
+{
+    CWaveFile clip;
+        Init(clip, 2, 8000, 16, 100000);
+    clip.m_nLevel = 0;
+    Bytes block = Pattern(4 * 3 + 3);
+    Bytes before = block;
+    clip.ApplyEnvelope(0, int32_t(block.size()), block.data());
+    EXPECT_EQ(Bytes(12, 0), Bytes(block.begin(), block.begin() + 12));
+    EXPECT_EQ(Bytes(before.end() - 3, before.end()), Bytes(block.end() - 3, block.end()));
+}
+
+// The gain of a block is read back from a block of 8-bit samples of value +100.
+int GainAt(CWaveFile& clip, uint32_t position)
+{
+    Bytes block(16, 228);
+    clip.ApplyEnvelope(position, int32_t(block.size()), block.data());
+    return (int(block[0]) - 128) * 10; // 100 * gain / 1000, so gain = 10 * v (to 10s)
+}
+
+TEST(Envelope, FadesAreStaircasesFromEachBlocksFirstFrame)
+{
+    struct Case {
+        const char* name;
+        int fadeIn, fadeOut;
+        uint32_t region;
+        uint32_t position;
+        int gain;
+    } cases[] = {
+        {"FadeInStartSilent", 1, 0, 100000, 0, 0},
+        {"FadeInHalf", 1, 0, 100000, 4000, 500},
+        {"FadeInDone", 1, 0, 100000, 8000, 1000},
+        {"FadeOutEdgeKeepsFull", 0, 1, 16000, 8000, 1000},
+        {"FadeOutHalf", 0, 1, 16000, 12000, 500},
+        {"BothMultiply", 1, 1, 12000, 6000, 560}, // 562, read back in steps of 10
+        {"FadeOutLongerThanRegionCoversIt", 0, 10, 16000, 0, 200},
+        {"FadeOutLongerThanRegionLater", 0, 10, 16000, 8000, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CWaveFile clip;
+        Init(clip, 1, 8000, 8, c.region);
+        clip.m_nFeedIn = c.fadeIn;
+        clip.m_nFeedOut = c.fadeOut;
+        EXPECT_EQ(c.gain, GainAt(clip, c.position));
+    }
+}
+
+TEST(Envelope, OverlappingFadesUseTheFadeInGainExactly)
+{
+    CWaveFile clip;
+        Init(clip, 1, 8000, 16, 24000); // 12000 frames
+    clip.m_nFeedIn = 1;
+    clip.m_nFeedOut = 1;
+    Bytes block = Samples16({10000});
+    clip.ApplyEnvelope(12000, 2, block.data()); // frame 6000
+    EXPECT_EQ(10000 * 562 / 1000, Sample16(block, 0));
+}
+
+TEST(Envelope, TheRegionIsWhatTheTrimsLeave)
+{
+    CWaveFile clip;
+        Init(clip, 1, 8000, 8, 20000);
+    clip.m_dwSkipIn = 2000;
+    clip.m_dwSkipOut = 2000; // region 16000
+    clip.m_nFeedOut = 1;
+    EXPECT_EQ(500, GainAt(clip, 12000));
+}

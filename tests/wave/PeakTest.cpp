@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include "support/WavBuilder.h"
+#include "wave/WaveFile.h"
+
+using namespace kadrune;
+using namespace kadrune::test;
+
+namespace {
+
+struct PeakCase {
+    const char* name;
+    uint16_t bits;
+    Bytes data;
+    int32_t peak;
+    int32_t level; // after Normalize from 1000
+};
+
+Bytes Silent8(size_t n) { return Bytes(n, 128); }
+
+} // namespace
+
+TEST(Peak, NormalizeSetsTheLevelFromThePeak)
+{
+    const PeakCase cases[] = {
+        {"Loudest16384", 16, Samples16({0, 100, 16384, -200}), 16384, 2000},
+        {"HasMinus32768", 16, Samples16({1, -32768, 5}), 32768, 1000},
+        {"Loudest32767", 16, Samples16({32767, 0}), 32767, 1000},
+        {"Byte0", 8, Bytes{128, 0, 200}, 128, 1000},
+        {"Bytes1And255", 8, Bytes{1, 255, 128}, 127, 1007},
+        {"Silent8", 8, Silent8(100), 0, 1000},
+        {"Silent16", 16, Bytes(100, 0), 0, 1000},
+    };
+    TempDir dir;
+    for (const PeakCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto path = dir / (std::string(c.name) + ".wav");
+        WavBuilder::Pcm(1, 8000, c.bits, c.data).Write(path);
+        CWaveFile clip;
+        ASSERT_EQ(1, clip.SetFile(path.string()));
+        RecordingProgress progress;
+        clip.Normalize(progress);
+        EXPECT_EQ(c.peak, clip.m_nPeak);
+        EXPECT_EQ(c.level, clip.m_nLevel);
+        EXPECT_EQ(path.string(), progress.text);
+        EXPECT_EQ(1, progress.ends);
+        EXPECT_FALSE(clip.m_hmmio);
+
+        // Cached: no second scan, even with the file gone.
+        std::filesystem::remove(path);
+        RecordingProgress again;
+        clip.m_nLevel = 1;
+        clip.Normalize(again);
+        EXPECT_EQ(0, again.begins);
+        EXPECT_EQ(c.peak > 0 ? c.level : 1, clip.m_nLevel);
+    }
+}
+
+TEST(Peak, ScansTheTrimmedRegionInBlocksAndReportsEachStart)
+{
+    TempDir dir;
+    Bytes d(20000, 128);
+    d[100] = 0;       // outside the region: ignored
+    d[500 + 9000] = 28; // inside: magnitude 100
+    WavBuilder::Pcm(1, 8000, 8, d).Write(dir / "a.wav");
+    CWaveFile clip;
+    ASSERT_EQ(1, clip.SetFile((dir / "a.wav").string()));
+    clip.SetSkipIn(500);
+    clip.SetSkipOutAt(10500); // region of 10000 bytes
+    RecordingProgress progress;
+    EXPECT_EQ(100, clip.ScanPeak(progress));
+    EXPECT_EQ(10000u, progress.total);
+    EXPECT_EQ((std::vector<uint32_t>{0, 4096, 8192}), progress.steps);
+
+    // A later trim keeps the old peak, so the level is the same.
+    clip.Normalize(progress);
+    int level = clip.m_nLevel;
+    clip.SetSkipIn(0);
+    clip.Normalize(progress);
+    EXPECT_EQ(level, clip.m_nLevel);
+    EXPECT_EQ(1280, level);
+}
+
+TEST(Peak, FailuresReturnMinusOneAndTryAgainNextTime)
+{
+    TempDir dir;
+    WavBuilder::Pcm(1, 8000, 8, Bytes{0, 128}).Write(dir / "a.wav");
+    CWaveFile clip;
+    ASSERT_EQ(1, clip.SetFile((dir / "a.wav").string()));
+
+    RecordingProgress refusing;
+    refusing.refuse = true;
+    EXPECT_EQ(-1, clip.ScanPeak(refusing));
+    EXPECT_EQ(-1, clip.m_nPeak);
+    EXPECT_FALSE(clip.m_hmmio);
+
+    CWaveFile gone;
+    gone.m_strPath = (dir / "missing.wav").string();
+    RecordingProgress progress;
+    EXPECT_EQ(-1, gone.ScanPeak(progress));
+    EXPECT_EQ(0, progress.begins);
+    gone.Normalize(progress);
+    EXPECT_EQ(1000, gone.m_nLevel);
+
+    EXPECT_EQ(128, clip.ScanPeak(progress));
+}
+
+TEST(Peak, OtherDepthsAndEmptyRegionsPeakAtZero)
+{
+    TempDir dir;
+    WavBuilder().Fmt(1, 1, 8000, 24000, 3, 24).Data(Pattern(300)).Write(dir / "a.wav");
+    WavBuilder::Pcm(1, 8000, 8, Bytes(10, 0)).Write(dir / "b.wav");
+    CWaveFile deep, empty;
+    ASSERT_EQ(1, deep.SetFile((dir / "a.wav").string()));
+    ASSERT_EQ(1, empty.SetFile((dir / "b.wav").string()));
+    empty.SetSkipIn(10);
+    RecordingProgress progress;
+    EXPECT_EQ(0, deep.ScanPeak(progress));
+    EXPECT_EQ(0, empty.ScanPeak(progress));
+    empty.Normalize(progress);
+    EXPECT_EQ(1000, empty.m_nLevel);
+}

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include "support/WavBuilder.h"
+#include "wave/WaveFile.h"
+
+using namespace kadrune;
+using namespace kadrune::test;
+
+namespace {
+
+struct OpenCase {
+    const char* name;
+    WavBuilder file;
+    bool accepted;
+};
+
+std::vector<OpenCase> OpenCases()
+{
+    Bytes d = Pattern(64);
+    auto fmt = [](WavBuilder w, uint16_t tag, uint16_t ch, uint32_t rate, uint32_t avg, uint16_t ba,
+                  uint16_t bits, uint32_t size = 16) { return w.Fmt(tag, ch, rate, avg, ba, bits, size); };
+    return {
+        {"Mono8", WavBuilder::Pcm(1, 8000, 8, d), true},
+        {"Stereo16", WavBuilder::Pcm(2, 44100, 16, d), true},
+        {"ListBetweenFmtAndData", fmt(WavBuilder(), 1, 1, 8000, 8000, 1, 8).Chunk("LIST", Bytes(10, 1)).Data(d), true},
+        {"OddChunkWithPad", WavBuilder().Chunk("junk", Bytes(7, 0xAA)).Fmt(1, 1, 8000, 8000, 1, 8).Data(d), true},
+        {"Fmt18", fmt(WavBuilder(), 1, 2, 8000, 32000, 4, 16, 18).Data(d), true},
+        {"Fmt40", fmt(WavBuilder(), 1, 2, 8000, 32000, 4, 16, 40).Data(d), true},
+        {"Bits24", fmt(WavBuilder(), 1, 2, 8000, 48000, 6, 24).Data(Pattern(60)), true},
+        {"DataBeforeFmt", WavBuilder().Data(d).Fmt(1, 1, 8000, 8000, 1, 8), false},
+        {"EmptyData", fmt(WavBuilder(), 1, 1, 8000, 8000, 1, 8).Data({}), false},
+        {"FloatTag3", fmt(WavBuilder(), 3, 1, 8000, 32000, 4, 32).Data(d), false},
+        {"NoData", fmt(WavBuilder(), 1, 1, 8000, 8000, 1, 8), false},
+        {"NoFmt", WavBuilder().Data(d), false},
+        {"NotWave", WavBuilder::Pcm(1, 8000, 8, d).Form("AVI "), false},
+        {"FmtShort14", fmt(WavBuilder(), 1, 1, 8000, 8000, 1, 8, 14).Data(d), false},
+        {"ZeroChannels", fmt(WavBuilder(), 1, 0, 8000, 8000, 1, 8).Data(d), false},
+        {"ZeroRate", fmt(WavBuilder(), 1, 1, 0, 8000, 1, 8).Data(d), false},
+        {"ZeroByteRate", fmt(WavBuilder(), 1, 1, 8000, 0, 1, 8).Data(d), false},
+        {"ZeroBlockAlign", fmt(WavBuilder(), 1, 1, 8000, 8000, 0, 8).Data(d), false},
+        {"BlockAlignBelowFrame", fmt(WavBuilder(), 1, 2, 8000, 16000, 2, 16).Data(d), false},
+        {"FourBits", fmt(WavBuilder(), 1, 1, 8000, 4000, 1, 4).Data(d), false},
+    };
+}
+
+} // namespace
+
+TEST(WavAccess, ValidationAcceptsAndRefusesAsFilesDemand)
+{
+    TempDir dir;
+    for (const OpenCase& c : OpenCases()) {
+        SCOPED_TRACE(c.name);
+        auto path = dir / (std::string(c.name) + ".wav");
+        c.file.Write(path);
+        CWaveFile clip;
+        clip.m_wfx.nChannels = 7; // must survive a refusal
+        clip.m_dwDataSize = 77;
+        EXPECT_EQ(c.accepted ? 1 : 0, clip.SetFile(path.string()));
+        EXPECT_FALSE(clip.m_hmmio) << "SetFile leaves the file closed";
+        EXPECT_EQ(path.string(), clip.m_strPath);
+        if (!c.accepted) {
+            EXPECT_EQ(7, clip.m_wfx.nChannels);
+            EXPECT_EQ(77u, clip.m_dwDataSize);
+        }
+    }
+    CWaveFile missing;
+    EXPECT_EQ(0, missing.SetFile((dir / "nope.wav").string()));
+}
+
+TEST(WavAccess, OpenDataLoadsTheFormatAndStopsAtTheFirstDataByte)
+{
+    TempDir dir;
+    Bytes d = Pattern(64);
+    WavBuilder().Fmt(1, 2, 22050, 88200, 4, 16, 18).Chunk("LIST", Bytes(3, 1)).Data(d).Write(dir / "a.wav");
+    CWaveFile clip;
+    ASSERT_EQ(1, clip.OpenData((dir / "a.wav").string()));
+    EXPECT_EQ(1, clip.m_wfx.wFormatTag);
+    EXPECT_EQ(2, clip.m_wfx.nChannels);
+    EXPECT_EQ(22050u, clip.m_wfx.nSamplesPerSec);
+    EXPECT_EQ(88200u, clip.m_wfx.nAvgBytesPerSec);
+    EXPECT_EQ(4, clip.m_wfx.nBlockAlign);
+    EXPECT_EQ(16, clip.m_wfx.wBitsPerSample);
+    EXPECT_EQ(0, clip.m_wfx.cbSize);
+    EXPECT_EQ(64u, clip.m_dwDataSize);
+    uint8_t buf[64];
+    ASSERT_EQ(64, clip.m_hmmio->Read(buf, 64));
+    EXPECT_TRUE(std::equal(d.begin(), d.end(), buf));
+}
+
+TEST(WavAccess, WrittenFilesHaveTheFixedLayout)
+{
+    struct Case {
+        Bytes samples;
+        size_t fileSize;
+        uint32_t riffSize;
+    } cases[] = {{Bytes{1, 2, 3, 4, 5}, 50, 42}, {Bytes{}, 44, 36}, {Bytes{9, 9, 9, 9}, 48, 40}};
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.samples.size());
+        auto path = (dir / "out.wav").string();
+        CWaveFile out;
+        out.m_wfx = WaveFormat{1, 1, 8000, 8000, 1, 8, 0};
+        ASSERT_EQ(1, out.CreateOutput(path));
+        if (!c.samples.empty()) {
+            EXPECT_EQ(int32_t(c.samples.size()), out.WriteData(c.samples.data(), int32_t(c.samples.size())));
+        }
+        EXPECT_EQ(1, out.FinishOutput());
+        EXPECT_FALSE(out.m_hmmio);
+        Bytes got = ReadAll(path);
+        ASSERT_EQ(c.fileSize, got.size());
+        Bytes expect = WavBuilder::Pcm(1, 8000, 8, c.samples).Build();
+        EXPECT_EQ(expect, got);
+        EXPECT_EQ(c.riffSize, uint32_t(got[4] | got[5] << 8 | got[6] << 16 | got[7] << 24));
+        if (c.samples.size() % 2) {
+            EXPECT_EQ(0, got.back()) << "pad byte";
+        }
+    }
+}
+
+TEST(WavAccess, AnOpenOutputHoldsPlaceholderSizes)
+{
+    TempDir dir;
+    auto path = (dir / "out.wav").string();
+    CWaveFile out;
+    out.m_wfx = WaveFormat{1, 2, 44100, 176400, 4, 16, 0};
+    ASSERT_EQ(1, out.CreateOutput(path));
+    out.m_hmmio->Sync();
+    Bytes got = ReadAll(path);
+    ASSERT_EQ(44u, got.size());
+    EXPECT_EQ(0, got[4] | got[5] | got[6] | got[7]) << "RIFF size while open";
+    EXPECT_EQ(16, got[40]) << "data size while open";
+    out.FinishOutput();
+    CWaveFile in;
+    EXPECT_EQ(0, in.SetFile(path)) << "an empty data chunk is refused when read back";
+}
+
+TEST(WavAccess, CreateOutputFailsCleanly)
+{
+    CWaveFile out;
+    out.m_wfx = WaveFormat{1, 1, 8000, 8000, 1, 8, 0};
+    EXPECT_EQ(0, out.CreateOutput("/nonexistent-folder/x.wav"));
+    EXPECT_FALSE(out.m_hmmio);
+    EXPECT_EQ(0, out.FinishOutput());
+}
+
+TEST(WavAccess, ReadProcessedDeliversTheTrimmedRegionBlockByBlock)
+{
+    TempDir dir;
+    const uint32_t skipIn = 1000, skipOut = 2000;
+    Bytes d = Pattern(2 * 16384 + 100 + skipIn + skipOut);
+    WavBuilder::Pcm(1, 8000, 8, d).Write(dir / "a.wav");
+    CWaveFile clip;
+    ASSERT_EQ(1, clip.SetFile((dir / "a.wav").string()));
+    clip.SetSkipIn(skipIn);
+    clip.SetSkipOutAt(clip.m_dwDataSize - skipOut);
+    ASSERT_EQ(1, clip.OpenData(clip.m_strPath));
+    clip.m_hmmio->Seek(clip.m_dwSkipIn);
+    uint8_t buf[16384];
+    Bytes all;
+    std::vector<int32_t> counts;
+    for (int32_t r; (r = clip.ReadProcessed(buf, 16384)) > 0;) {
+        counts.push_back(r);
+        all.insert(all.end(), buf, buf + r);
+    }
+    EXPECT_EQ((std::vector<int32_t>{16384, 16384, 100}), counts);
+    EXPECT_EQ(Bytes(d.begin() + skipIn, d.end() - skipOut), all);
+    EXPECT_EQ(0, clip.ReadProcessed(buf, 16384));
+}
+
+TEST(WavAccess, ADataChunkLongerThanTheFileEndsEarly)
+{
+    TempDir dir;
+    Bytes d = Pattern(20000);
+    WavBuilder().Fmt(1, 1, 8000, 8000, 1, 8).DataClaiming(50000, d).Write(dir / "a.wav");
+    CWaveFile clip;
+    ASSERT_EQ(1, clip.SetFile((dir / "a.wav").string()));
+    EXPECT_EQ(50000u, clip.m_dwDataSize);
+    ASSERT_EQ(1, clip.OpenData(clip.m_strPath));
+    uint8_t buf[16384];
+    EXPECT_EQ(16384, clip.ReadProcessed(buf, 16384));
+    EXPECT_EQ(20000 - 16384, clip.ReadProcessed(buf, 16384));
+    EXPECT_EQ(0, clip.ReadProcessed(buf, 16384));
+}
+
+TEST(WavAccess, ReadProcessedAfterTheTrimsShrankBelowTheDeliveredCountReadsNothing)
+{
+    TempDir dir;
+    WavBuilder::Pcm(1, 8000, 8, Pattern(40000)).Write(dir / "a.wav");
+    CWaveFile clip;
+    ASSERT_EQ(1, clip.SetFile((dir / "a.wav").string()));
+    ASSERT_EQ(1, clip.OpenData(clip.m_strPath));
+    uint8_t buf[16384];
+    ASSERT_EQ(16384, clip.ReadProcessed(buf, 16384));
+    clip.SetSkipOutAt(1000);
+    EXPECT_EQ(0, clip.ReadProcessed(buf, 16384));
+}
