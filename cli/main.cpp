@@ -1,3 +1,6 @@
-// PLACEHOLDER until the command-line tool lands.
-#include <cstdio>
-int main() { std::puts("kadrune-cli"); return 0; }
+#include "cli/Commands.h"
+
+int main(int argc, char** argv)
+{
+    return kadrune::cli::Main(argc, argv);
+}

@@ -1,0 +1,161 @@
+#include "Edits.h"
+
+#include "res/Texts.h"
+
+namespace kadrune::cli {
+
+uint32_t Position::ToBytes(uint32_t avgBytesPerSec, uint32_t limit) const
+{
+    // Whole parts are capped by the parser, so the sums below stay in range
+    // of 128-bit arithmetic with room to spare.
+    unsigned __int128 bytes = whole;
+    if (seconds) {
+        unsigned __int128 scale = 1;
+        for (int i = 0; i < fractionDigits; ++i)
+            scale *= 10;
+        bytes = (unsigned __int128)whole * avgBytesPerSec +
+                (unsigned __int128)fraction * avgBytesPerSec / scale;
+    }
+    return bytes > limit ? limit : uint32_t(bytes);
+}
+
+bool ParsePosition(const std::string& text, Position& pos)
+{
+    Position p;
+    std::string digits = text;
+    if (!digits.empty() && digits.back() == 's') {
+        p.seconds = true;
+        digits.pop_back();
+    }
+    size_t dot = digits.find('.');
+    std::string whole = digits.substr(0, dot);
+    std::string fraction = dot == std::string::npos ? std::string() : digits.substr(dot + 1);
+    if (dot != std::string::npos && !p.seconds)
+        return false; // bytes are whole
+    if (whole.empty() && fraction.empty())
+        return false;
+    if (whole.size() > 15 || fraction.size() > 9)
+        return false;
+    for (char c : whole + fraction)
+        if (c < '0' || c > '9')
+            return false;
+    if (dot != std::string::npos && fraction.empty())
+        return false;
+    for (char c : whole)
+        p.whole = p.whole * 10 + uint64_t(c - '0');
+    for (char c : fraction)
+        p.fraction = p.fraction * 10 + uint64_t(c - '0');
+    p.fractionDigits = int(fraction.size());
+    pos = p;
+    return true;
+}
+
+bool ParseInt(const std::string& text, int64_t lo, int64_t hi, int64_t& value)
+{
+    if (text.empty() || text.size() > 12)
+        return false;
+    size_t i = 0;
+    bool negative = false;
+    if (text[0] == '-' || text[0] == '+') {
+        negative = text[0] == '-';
+        i = 1;
+        if (text.size() == 1)
+            return false;
+    }
+    int64_t v = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        v = v * 10 + (text[i] - '0');
+    }
+    if (negative)
+        v = -v;
+    if (v < lo || v > hi)
+        return false;
+    value = v;
+    return true;
+}
+
+OptionResult TakeEdit(int argc, char** argv, int& i, Edits& edits, std::string* error)
+{
+    std::string arg = argv[i];
+    if (arg == "--normalize") {
+        edits.normalize = true;
+        ++i;
+        return OptionResult::Taken;
+    }
+    static const char* const kValued[] = {"--level", "--fade-in", "--fade-out", "--skip-in",
+                                          "--skip-out"};
+    std::string name = arg, value;
+    bool inlineValue = false;
+    size_t eq = arg.find('=');
+    if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+        name = arg.substr(0, eq);
+        value = arg.substr(eq + 1);
+        inlineValue = true;
+    }
+    bool known = false;
+    for (const char* k : kValued)
+        known = known || name == k;
+    if (!known)
+        return OptionResult::NotAnEdit;
+    if (!inlineValue) {
+        if (i + 1 >= argc) {
+            if (error)
+                *error = name + ": " + texts::kCliNeedsValue;
+            return OptionResult::Bad;
+        }
+        value = argv[i + 1];
+        i += 2;
+    } else {
+        i += 1;
+    }
+
+    auto bad = [&](const char* what) {
+        if (error)
+            *error = name + ": " + what + ": " + value;
+        return OptionResult::Bad;
+    };
+    int64_t n = 0;
+    if (name == "--level") {
+        if (!ParseInt(value, 0, kMaxLevel, n))
+            return bad(texts::kCliBadLevel);
+        edits.level = int32_t(n);
+    } else if (name == "--fade-in" || name == "--fade-out") {
+        if (!ParseInt(value, 0, kMaxFade, n))
+            return bad(texts::kCliBadFade);
+        (name == "--fade-in" ? edits.fadeIn : edits.fadeOut) = int32_t(n);
+    } else {
+        Position p;
+        if (!ParsePosition(value, p))
+            return bad(texts::kCliBadPosition);
+        (name == "--skip-in" ? edits.skipIn : edits.skipOut) = p;
+    }
+    return OptionResult::Taken;
+}
+
+bool ApplyEdits(CWaveFile& clip, const Edits& edits, IProgress& progress)
+{
+    const uint32_t size = clip.m_dwDataSize;
+    const uint32_t rate = clip.m_wfx.nAvgBytesPerSec;
+    // Through the setters, so the trims are rounded as the program rounds
+    // them; a trim beyond the data stops at its end.
+    if (edits.skipIn)
+        clip.SetSkipIn(edits.skipIn->ToBytes(rate, size));
+    if (edits.skipOut)
+        clip.SetSkipOutAt(size - edits.skipOut->ToBytes(rate, size));
+    if (edits.level)
+        clip.m_nLevel = *edits.level;
+    if (edits.fadeIn)
+        clip.m_nFeedIn = *edits.fadeIn;
+    if (edits.fadeOut)
+        clip.m_nFeedOut = *edits.fadeOut;
+    if (edits.normalize) {
+        if (clip.ScanPeak(progress) < 0)
+            return false;
+        clip.Normalize(progress);
+    }
+    return true;
+}
+
+} // namespace kadrune::cli

@@ -1,0 +1,61 @@
+// The edits that the command-line tool sets on a clip before a job.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/Progress.h"
+#include "wave/WaveFile.h"
+
+namespace kadrune::cli {
+
+// A position in the data chunk: bytes, or seconds ("1.5s") that become bytes
+// through the clip's average bytes per second.
+struct Position {
+    bool seconds = false;
+    uint64_t whole = 0;    // bytes, or whole seconds
+    uint64_t fraction = 0; // decimal digits of a second
+    int fractionDigits = 0;
+
+    // Bytes for the format, at most `limit`.
+    uint32_t ToBytes(uint32_t avgBytesPerSec, uint32_t limit) const;
+};
+
+// false when the text is not a position.
+bool ParsePosition(const std::string& text, Position& pos);
+
+// A whole number in [lo, hi]; false otherwise.
+bool ParseInt(const std::string& text, int64_t lo, int64_t hi, int64_t& value);
+
+struct Edits {
+    std::optional<int32_t> level;
+    std::optional<int32_t> fadeIn;
+    std::optional<int32_t> fadeOut;
+    std::optional<Position> skipIn;
+    std::optional<Position> skipOut;
+    bool normalize = false;
+
+    bool Any() const
+    {
+        return level || fadeIn || fadeOut || skipIn || skipOut || normalize;
+    }
+};
+
+// The level a normalization can reach: full scale 32768 over a peak of 1.
+constexpr int64_t kMaxLevel = 32768000;
+// The fades of the Volume Control dialog.
+constexpr int64_t kMaxFade = 10;
+
+enum class OptionResult { NotAnEdit, Taken, Bad };
+
+// Takes one edit option at args[i] (and its value, "--opt V" or "--opt=V"),
+// moving i past what it took. *error says what was wrong on Bad.
+OptionResult TakeEdit(int argc, char** argv, int& i, Edits& edits, std::string* error);
+
+// Sets the edits on a validated clip: trims first, then level and fades, then
+// the normalization from the peak of the trimmed region. false when the peak
+// could not be measured.
+bool ApplyEdits(CWaveFile& clip, const Edits& edits, IProgress& progress);
+
+} // namespace kadrune::cli

@@ -1,0 +1,31 @@
+// A progress bar on a terminal, redrawn only when its width changes.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "platform/Progress.h"
+
+namespace kadrune::cli {
+
+class CTermProgress : public IProgress {
+public:
+    explicit CTermProgress(std::FILE* out) : m_out(out) {}
+    bool Begin(const std::string& text, uint32_t total) override;
+    void Step(uint32_t pos) override;
+    void End() override;
+
+    // The bar's filled cells for a position; 0 for a total of 0.
+    static int Cells(uint32_t pos, uint32_t total);
+    static constexpr int kWidth = 30;
+
+private:
+    void Draw(int cells);
+
+    std::FILE* m_out;
+    std::string m_text;
+    uint32_t m_total = 0;
+    int m_cells = -1;
+};
+
+} // namespace kadrune::cli
