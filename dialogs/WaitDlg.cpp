@@ -1,0 +1,147 @@
+#include "dialogs/WaitDlg.h"
+
+#include <utility>
+#include <vector>
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QProgressBar>
+#include <QTimer>
+
+#include "res/Texts.h"
+#include "ui_WaitDlg.h"
+
+namespace {
+
+int g_jobs = 0;
+int g_pumpIntervalMs = 10;
+std::vector<std::function<void()>>& Deferred()
+{
+    static std::vector<std::function<void()>> list;
+    return list;
+}
+
+void RunDeferredLater()
+{
+    // Through the loop, so that the job that just ended has returned to
+    // its caller before anything it used goes away.
+    QTimer::singleShot(0, qApp, [] {
+        if (g_jobs > 0)
+            return;
+        std::vector<std::function<void()>> list;
+        list.swap(Deferred());
+        for (auto& fn : list)
+            fn();
+    });
+}
+
+} // namespace
+
+CWaitDlg::CWaitDlg(QWidget* parent) : QDialog(parent), m_progress(nullptr), m_ui(new Ui::WaitDlg)
+{
+    m_ui->setupUi(this);
+    m_progress = m_ui->IDC_PROGRESS;
+    setWindowTitle(QString::fromUtf8(kadrune::texts::kWaitCaption));
+    setFixedSize(size());
+    setWindowModality(Qt::ApplicationModal);
+}
+
+CWaitDlg::~CWaitDlg()
+{
+    if (m_bRunning)
+        End();
+    delete m_ui;
+}
+
+bool CWaitDlg::Begin(const std::string& text, uint32_t total)
+{
+    if (!m_bRunning) {
+        m_bRunning = true;
+        ++g_jobs;
+    }
+    m_strMessage = QString::fromStdString(text);
+    m_ui->IDC_MESSAGE->setText(m_strMessage);
+    m_ui->IDC_MESSAGE->setToolTip(m_strMessage);
+    m_nShift = 0;
+    while ((total >> m_nShift) > 0x7fffffffu)
+        ++m_nShift;
+    // A range of 0..0 would show a busy bar; an empty job shows an empty one.
+    m_progress->setRange(0, total ? int(total >> m_nShift) : 1);
+    m_progress->setValue(0);
+    show();
+    raise();
+    // Paint now, before the first block: let the window be mapped and exposed.
+    QCoreApplication::processEvents();
+    m_lastPump.start();
+    return true;
+}
+
+void CWaitDlg::Step(uint32_t pos)
+{
+    m_progress->setValue(int(pos >> m_nShift));
+    if (g_pumpIntervalMs <= 0 || !m_lastPump.isValid() ||
+        m_lastPump.hasExpired(g_pumpIntervalMs))
+        Pump();
+}
+
+void CWaitDlg::Pump()
+{
+    QCoreApplication::processEvents();
+    m_lastPump.start();
+}
+
+void CWaitDlg::End()
+{
+    if (!m_bRunning)
+        return;
+    m_bRunning = false;
+    hide();
+    if (--g_jobs == 0 && !Deferred().empty())
+        RunDeferredLater();
+}
+
+bool CWaitDlg::IsJobRunning()
+{
+    return g_jobs > 0;
+}
+
+void CWaitDlg::WhenJobsEnd(std::function<void()> fn)
+{
+    Deferred().push_back(std::move(fn));
+    if (g_jobs == 0)
+        RunDeferredLater();
+}
+
+void CWaitDlg::SetPumpInterval(int ms)
+{
+    g_pumpIntervalMs = ms;
+}
+
+int CWaitDlg::PumpInterval()
+{
+    return g_pumpIntervalMs;
+}
+
+void CWaitDlg::closeEvent(QCloseEvent* event)
+{
+    if (m_bRunning)
+        event->ignore();
+    else
+        QDialog::closeEvent(event);
+}
+
+void CWaitDlg::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CWaitDlg::reject()
+{
+    if (!m_bRunning)
+        QDialog::reject();
+}

@@ -1,0 +1,62 @@
+// The "Please wait" window of the long jobs: one line of text and a bar.
+// While a job runs it is application-modal, so no input reaches the other
+// windows, and each step lets the event loop run so every window keeps
+// painting and the player's completions keep arriving.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QString>
+
+#include "platform/Progress.h"
+
+class QProgressBar;
+namespace Ui {
+class WaitDlg;
+}
+
+class CWaitDlg : public QDialog, public kadrune::IProgress {
+    Q_OBJECT
+
+public:
+    explicit CWaitDlg(QWidget* parent);
+    ~CWaitDlg() override;
+
+    bool Begin(const std::string& text, uint32_t total) override;
+    void Step(uint32_t pos) override;
+    void End() override;
+
+    // True while any job's window is between Begin and End.
+    static bool IsJobRunning();
+    // Runs fn from the event loop once no job runs any more (at once, through
+    // the loop, when none runs now). Used to carry out a quit asked for
+    // during a job after the job's code has unwound.
+    static void WhenJobsEnd(std::function<void()> fn);
+
+    // The least time between two drains of the event loop. Zero drains after
+    // every block.
+    static void SetPumpInterval(int ms);
+    static int PumpInterval();
+
+    QString m_strMessage;
+    QProgressBar* m_progress;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+public slots:
+    // The window only reports; nothing the user does to it ends the job.
+    void reject() override;
+
+private:
+    void Pump();
+
+    Ui::WaitDlg* m_ui;
+    bool m_bRunning = false;
+    int m_nShift = 0; // totals above the bar's int range are scaled down
+    QElapsedTimer m_lastPump;
+};
