@@ -1,0 +1,391 @@
+#include "SkipWaveDlg.h"
+
+#include <algorithm>
+#include <climits>
+
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTimerEvent>
+
+#if __has_include("dialogs/WaitDlg.h")
+#include "dialogs/WaitDlg.h"
+#else
+// TEMPORARY until the progress window lands.
+class CWaitDlg : public kadrune::CQuietProgress {
+public:
+    explicit CWaitDlg(QWidget*) {}
+};
+#endif
+#include "dialogs/ZoomPainter.h"
+#include "jobs/Jobs.h"
+#include "res/Texts.h"
+#include "ui_SkipWaveDlg.h"
+#include "wave/WaveFile.h"
+
+using kadrune::CWaveFile;
+using kadrune::JobResult;
+using kadrune::ZoomDrawing;
+using kadrune::ZoomRect;
+
+namespace {
+
+constexpr int kTestPlayMs = 3000;
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// CByteSlider
+
+CByteSlider::CByteSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent)
+{
+    connect(this, &QSlider::valueChanged, this, &CByteSlider::OnValueChanged);
+}
+
+void CByteSlider::SetByteRange(uint32_t max)
+{
+    m_max = max;
+    // The smallest whole step that brings the range within a signed int.
+    m_scale = max <= uint32_t(INT_MAX) ? 1 : uint32_t(max / uint32_t(INT_MAX)) + 1;
+    m_bSetting = true;
+    setRange(0, int(max / m_scale));
+    m_bSetting = false;
+    SetBytePos(m_pos);
+}
+
+void CByteSlider::SetBytePos(int64_t pos)
+{
+    m_pos = uint32_t(std::clamp<int64_t>(pos, 0, m_max));
+    m_bSetting = true;
+    setValue(int(m_pos / m_scale));
+    m_bSetting = false;
+}
+
+void CByteSlider::OnValueChanged(int value)
+{
+    if (m_bSetting)
+        return;
+    // The user moved it; the last step reaches the very end of the range.
+    m_pos = value >= maximum() ? m_max : uint32_t(value) * m_scale;
+}
+
+void CByteSlider::mouseReleaseEvent(QMouseEvent* e)
+{
+    QSlider::mouseReleaseEvent(e);
+    if (e->button() == Qt::LeftButton)
+        emit released();
+}
+
+// ---------------------------------------------------------------------------
+// CSkipWaveDlg
+
+CSkipWaveDlg::CSkipWaveDlg(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      m_ui(new Ui::CSkipWaveDlg)
+{
+    m_ui->setupUi(this);
+    setFixedSize(size());
+
+    for (QWidget* picture : {static_cast<QWidget*>(m_ui->IDC_ZOOM_BEFORE),
+                             static_cast<QWidget*>(m_ui->IDC_ZOOM_AFTER)}) {
+        // Clicks go through to the dialog, as through a static picture.
+        picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+        picture->installEventFilter(this);
+    }
+
+    connect(m_ui->IDOK, &QPushButton::clicked, this, &CSkipWaveDlg::accept);
+    connect(m_ui->IDCANCEL, &QPushButton::clicked, this, &CSkipWaveDlg::reject);
+    connect(m_ui->IDC_PLAY_BEFORE, &QPushButton::clicked, this, &CSkipWaveDlg::OnPlayBefore);
+    connect(m_ui->IDC_PLAY_AFTER, &QPushButton::clicked, this, &CSkipWaveDlg::OnPlayAfter);
+    connect(m_ui->IDC_SKIP_AFTER, &CByteSlider::released, this,
+            &CSkipWaveDlg::OnReleasedCaptureAfter);
+    connect(m_ui->IDC_SKIP_BEFORE, &CByteSlider::released, this,
+            &CSkipWaveDlg::OnReleasedCaptureBefore);
+    connect(m_ui->IDC_CUT, &QPushButton::clicked, this, &CSkipWaveDlg::OnCut);
+}
+
+CSkipWaveDlg::~CSkipWaveDlg()
+{
+    delete m_ui;
+}
+
+CByteSlider* CSkipWaveDlg::SliderBefore() const
+{
+    return m_ui->IDC_SKIP_BEFORE;
+}
+
+CByteSlider* CSkipWaveDlg::SliderAfter() const
+{
+    return m_ui->IDC_SKIP_AFTER;
+}
+
+QRect CSkipWaveDlg::PictureRect(bool before) const
+{
+    return (before ? m_ui->IDC_ZOOM_BEFORE : m_ui->IDC_ZOOM_AFTER)->geometry();
+}
+
+void CSkipWaveDlg::UpdateData(bool save)
+{
+    if (save) {
+        m_dwAfter = m_ui->IDC_SKIP_AFTER->BytePos();
+        m_dwBefore = m_ui->IDC_SKIP_BEFORE->BytePos();
+    } else {
+        m_ui->IDC_SKIP_AFTER->SetBytePos(m_dwAfter);
+        m_ui->IDC_SKIP_BEFORE->SetBytePos(m_dwBefore);
+    }
+}
+
+void CSkipWaveDlg::showEvent(QShowEvent* e)
+{
+    if (!e->spontaneous())
+        OnInitDialog();
+    QDialog::showEvent(e);
+}
+
+void CSkipWaveDlg::OnInitDialog()
+{
+    // A picture of an earlier clip is never shown for this one.
+    m_lastBefore.steps.clear();
+    m_lastAfter.steps.clear();
+    if (!m_pWave)
+        return;
+    const uint32_t size = m_pWave->m_dwDataSize;
+    m_ui->IDC_SKIP_BEFORE->SetByteRange(size);
+    m_dwBefore = m_pWave->m_dwSkipIn;
+    m_ui->IDC_SKIP_BEFORE->SetBytePos(m_dwBefore);
+    m_ui->IDC_SKIP_AFTER->SetByteRange(size);
+    m_dwAfter = size - m_pWave->m_dwSkipOut;
+    m_ui->IDC_SKIP_AFTER->SetBytePos(m_dwAfter);
+}
+
+void CSkipWaveDlg::KillTestTimer()
+{
+    if (m_nTimer != 0 && m_bTimerActive)
+        killTimer(m_nTimer);
+    m_bTimerActive = false;
+}
+
+void CSkipWaveDlg::StartTestTimer()
+{
+    KillTestTimer();
+    m_nTimer = startTimer(kTestPlayMs);
+    m_bTimerActive = m_nTimer != 0;
+}
+
+void CSkipWaveDlg::OnPlayBefore()
+{
+    if (!m_pWave)
+        return;
+    UpdateData(true);
+    m_pWave->SetSkipIn(m_dwBefore);
+    m_pWave->Play();
+    StartTestTimer();
+}
+
+void CSkipWaveDlg::OnPlayAfter()
+{
+    if (!m_pWave)
+        return;
+    UpdateData(true);
+    const uint64_t three = uint64_t(m_pWave->m_wfx.nAvgBytesPerSec) * 3;
+    const uint32_t start = m_dwAfter < three ? 0 : uint32_t(m_dwAfter - three);
+    m_pWave->SetSkipIn(start);
+    m_pWave->SetSkipOutAt(m_dwAfter);
+    m_pWave->Play();
+    StartTestTimer();
+}
+
+void CSkipWaveDlg::timerEvent(QTimerEvent* e)
+{
+    if (m_bTimerActive && e->timerId() == m_nTimer)
+        OnTimer();
+    else
+        QDialog::timerEvent(e);
+}
+
+void CSkipWaveDlg::OnTimer()
+{
+    KillTestTimer();
+    if (m_pWave)
+        m_pWave->Stop();
+}
+
+void CSkipWaveDlg::OnReleasedCaptureBefore()
+{
+    if (!m_pWave)
+        return;
+    UpdateData(true);
+    m_pWave->SetSkipIn(m_dwBefore);
+    InvalidateControl(m_ui->IDC_ZOOM_BEFORE);
+}
+
+void CSkipWaveDlg::OnReleasedCaptureAfter()
+{
+    if (!m_pWave)
+        return;
+    UpdateData(true);
+    m_pWave->SetSkipOutAt(m_dwAfter);
+    InvalidateControl(m_ui->IDC_ZOOM_AFTER);
+}
+
+void CSkipWaveDlg::InvalidateControl(QWidget* control)
+{
+    control->update();
+}
+
+void CSkipWaveDlg::mousePressEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton)
+        OnLButtonDown(e->position().toPoint());
+    QDialog::mousePressEvent(e);
+}
+
+void CSkipWaveDlg::OnLButtonDown(const QPoint& point)
+{
+    if (!m_pWave)
+        return;
+    const int64_t W = m_pWave->m_wfx.nAvgBytesPerSec;
+    struct Picture {
+        QWidget* control;
+        uint32_t& point;
+        int32_t shift;
+        CByteSlider* slider;
+    };
+    const Picture pictures[] = {
+        {m_ui->IDC_ZOOM_BEFORE, m_dwBefore, m_nBeforeShift, m_ui->IDC_SKIP_BEFORE},
+        {m_ui->IDC_ZOOM_AFTER, m_dwAfter, m_nAfterShift, m_ui->IDC_SKIP_AFTER},
+    };
+    for (const Picture& p : pictures) {
+        const QRect rc = p.control->geometry();
+        if (!rc.contains(point) || rc.width() <= 0)
+            continue;
+        // The window last drawn started at point - shift; the click picks a
+        // fraction of its second. A point moved since the drawing can make
+        // that start negative: the slider's range bounds the result.
+        const int64_t pos = int64_t(p.point) + int64_t(point.x() - rc.x()) * W / rc.width() -
+                            p.shift;
+        p.point = uint32_t(std::clamp<int64_t>(pos, 0, p.slider->ByteMax()));
+        UpdateData(false);
+        InvalidateControl(p.control);
+    }
+}
+
+bool CSkipWaveDlg::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::Paint &&
+        (watched == m_ui->IDC_ZOOM_BEFORE || watched == m_ui->IDC_ZOOM_AFTER))
+        OnPaint(static_cast<QWidget*>(watched));
+    // The picture then draws its etched frame over the edge.
+    return QDialog::eventFilter(watched, e);
+}
+
+void CSkipWaveDlg::OnPaint(QWidget* picture)
+{
+    const bool before = picture == m_ui->IDC_ZOOM_BEFORE;
+    ZoomDrawing& last = before ? m_lastBefore : m_lastAfter;
+    QPainter painter(picture);
+    if (m_pWave && !m_bExporting) {
+        UpdateData(true);
+        // Inside the two-pixel etched frame.
+        const QRect rc = picture->rect();
+        ZoomRect zr{rc.left() + 2, rc.top() + 2, rc.left() + rc.width() - 2,
+                    rc.top() + rc.height() - 2};
+        ZoomDrawing drawing;
+        const int32_t shift = m_pWave->DrawZoom(drawing, zr, before ? m_dwBefore : m_dwAfter);
+        (before ? m_nBeforeShift : m_nAfterShift) = shift;
+        // A picture that cannot be drawn keeps what it showed.
+        if (!drawing.steps.empty())
+            last = std::move(drawing);
+    }
+    // While an export reads the clip's file, the picture is shown as last
+    // drawn; it is drawn afresh when the export ends.
+    PaintZoom(painter, last);
+}
+
+void CSkipWaveDlg::accept()
+{
+    OnOK();
+}
+
+void CSkipWaveDlg::OnOK()
+{
+    if (m_pWave) {
+        UpdateData(true);
+        m_pWave->SetSkipIn(m_dwBefore);
+        // The end last: a start beyond it is pulled back to it.
+        m_pWave->SetSkipOutAt(m_dwAfter);
+    }
+    QDialog::accept();
+}
+
+void CSkipWaveDlg::done(int r)
+{
+    // A test play ends with the dialog rather than running on through the
+    // rest of the clip while the caller puts the trims back.
+    if (m_bTimerActive) {
+        KillTestTimer();
+        if (m_pWave)
+            m_pWave->Stop();
+    }
+    QDialog::done(r);
+}
+
+void CSkipWaveDlg::OnCut()
+{
+    if (!m_pWave)
+        return;
+    QString path;
+    if (m_fnChooseOutput) {
+        path = m_fnChooseOutput();
+    } else {
+        QFileDialog dlg(this, QString(), QDir::currentPath());
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        dlg.setFileMode(QFileDialog::AnyFile);
+        dlg.setDefaultSuffix(QString::fromUtf8(kadrune::texts::kDefaultSuffix));
+        dlg.setNameFilters({QString::fromUtf8(kadrune::texts::kWaveFilter),
+                            QString::fromUtf8(kadrune::texts::kAllFilter)});
+        dlg.selectFile(QString::fromUtf8(kadrune::texts::kDefaultOutputName));
+        if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
+            path = dlg.selectedFiles().constFirst();
+    }
+    if (path.isEmpty())
+        return;
+
+    // The test play ends as its timer would have ended it.
+    KillTestTimer();
+    m_pWave->Stop();
+    UpdateData(true);
+
+    JobResult result;
+    {
+        CWaitDlg wait(this);
+        m_bExporting = true;
+        result = kadrune::RunExport(*m_pWave, m_dwBefore, m_dwAfter,
+                                    QFile::encodeName(path).toStdString(), wait);
+        m_bExporting = false;
+    }
+    InvalidateControl(m_ui->IDC_ZOOM_BEFORE);
+    InvalidateControl(m_ui->IDC_ZOOM_AFTER);
+
+    const char* message = nullptr;
+    if (result == JobResult::SameFile)
+        message = kadrune::texts::kExportSameFile;
+    else if (result == JobResult::Failed)
+        message = kadrune::texts::kSaveFailed;
+    if (!message)
+        return;
+    if (m_fnShowMessage) {
+        m_fnShowMessage(QString::fromUtf8(message));
+    } else {
+        QMessageBox box(QMessageBox::Warning, QString::fromUtf8(kadrune::texts::kAppTitle),
+                        QString::fromUtf8(message), QMessageBox::Ok, this);
+        box.exec();
+    }
+}

@@ -1,0 +1,133 @@
+// The Skip Wave dialog: the user places the start and the end of a clip's
+// region with two sliders, sees one second of waveform around each point and
+// test-plays three seconds at each. CUT exports the region to a new file.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include <QDialog>
+#include <QSlider>
+#include <QString>
+
+#include "wave/ZoomDrawing.h"
+
+class QMouseEvent;
+class QEvent;
+class QShowEvent;
+class QTimerEvent;
+
+namespace kadrune {
+class CWaveFile;
+}
+
+namespace Ui {
+class CSkipWaveDlg;
+}
+
+// A slider over byte positions 0..max, max up to 4 GiB - 1. QSlider holds a
+// signed 32-bit value, so a range beyond INT_MAX is shown scaled; a position
+// set from code is kept exact until the user moves the slider.
+class CByteSlider : public QSlider {
+    Q_OBJECT
+public:
+    explicit CByteSlider(QWidget* parent = nullptr);
+
+    void SetByteRange(uint32_t max);
+    uint32_t ByteMax() const { return m_max; }
+    // Bytes per slider step: 1 unless the range is beyond INT_MAX.
+    uint32_t ByteScale() const { return m_scale; }
+    uint32_t BytePos() const { return m_pos; }
+    // Clamped to 0..max, as a track bar clamps its position.
+    void SetBytePos(int64_t pos);
+
+signals:
+    // The mouse has let go of the slider, after a drag or a click on the
+    // groove.
+    void released();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    void OnValueChanged(int value);
+
+    uint32_t m_max = 0;
+    uint32_t m_scale = 1;
+    uint32_t m_pos = 0;
+    bool m_bSetting = false;
+};
+
+class CSkipWaveDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CSkipWaveDlg(QWidget* parent = nullptr);
+    ~CSkipWaveDlg() override;
+
+    // Offset of each point inside the one-second window last drawn for it.
+    int32_t m_nAfterShift = 0;
+    int32_t m_nBeforeShift = 0;
+    // Id of the test-play timer last started; 0 if none was. Kept after the
+    // timer is killed.
+    int m_nTimer = 0;
+    // The clip being trimmed; set by the caller before the dialog is shown.
+    kadrune::CWaveFile* m_pWave = nullptr;
+    // End and start point: byte offsets into the data chunk.
+    uint32_t m_dwAfter = 0;
+    uint32_t m_dwBefore = 0;
+
+    // Where CUT writes; an empty text means the user cancelled. Unset, the
+    // save dialog asks. Tests put their own here.
+    std::function<QString()> m_fnChooseOutput;
+    // Shows a failure of CUT; unset, a message box.
+    std::function<void(const QString&)> m_fnShowMessage;
+
+    // Sliders to the points (save) or the points to the sliders.
+    void UpdateData(bool save = true);
+
+    void OnInitDialog();
+    void OnPlayBefore();
+    void OnPlayAfter();
+    void OnReleasedCaptureAfter();
+    void OnReleasedCaptureBefore();
+    void OnLButtonDown(const QPoint& point);
+    void OnTimer();
+    void OnCut();
+    void OnOK();
+
+    // True while CUT's export runs.
+    bool IsExporting() const { return m_bExporting; }
+    // Whether the test-play timer is running.
+    bool IsTimerActive() const { return m_bTimerActive; }
+
+    // The controls, by their template ids.
+    CByteSlider* SliderBefore() const;
+    CByteSlider* SliderAfter() const;
+    QRect PictureRect(bool before) const;
+
+public slots:
+    void accept() override;
+    void done(int r) override;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    // The pictures are painted in their own paint events: a child paints over
+    // its parent, and some styles shade the inside of a group box.
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void timerEvent(QTimerEvent* e) override;
+
+private:
+    void InvalidateControl(QWidget* control);
+    void KillTestTimer();
+    void StartTestTimer();
+    void OnPaint(QWidget* picture);
+
+    Ui::CSkipWaveDlg* m_ui;
+    bool m_bTimerActive = false;
+    bool m_bExporting = false;
+    // What each picture showed last: repainted as it stands while an export
+    // holds the clip's file, or when the file cannot be read.
+    kadrune::ZoomDrawing m_lastBefore;
+    kadrune::ZoomDrawing m_lastAfter;
+};
