@@ -15,6 +15,8 @@
 
 class QMenu;
 class QPrinter;
+class QPagedPaintDevice;
+class QPainter;
 class CVolumeDlg;
 class CSkipWaveDlg;
 class CClipListModel;
@@ -66,8 +68,12 @@ public:
     bool OnUpdateWavePlay() const;
     bool OnUpdateWaveStop() const;
 
-    // Paints the rows as a table, page after page, onto a printer already set up.
-    void PrintRows(QPrinter& printer) const;
+    // Paints the rows as a table, page after page, onto a device already set
+    // up (a printer after its dialog, or a PDF writer).
+    void PrintRows(QPagedPaintDevice& device) const;
+    // Paints one page of that table, a page of `size` device pixels, from
+    // row `first` on; returns the first row that did not fit.
+    int PaintPage(QPainter& painter, const QSize& size, int first) const;
 
     int32_t m_nWaveCount;
     int32_t m_nWaveAlloc;
@@ -94,6 +100,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -103,6 +110,7 @@ private:
     void OnDblclk(const QPoint& p);
     void OnRButtonDown(const QPoint& p);
     void ClearAllItemStates();
+    kadrune::CWaveFile* ClipOfRow(int row) const;
     void SetLevelCell(int row, const kadrune::CWaveFile& clip);
     void SetVolumeCells(int row, const kadrune::CWaveFile& clip);
     void SetSkipCells(int row, const kadrune::CWaveFile& clip);

@@ -1,0 +1,92 @@
+#include "SortKey.h"
+
+#include <array>
+
+#include <QChar>
+#include <QStringEncoder>
+
+namespace kadrune::view {
+
+namespace {
+
+constexpr uint16_t kUnknown = 0xFFFF;     // not looked up yet
+constexpr uint16_t kUnencodable = 0xFFFE; // no CP932 code (no trail byte is 0xFE)
+constexpr uint32_t kAfterAll = 0x10000;   // above every CP932 code
+
+// Looked up lazily, one character at a time: a sort touches few distinct
+// characters, and the encoder is slow per call.
+struct Cp932Table {
+    std::array<uint16_t, 0x10000> code;
+    QStringEncoder encoder{"windows-31j", QStringConverter::Flag::Stateless};
+
+    Cp932Table() { code.fill(kUnknown); }
+
+    uint16_t Lookup(char16_t ch)
+    {
+        uint16_t& slot = code[ch];
+        if (slot == kUnknown)
+            slot = Encode(ch);
+        return slot;
+    }
+
+    uint16_t Encode(char16_t ch)
+    {
+        if (!encoder.isValid())
+            return kUnencodable;
+        QChar qc(ch);
+        encoder.resetState();
+        QByteArray bytes = encoder.encode(QStringView(&qc, 1));
+        if (encoder.hasError())
+            return kUnencodable;
+        if (bytes.size() == 1)
+            return uint8_t(bytes[0]);
+        if (bytes.size() == 2)
+            return uint16_t(uint8_t(bytes[0]) << 8 | uint8_t(bytes[1]));
+        return kUnencodable;
+    }
+};
+
+Cp932Table& Table()
+{
+    static Cp932Table table;
+    return table;
+}
+
+} // namespace
+
+bool HaveCp932Table()
+{
+    return Table().encoder.isValid();
+}
+
+uint32_t Cp932Rank(char32_t ch)
+{
+    // CP932 is ASCII below 0x80 (some converters move control codes about).
+    if (ch < 0x80)
+        return ch;
+    // Half-width katakana are the single bytes 0xA1 to 0xDF.
+    if (ch >= 0xFF61 && ch <= 0xFF9F)
+        return ch - 0xFF61 + 0xA1;
+    if (ch > 0xFFFF || (ch >= 0xD800 && ch < 0xE000))
+        return kAfterAll + ch;
+    uint16_t code = Table().Lookup(char16_t(ch));
+    return code == kUnencodable ? kAfterAll + ch : code;
+}
+
+std::u32string SortKey(QStringView text)
+{
+    std::u32string key;
+    key.reserve(size_t(text.size()));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t ch = text[i].unicode();
+        if (QChar::isHighSurrogate(ch) && i + 1 < text.size() &&
+            QChar::isLowSurrogate(text[i + 1].unicode())) {
+            ch = QChar::surrogateToUcs4(char16_t(ch), text[i + 1].unicode());
+            ++i;
+        }
+        key.push_back(Cp932Rank(ch));
+    }
+    return key;
+}
+
+} // namespace kadrune::view
