@@ -49,6 +49,10 @@ public:
     virtual std::unique_ptr<IWaveOut> Open(const WaveFormat& format, WaveDoneCallback done) = 0;
 };
 
+// A format that every backend plays as it stands: PCM, 8 or 16 bits, 1 to 8
+// channels, a block align of exactly one sample per channel, a rate above 0.
+bool IsPlayableFormat(const WaveFormat& format);
+
 // The driver that Play uses. Defaults to the real audio backend.
 IWaveOutDriver& GetWaveOutDriver();
 // Installs a driver (tests install a scripted one); null restores the default.

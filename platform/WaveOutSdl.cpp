@@ -1,23 +1,226 @@
-// PLACEHOLDER until the audio backend lands: refuses every open.
+// The real waveform output: SDL2's audio callback plays the queued buffers.
+#include <SDL.h>
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <deque>
+#include <vector>
+
 #include "WaveOut.h"
 
 namespace kadrune {
+
+bool IsPlayableFormat(const WaveFormat& f)
+{
+    if (f.wFormatTag != kWaveFormatPcm)
+        return false;
+    if (f.wBitsPerSample != 8 && f.wBitsPerSample != 16)
+        return false;
+    if (f.nChannels < 1 || f.nChannels > 8)
+        return false;
+    // The device takes the bytes as they lie: no padding inside a frame.
+    if (f.nBlockAlign != f.nChannels * (f.wBitsPerSample / 8))
+        return false;
+    return f.nSamplesPerSec > 0 && f.nSamplesPerSec <= INT_MAX;
+}
+
 namespace {
-class CNoDriver : public IWaveOutDriver {
+
+void QuietAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// alsa-lib prints a dozen lines per failed open on a machine without a sound
+// card, and SDL tries several layouts per open. SDL loads the same library
+// later, so the handler set here is the one it uses.
+void SilenceBackendDiagnostics()
+{
+    SDL_LogSetPriority(SDL_LOG_CATEGORY_AUDIO, SDL_LOG_PRIORITY_CRITICAL);
+    using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(ErrorHandler);
+    if (void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL)) {
+        if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler")))
+            set(&QuietAlsaError);
+        // Stays loaded so the handler stays in place.
+    }
+}
+
+bool InitAudioOnce()
+{
+    static const bool ok = [] {
+        SilenceBackendDiagnostics();
+        // The program and the command-line tool handle SIGINT themselves.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    }();
+    return ok;
+}
+
+// About 40 ms per callback, a power of two as SDL prefers.
+Uint16 FramesPerCallback(uint32_t rate)
+{
+    uint32_t frames = 256;
+    while (frames < 4096 && frames * 2 <= rate / 25)
+        frames *= 2;
+    return Uint16(frames);
+}
+
+class CSdlWaveOut final : public IWaveOut {
 public:
-    std::unique_ptr<IWaveOut> Open(const WaveFormat&, WaveDoneCallback) override { return nullptr; }
+    CSdlWaveOut(WaveDoneCallback done, uint8_t silence) : m_done(std::move(done)), m_silence(silence)
+    {
+        m_played.reserve(64);
+    }
+
+    ~CSdlWaveOut() override
+    {
+        // Joins the audio thread; nothing is reported after this.
+        if (m_dev)
+            SDL_CloseAudioDevice(m_dev);
+    }
+
+    bool Open(const WaveFormat& f)
+    {
+        SDL_AudioSpec want{};
+        want.freq = int(f.nSamplesPerSec);
+        want.format = f.wBitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
+        want.channels = Uint8(f.nChannels);
+        want.samples = FramesPerCallback(f.nSamplesPerSec);
+        want.callback = &CSdlWaveOut::Callback;
+        want.userdata = this;
+        SDL_AudioSpec have{};
+        // No changes allowed: SDL converts for the hardware, we hand it our bytes.
+        m_dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (m_dev == 0)
+            return false;
+        SDL_PauseAudioDevice(m_dev, 0);
+        return true;
+    }
+
+    int Prepare(WaveHeader* h) override
+    {
+        if (!h || !h->lpData)
+            return 1;
+        Locked lock(m_dev);
+        h->dwFlags |= kWhdrPrepared;
+        return 0;
+    }
+
+    int Unprepare(WaveHeader* h) override
+    {
+        if (!h)
+            return 1;
+        Locked lock(m_dev);
+        if (h->dwFlags & kWhdrInQueue)
+            return 1;
+        h->dwFlags &= ~kWhdrPrepared;
+        return 0;
+    }
+
+    int Write(WaveHeader* h) override
+    {
+        if (!h || !h->lpData)
+            return 1;
+        Locked lock(m_dev);
+        if (!(h->dwFlags & kWhdrPrepared) || (h->dwFlags & kWhdrInQueue))
+            return 1;
+        h->dwFlags = (h->dwFlags & ~kWhdrDone) | kWhdrInQueue;
+        m_queue.push_back(h);
+        return 0;
+    }
+
+    void Reset() override
+    {
+        std::vector<WaveHeader*> finished;
+        {
+            Locked lock(m_dev);
+            finished.swap(m_played);
+            finished.insert(finished.end(), m_queue.begin(), m_queue.end());
+            m_queue.clear();
+            m_pos = 0;
+            for (WaveHeader* h : finished)
+                h->dwFlags = (h->dwFlags & ~kWhdrInQueue) | kWhdrDone;
+            m_played.reserve(64);
+        }
+        for (WaveHeader* h : finished)
+            m_done(h);
+    }
+
+private:
+    struct Locked {
+        explicit Locked(SDL_AudioDeviceID dev) : m_dev(dev) { SDL_LockAudioDevice(m_dev); }
+        ~Locked() { SDL_UnlockAudioDevice(m_dev); }
+        SDL_AudioDeviceID m_dev;
+    };
+
+    static void SDLCALL Callback(void* user, Uint8* stream, int len)
+    {
+        static_cast<CSdlWaveOut*>(user)->Fill(stream, len);
+    }
+
+    // Runs on the audio thread with the device locked.
+    void Fill(uint8_t* out, int len)
+    {
+        // What the previous call took has been handed to the device by now.
+        for (WaveHeader* h : m_played) {
+            h->dwFlags = (h->dwFlags & ~kWhdrInQueue) | kWhdrDone;
+            m_done(h);
+        }
+        m_played.clear();
+
+        while (len > 0 && !m_queue.empty()) {
+            WaveHeader* h = m_queue.front();
+            uint32_t n = std::min<uint32_t>(h->dwBufferLength - m_pos, uint32_t(len));
+            std::memcpy(out, h->lpData + m_pos, n);
+            out += n;
+            len -= int(n);
+            m_pos += n;
+            if (m_pos >= h->dwBufferLength) {
+                m_queue.pop_front();
+                m_pos = 0;
+                m_played.push_back(h);
+            }
+        }
+        if (len > 0)
+            std::memset(out, m_silence, size_t(len));
+    }
+
+    WaveDoneCallback m_done;
+    uint8_t m_silence;
+    SDL_AudioDeviceID m_dev = 0;
+    // Under the device lock:
+    std::deque<WaveHeader*> m_queue;   // queued, in order; the front is playing
+    uint32_t m_pos = 0;                // bytes of the front already played
+    std::vector<WaveHeader*> m_played; // finished, reported at the next callback
 };
+
+class CSdlDriver final : public IWaveOutDriver {
+public:
+    std::unique_ptr<IWaveOut> Open(const WaveFormat& format, WaveDoneCallback done) override
+    {
+        if (!done || !IsPlayableFormat(format) || !InitAudioOnce())
+            return nullptr;
+        auto dev = std::make_unique<CSdlWaveOut>(std::move(done),
+                                                 format.wBitsPerSample == 8 ? 0x80 : 0x00);
+        if (!dev->Open(format))
+            return nullptr;
+        return dev;
+    }
+};
+
 IWaveOutDriver* g_driver = nullptr;
+
 } // namespace
 
 IWaveOutDriver& GetWaveOutDriver()
 {
-    static CNoDriver none;
-    return g_driver ? *g_driver : none;
+    static CSdlDriver sdl;
+    return g_driver ? *g_driver : sdl;
 }
 
 void SetWaveOutDriver(IWaveOutDriver* driver)
 {
     g_driver = driver;
 }
+
 } // namespace kadrune
