@@ -22,7 +22,9 @@ size_t HeapInUse()
 #if defined(__SANITIZE_ADDRESS__)
     return __sanitizer_get_current_allocated_bytes();
 #else
-    return mallinfo2().uordblks;
+    // Small blocks plus the ones malloc maps on their own.
+    struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
 #endif
 }
 
@@ -56,11 +58,13 @@ TEST(IdleClipsTest, TenThousandListedClipsHoldNoPlaybackBuffers)
         ASSERT_EQ(clips[i]->Play(), 1);
         EXPECT_GE(HeapInUse() - before, idle + size_t(kPlayBuffers) * kBlockSize);
         clips[i]->Stop();
+        driver.Clear(); // the record holds a copy of what was queued
     }
     loop.Drain();
     SetWaveOutDriver(nullptr);
     SetEventLoop(nullptr);
-    EXPECT_LT((HeapInUse() - before) / kClips, 1024u);
+    // 100 clips keeping their buffers would hold 12.5 MiB more.
+    EXPECT_LT(HeapInUse() - before, idle + 65536);
 }
 
 } // namespace
