@@ -1,0 +1,53 @@
+// The application: settings, the one document and its window, the command
+// line, and the commands that belong to no window.
+#pragma once
+
+#include <memory>
+
+#include <QAbstractNativeEventFilter>
+#include <QApplication>
+#include <QStringList>
+
+#include "app/MainFrm.h"
+#include "app/QtEventLoop.h"
+#include "app/RecentFileList.h"
+
+class CKadruneDoc;
+class QAbstractNativeEventFilter;
+
+class CKadruneApp : public QApplication {
+    Q_OBJECT
+
+public:
+    CKadruneApp(int& argc, char** argv);
+    ~CKadruneApp() override;
+
+    // Creates the document and the main window, adds the WAV files named on
+    // the command line (arguments without the program's name) and shows the
+    // window. makeView: the list view to host (tests); empty for the real one.
+    bool InitInstance(const QStringList& args, const CMainFrame::ViewFactory& makeView = {});
+    // Saves the settings and destroys the window and the document.
+    int ExitInstance();
+
+    CMainFrame* MainFrame() const { return m_pMainFrame.get(); }
+    CKadruneDoc* Document() const { return m_pDoc.get(); }
+    CRecentFileList& RecentFiles() { return m_recentFiles; }
+
+    // The paths a command line names, in order: every argument but options
+    // (words starting with "-"); "--" ends the options.
+    static QStringList FilesFromCommandLine(const QStringList& args);
+
+public slots:
+    void OnAbout();
+    void OnFileNew();
+
+private:
+    void LoadStdProfileSettings();
+    void SaveStdProfileSettings();
+
+    std::unique_ptr<CKadruneDoc> m_pDoc;
+    std::unique_ptr<CMainFrame> m_pMainFrame;
+    CRecentFileList m_recentFiles{4};
+    CQtEventLoop m_eventLoop;
+    std::unique_ptr<QAbstractNativeEventFilter> m_pCloseFilter;
+};

@@ -1,0 +1,17 @@
+#include "app/KadruneDoc.h"
+
+#include "res/Texts.h"
+
+CKadruneDoc::CKadruneDoc(QObject* parent) : QObject(parent) {}
+
+bool CKadruneDoc::OnNewDocument()
+{
+    m_strTitle.clear();
+    m_bModified = false;
+    return true;
+}
+
+QString CKadruneDoc::GetTitle() const
+{
+    return m_strTitle.isEmpty() ? QString::fromUtf8(kadrune::texts::kUntitled) : m_strTitle;
+}

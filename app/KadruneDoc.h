@@ -1,0 +1,27 @@
+// The document: holds nothing (the clips live in the view) and is never
+// modified, so nothing ever asks to save it.
+#pragma once
+
+#include <QDataStream>
+#include <QObject>
+#include <QString>
+
+class CKadruneDoc : public QObject {
+    Q_OBJECT
+
+public:
+    explicit CKadruneDoc(QObject* parent = nullptr);
+
+    bool OnNewDocument();
+    void Serialize(QDataStream&) {}
+
+    bool IsModified() const { return m_bModified; }
+    void SetModifiedFlag(bool bModified = true) { m_bModified = bModified; }
+
+    // "無題" for the unnamed document.
+    QString GetTitle() const;
+
+private:
+    QString m_strTitle;
+    bool m_bModified = false;
+};

@@ -1,0 +1,254 @@
+#include "app/MainFrm.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include "app/KadruneDoc.h"
+#include "dialogs/WaitDlg.h"
+#include "res/Resource.h"
+#include "res/Resources.h"
+#include "res/Texts.h"
+#include "view/KadruneView.h"
+
+using namespace kadrune;
+
+namespace {
+
+QString Text(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+// How often Play and Stop are brought up to date while nothing else happens:
+// a clip that plays out by itself changes them without any input.
+constexpr int kIdleUpdateMs = 100;
+
+} // namespace
+
+CMainFrame::CMainFrame(CKadruneDoc* pDoc, const ViewFactory& makeView) : m_pDoc(pDoc)
+{
+    res::InitResources();
+    setObjectName(QStringLiteral("CMainFrame"));
+    setWindowIcon(res::AppIcon());
+    m_pView = makeView ? makeView(this) : new CKadruneView(this);
+    setCentralWidget(m_pView);
+    OnCreate();
+    OnUpdateFrameTitle();
+    resize(960, 520);
+
+    connect(m_pView, &CKadruneView::commandStateChanged, this, &CMainFrame::UpdateCommandUI);
+    connect(&m_idleTimer, &QTimer::timeout, this, &CMainFrame::UpdateCommandUI);
+    m_idleTimer.start(kIdleUpdateMs);
+    UpdateCommandUI();
+}
+
+CMainFrame::~CMainFrame() = default;
+
+QAction* CMainFrame::AddCommand(int id, const char* menuText, const char* command,
+                                const char* icon)
+{
+    auto* action = new QAction(this);
+    action->setData(id);
+    if (menuText)
+        action->setText(Text(menuText));
+    else if (command)
+        action->setText(res::ToolTip(command));
+    if (command) {
+        action->setStatusTip(res::StatusPrompt(command));
+        action->setToolTip(res::ToolTip(command));
+    }
+    if (icon)
+        action->setIcon(res::ToolBarIcon(icon));
+    // Keys work wherever the focus is inside the window, bars hidden or not.
+    addAction(action);
+    m_actions[id] = action;
+    return action;
+}
+
+void CMainFrame::Route(int id, void (CKadruneView::*handler)())
+{
+    connect(m_actions.at(id), &QAction::triggered, m_pView, [this, handler] { (m_pView->*handler)(); });
+}
+
+QAction* CMainFrame::Action(int id) const
+{
+    auto it = m_actions.find(id);
+    return it == m_actions.end() ? nullptr : it->second;
+}
+
+bool CMainFrame::OnCreate()
+{
+    using namespace texts;
+
+    // Commands, with their menu texts, prompts, tips and pictures.
+    QAction* fileNew = AddCommand(ID_FILE_NEW, nullptr, kCmdFileNew);
+    QAction* fileOpen = AddCommand(ID_FILE_OPEN, kMenuFileOpen, kCmdFileOpen, "open");
+    QAction* fileSave = AddCommand(ID_FILE_SAVE, kMenuFileSave, kCmdFileSave, "save");
+    QAction* filePrint = AddCommand(ID_FILE_PRINT, nullptr, kCmdFilePrint);
+    QAction* appExit = AddCommand(ID_APP_EXIT, kMenuAppExit, kCmdAppExit);
+    QAction* editUndo = AddCommand(ID_EDIT_UNDO, kMenuEditUndo, kCmdEditUndo);
+    QAction* editCut = AddCommand(ID_EDIT_CUT, kMenuEditCut, kCmdEditCut, "cut");
+    QAction* editCopy = AddCommand(ID_EDIT_COPY, kMenuEditCopy, kCmdEditCopy, "copy");
+    QAction* editPaste = AddCommand(ID_EDIT_PASTE, kMenuEditPaste, kCmdEditPaste, "paste");
+    QAction* viewToolBar = AddCommand(ID_VIEW_TOOLBAR, kMenuViewToolBar, kCmdViewToolBar);
+    QAction* viewStatusBar = AddCommand(ID_VIEW_STATUS_BAR, kMenuViewStatusBar, kCmdViewStatusBar);
+    QAction* appAbout = AddCommand(ID_APP_ABOUT, kMenuAppAbout, kCmdAppAbout, "about");
+    QAction* nextPane = AddCommand(ID_NEXT_PANE, nullptr, kCmdNextPane);
+    QAction* prevPane = AddCommand(ID_PREV_PANE, nullptr, kCmdPrevPane);
+    QAction* wavePlay = AddCommand(ID_WAVE_PLAY, nullptr, kCmdWavePlay, "play");
+    QAction* waveStop = AddCommand(ID_WAVE_STOP, nullptr, kCmdWaveStop, "stop");
+    QAction* waveNormalize = AddCommand(ID_WAVE_NORMALIZE, nullptr, kCmdWaveNormalize, "normalize");
+    QAction* waveVolume = AddCommand(ID_WAVE_VOLUME, nullptr, kCmdWaveVolume, "volume");
+    QAction* waveJoin = AddCommand(ID_WAVE_JOIN, nullptr, kCmdWaveJoin, "join");
+    QAction* waveSkip = AddCommand(ID_WAVE_SKIP, nullptr, kCmdWaveSkip, "skip");
+
+    // Keys.
+    fileNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    fileOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    fileSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    filePrint->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    editUndo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)});
+    editCut->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)});
+    editCopy->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)});
+    editPaste->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)});
+    // The window has a single pane, so pane switching finds nothing to do.
+    nextPane->setShortcut(QKeySequence(Qt::Key_F6));
+    prevPane->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F6));
+
+    // Nothing handles these: they stay disabled everywhere.
+    editUndo->setEnabled(false);
+    editCut->setEnabled(false);
+    editPaste->setEnabled(false);
+
+    // Where the commands go.
+    connect(fileNew, &QAction::triggered, this, &CMainFrame::fileNewRequested);
+    connect(appAbout, &QAction::triggered, this, &CMainFrame::appAboutRequested);
+    connect(appExit, &QAction::triggered, this, &QWidget::close);
+    Route(ID_FILE_OPEN, &CKadruneView::OnFileOpen);
+    Route(ID_FILE_SAVE, &CKadruneView::OnFileSave);
+    Route(ID_FILE_PRINT, &CKadruneView::OnFilePrint);
+    Route(ID_EDIT_COPY, &CKadruneView::OnEditCopy);
+    Route(ID_WAVE_NORMALIZE, &CKadruneView::OnWaveNormalize);
+    Route(ID_WAVE_VOLUME, &CKadruneView::OnWaveVolume);
+    Route(ID_WAVE_JOIN, &CKadruneView::OnWaveJoin);
+    Route(ID_WAVE_SKIP, &CKadruneView::OnWaveSkip);
+    // The enabling can be a moment old; ask again before carrying out.
+    connect(wavePlay, &QAction::triggered, m_pView, [this] {
+        if (m_pView->OnUpdateWavePlay())
+            m_pView->OnWavePlay();
+        UpdateCommandUI();
+    });
+    connect(waveStop, &QAction::triggered, m_pView, [this] {
+        if (m_pView->OnUpdateWaveStop())
+            m_pView->OnWaveStop();
+        UpdateCommandUI();
+    });
+
+    // Menu bar.
+    QMenuBar* bar = menuBar();
+    QMenu* file = bar->addMenu(Text(kMenuFile));
+    file->addAction(fileOpen);
+    file->addAction(fileSave);
+    file->addSeparator();
+    file->addAction(appExit);
+    QMenu* edit = bar->addMenu(Text(kMenuEdit));
+    edit->addAction(editUndo);
+    edit->addSeparator();
+    edit->addAction(editCut);
+    edit->addAction(editCopy);
+    edit->addAction(editPaste);
+    m_pViewMenu = bar->addMenu(Text(kMenuView));
+    m_pViewMenu->addAction(viewToolBar);
+    m_pViewMenu->addAction(viewStatusBar);
+    QMenu* help = bar->addMenu(Text(kMenuHelp));
+    help->addAction(appAbout);
+
+    // Tool bar: 17 slots, 12 of them buttons.
+    m_toolBar = new QToolBar(Text(kToolBarTitle), this);
+    m_toolBar->setObjectName(QStringLiteral("AFX_IDW_TOOLBAR"));
+    m_toolBar->setIconSize(QSize(16, 15));
+    m_toolBar->setMovable(true);
+    m_toolBar->setFloatable(true);
+    m_toolBar->setAllowedAreas(Qt::AllToolBarAreas);
+    m_toolBar->addAction(fileOpen);
+    m_toolBar->addAction(fileSave);
+    m_toolBar->addSeparator();
+    m_toolBar->addAction(waveJoin);
+    m_toolBar->addSeparator();
+    m_toolBar->addAction(editCut);
+    m_toolBar->addAction(editCopy);
+    m_toolBar->addAction(editPaste);
+    m_toolBar->addSeparator();
+    m_toolBar->addAction(wavePlay);
+    m_toolBar->addAction(waveStop);
+    m_toolBar->addSeparator();
+    m_toolBar->addAction(waveNormalize);
+    m_toolBar->addAction(waveVolume);
+    m_toolBar->addAction(waveSkip);
+    m_toolBar->addSeparator();
+    m_toolBar->addAction(appAbout);
+    addToolBar(Qt::TopToolBarArea, m_toolBar);
+
+    // Status bar: the message pane. Prompts shown on hover cover it; it
+    // reads "ﾚﾃﾞｨ" otherwise.
+    m_statusBar = new QStatusBar(this);
+    m_statusBar->setObjectName(QStringLiteral("AFX_IDW_STATUS_BAR"));
+    m_pMessagePane = new QLabel(Text(kIdle), m_statusBar);
+    m_pMessagePane->setObjectName(QStringLiteral("ID_SEPARATOR"));
+    m_statusBar->addWidget(m_pMessagePane, 1);
+    setStatusBar(m_statusBar);
+
+    // View menu: show or hide the bars, checked while shown.
+    viewToolBar->setCheckable(true);
+    viewStatusBar->setCheckable(true);
+    viewToolBar->setChecked(true);
+    viewStatusBar->setChecked(true);
+    connect(viewToolBar, &QAction::triggered, this, [this](bool on) { m_toolBar->setVisible(on); });
+    connect(viewStatusBar, &QAction::triggered, this,
+            [this](bool on) { m_statusBar->setVisible(on); });
+    connect(m_pViewMenu, &QMenu::aboutToShow, this, [this, viewToolBar, viewStatusBar] {
+        viewToolBar->setChecked(!m_toolBar->isHidden());
+        viewStatusBar->setChecked(!m_statusBar->isHidden());
+    });
+    return true;
+}
+
+void CMainFrame::OnUpdateFrameTitle()
+{
+    setWindowTitle(m_pDoc->GetTitle() + QString::fromUtf8(texts::kTitleSeparator) +
+                   QString::fromUtf8(texts::kAppTitle));
+}
+
+void CMainFrame::UpdateCommandUI()
+{
+    m_actions.at(ID_WAVE_PLAY)->setEnabled(m_pView->OnUpdateWavePlay());
+    m_actions.at(ID_WAVE_STOP)->setEnabled(m_pView->OnUpdateWaveStop());
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (CWaitDlg::IsJobRunning()) {
+        // The job still uses the clips; quit once it has ended.
+        event->ignore();
+        if (!m_bCloseDeferred) {
+            m_bCloseDeferred = true;
+            QPointer<CMainFrame> self(this);
+            CWaitDlg::WhenJobsEnd([self] {
+                if (!self)
+                    return;
+                self->m_bCloseDeferred = false;
+                self->close();
+            });
+        }
+        return;
+    }
+    // The document is never modified: nothing to ask.
+    event->accept();
+}

@@ -1,0 +1,70 @@
+// The main window: menu bar, tool bar, status bar and keys around the clip
+// list view, which handles nearly every command.
+#pragma once
+
+#include <functional>
+#include <map>
+
+#include <QMainWindow>
+#include <QTimer>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QStatusBar;
+class QToolBar;
+class CKadruneDoc;
+class CKadruneView;
+
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+
+public:
+    using ViewFactory = std::function<CKadruneView*(QWidget* parent)>;
+
+    // makeView: the list view to host; a plain CKadruneView when empty.
+    explicit CMainFrame(CKadruneDoc* pDoc, const ViewFactory& makeView = {});
+    ~CMainFrame() override;
+
+    CKadruneView* GetActiveView() const { return m_pView; }
+    CKadruneDoc* GetActiveDocument() const { return m_pDoc; }
+
+    // The action of a command id (ID_FILE_OPEN, ...); null for an unknown id.
+    QAction* Action(int id) const;
+    QToolBar* ToolBar() const { return m_toolBar; }
+    QStatusBar* StatusBar() const { return m_statusBar; }
+    QLabel* MessagePane() const { return m_pMessagePane; }
+    QMenu* ViewMenu() const { return m_pViewMenu; }
+
+    // "<document title> - Kadrune".
+    void OnUpdateFrameTitle();
+    // Brings the enabling of Play and Stop up to date with the view.
+    void UpdateCommandUI();
+
+    // A close asked for while a job ran, to be carried out when it ends.
+    bool IsCloseDeferred() const { return m_bCloseDeferred; }
+
+signals:
+    // Commands the application handles.
+    void fileNewRequested();
+    void appAboutRequested();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool OnCreate();
+    QAction* AddCommand(int id, const char* menuText, const char* command,
+                        const char* icon = nullptr);
+    void Route(int id, void (CKadruneView::*handler)());
+
+    CKadruneDoc* m_pDoc;
+    CKadruneView* m_pView = nullptr;
+    QStatusBar* m_statusBar = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    QLabel* m_pMessagePane = nullptr;
+    QMenu* m_pViewMenu = nullptr;
+    std::map<int, QAction*> m_actions;
+    QTimer m_idleTimer;
+    bool m_bCloseDeferred = false;
+};

@@ -1,0 +1,12 @@
+#include "app/QtEventLoop.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+void CQtEventLoop::Post(std::function<void()> fn)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+}
