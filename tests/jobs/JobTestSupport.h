@@ -1,0 +1,53 @@
+// Helpers of the job tests: reading back written WAV files, a reference
+// rendering of a clip's region, folder listings and a file-size limit.
+#pragma once
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include "support/WavBuilder.h"
+#include "wave/WaveFile.h"
+
+namespace kadrune::test {
+
+// A file as the writers lay it out: 44-byte header, samples, pad byte.
+struct WrittenWav {
+    bool ok = false;
+    std::string why;
+    WaveFormat fmt;
+    Bytes data;
+};
+WrittenWav ParseWritten(const Bytes& file);
+
+// The region of `data` that the clip's trims mark, passed through the clip's
+// envelope block by block at each block's offset in the region.
+Bytes Rendered(const CWaveFile& clip, const Bytes& data);
+// The bytes [from, to) of data.
+Bytes Slice(const Bytes& data, size_t from, size_t to);
+
+std::set<std::string> Names(const std::filesystem::path& dir);
+
+struct timespec MTime(const std::filesystem::path& path);
+bool SameTime(const struct timespec& a, const struct timespec& b);
+// Sets a file's times an hour back, so a rewrite would show.
+void Age(const std::filesystem::path& path);
+
+// While it lives, writing past `bytes` in any file fails with EFBIG instead
+// of killing the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes);
+    ~FileSizeLimit();
+
+private:
+    struct rlimit m_old;
+    void (*m_oldHandler)(int);
+};
+
+// A clip validated from a file written with the builder.
+void Load(CWaveFile& clip, const std::filesystem::path& path);
+
+} // namespace kadrune::test

@@ -1,0 +1,268 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "JobTestSupport.h"
+#include "jobs/Jobs.h"
+#include "platform/ScriptedWaveOut.h"
+
+using namespace kadrune;
+using namespace kadrune::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(CheckJoin, ComparesChannelsRateAndBitsOnly)
+{
+    struct Fmt {
+        uint16_t tag, channels;
+        uint32_t rate, avg;
+        uint16_t align, bits;
+        uint32_t size;
+    };
+    const Fmt base{1, 2, 44100, 176400, 4, 16, 1000};
+    struct Case {
+        const char* name;
+        std::vector<Fmt> clips;
+        JoinCheck result;
+        size_t mismatch;
+        uint32_t total;
+    } cases[] = {
+        {"Empty", {}, JoinCheck::NothingSelected, 0, 0},
+        {"One", {base}, JoinCheck::Ok, 0, 1000},
+        {"AllSizesZero", {{1, 2, 44100, 176400, 4, 16, 0}, {1, 2, 44100, 176400, 4, 16, 0}}, JoinCheck::NothingSelected, 0, 0},
+        {"ThreeAlike", {base, base, base}, JoinCheck::Ok, 0, 3000},
+        {"ChannelsDiffer", {base, {1, 1, 44100, 88200, 2, 16, 10}}, JoinCheck::Mismatch, 1, 0},
+        {"RateDiffers", {base, base, {1, 2, 22050, 88200, 4, 16, 10}}, JoinCheck::Mismatch, 2, 0},
+        {"BitsDiffer", {base, {1, 2, 44100, 88200, 2, 8, 10}}, JoinCheck::Mismatch, 1, 0},
+        {"TagAlignAndByteRateIgnored", {base, {3, 2, 44100, 1, 8, 16, 24}}, JoinCheck::Ok, 0, 1024},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::unique_ptr<CWaveFile>> owned;
+        std::vector<CWaveFile*> clips;
+        for (const Fmt& f : c.clips) {
+            owned.push_back(std::make_unique<CWaveFile>());
+            CWaveFile& w = *owned.back();
+            w.m_wfx = {f.tag, f.channels, f.rate, f.avg, f.align, f.bits, 0};
+            w.m_dwDataSize = f.size;
+            clips.push_back(&w);
+        }
+        WaveFormat format;
+        uint32_t total = 12345;
+        size_t mismatch = 99;
+        EXPECT_EQ(c.result, CheckJoin(clips, &format, &total, &mismatch));
+        if (c.result == JoinCheck::Ok) {
+            EXPECT_EQ(c.total, total);
+            EXPECT_EQ(clips[0]->m_wfx.nBlockAlign, format.nBlockAlign);
+            EXPECT_EQ(clips[0]->m_wfx.wFormatTag, format.wFormatTag);
+        }
+        if (c.result == JoinCheck::Mismatch) {
+            EXPECT_EQ(c.mismatch, mismatch);
+        }
+    }
+}
+
+class Join : public ::testing::Test {
+protected:
+    // A 16-bit stereo source with its own pattern.
+    CWaveFile& Add(const std::string& name, size_t bytes, uint32_t rate = 8000)
+    {
+        Bytes d = Pattern(bytes, uint32_t(sources.size() + 11));
+        fs::path p = dir / name;
+        WavBuilder::Pcm(2, rate, 16, d).Write(p);
+        sources.push_back(d);
+        clips.push_back(std::make_unique<CWaveFile>());
+        Load(*clips.back(), p);
+        return *clips.back();
+    }
+    std::vector<CWaveFile*> Order(std::initializer_list<size_t> indices)
+    {
+        std::vector<CWaveFile*> v;
+        for (size_t i : indices)
+            v.push_back(clips[i].get());
+        return v;
+    }
+    Bytes Expected(std::initializer_list<size_t> indices)
+    {
+        Bytes all;
+        for (size_t i : indices) {
+            Bytes part = Rendered(*clips[i], sources[i]);
+            all.insert(all.end(), part.begin(), part.end());
+        }
+        return all;
+    }
+
+    TempDir dir;
+    std::vector<Bytes> sources;
+    std::vector<std::unique_ptr<CWaveFile>> clips;
+    RecordingProgress progress;
+};
+
+TEST_F(Join, PartsFollowInOrderEachWithItsTrimsAndEnvelope)
+{
+    Add("a.wav", 3 * 16384 + 1236);
+    CWaveFile& b = Add("b.wav", 40000);
+    CWaveFile& c = Add("c.wav", 100004);
+    CWaveFile& d = Add("d.wav", 8000);
+    b.SetSkipIn(1001);
+    b.SetSkipOutAt(30003);
+    c.m_nLevel = 500;
+    c.m_nFeedIn = 1;
+    c.m_nFeedOut = 2;
+    d.SetSkipIn(4000);
+    d.SetSkipOutAt(4000); // trimmed to nothing: contributes nothing
+
+    fs::path out = dir / "out.wav";
+    auto order = Order({2, 0, 3, 1});
+    ASSERT_EQ(JobResult::Ok, RunJoin(order, out.string(), progress));
+
+    WrittenWav w = ParseWritten(ReadAll(out));
+    ASSERT_TRUE(w.ok) << w.why;
+    EXPECT_EQ(2, w.fmt.nChannels);
+    EXPECT_EQ(8000u, w.fmt.nSamplesPerSec);
+    EXPECT_EQ(16, w.fmt.wBitsPerSample);
+    Bytes expected = Expected({2, 0, 3, 1});
+    EXPECT_TRUE(w.data == expected) << w.data.size() << " bytes, " << expected.size() << " expected";
+
+    // The range counts the full data sizes, the bar the bytes written.
+    EXPECT_EQ(out.string(), progress.text);
+    EXPECT_EQ(uint32_t(3 * 16384 + 1236 + 40000 + 100004 + 8000), progress.total);
+    ASSERT_FALSE(progress.steps.empty());
+    EXPECT_EQ(uint32_t(expected.size()), progress.steps.back());
+    EXPECT_TRUE(std::is_sorted(progress.steps.begin(), progress.steps.end()));
+    EXPECT_EQ(1, progress.ends);
+
+    // The sources are only read.
+    for (size_t i = 0; i < sources.size(); ++i)
+        EXPECT_FALSE(clips[i]->m_hmmio);
+    EXPECT_EQ(500, c.m_nLevel);
+    EXPECT_EQ(1000u, b.m_dwSkipIn); // rounded down to a frame
+    EXPECT_EQ((std::set<std::string>{"a.wav", "b.wav", "c.wav", "d.wav", "out.wav"}),
+              Names(dir.path()));
+}
+
+TEST_F(Join, HalvedLevelIsTruncatedTowardZero)
+{
+    CWaveFile& a = Add("a.wav", 8);
+    a.m_nLevel = 500;
+    WavBuilder::Pcm(2, 8000, 16, Samples16({3, -3, -1, 20001})).Write(dir / "a.wav");
+    fs::path out = dir / "out.wav";
+    ASSERT_EQ(JobResult::Ok, RunJoin(Order({0}), out.string(), progress));
+    EXPECT_EQ(Samples16({1, -1, 0, 10000}), ParseWritten(ReadAll(out)).data);
+}
+
+TEST_F(Join, SourceThatCannotBeOpenedIsLeftOut)
+{
+    Add("a.wav", 20000);
+    Add("b.wav", 30000);
+    Add("c.wav", 10000);
+    fs::remove(dir / "b.wav");
+    fs::path out = dir / "out.wav";
+    ASSERT_EQ(JobResult::Ok, RunJoin(Order({0, 1, 2}), out.string(), progress));
+    WrittenWav w = ParseWritten(ReadAll(out));
+    ASSERT_TRUE(w.ok) << w.why;
+    EXPECT_TRUE(w.data == Expected({0, 2}));
+    EXPECT_EQ(60000u, progress.total);
+    EXPECT_EQ(30000u, progress.steps.back());
+}
+
+TEST_F(Join, OutputNamingASourceIsRefusedBeforeAnythingIsWritten)
+{
+    Add("a.wav", 20000);
+    Add("b.wav", 20000);
+    fs::create_hard_link(dir / "b.wav", dir / "hard.wav");
+    fs::create_symlink(dir / "a.wav", dir / "soft.wav");
+    const std::pair<const char*, std::string> outs[] = {
+        {"SamePath", (dir / "b.wav").string()},
+        {"DotInPath", (dir.path() / "." / "a.wav").string()},
+        {"HardLink", (dir / "hard.wav").string()},
+        {"SymbolicLink", (dir / "soft.wav").string()},
+    };
+    std::set<std::string> names = Names(dir.path());
+    for (const auto& [name, out] : outs) {
+        SCOPED_TRACE(name);
+        Bytes a = ReadAll(dir / "a.wav"), b = ReadAll(dir / "b.wav");
+        progress = RecordingProgress();
+        EXPECT_EQ(JobResult::SameFile, RunJoin(Order({0, 1}), out, progress));
+        EXPECT_EQ(a, ReadAll(dir / "a.wav"));
+        EXPECT_EQ(b, ReadAll(dir / "b.wav"));
+        EXPECT_EQ(names, Names(dir.path()));
+        EXPECT_EQ(0, progress.begins);
+    }
+}
+
+TEST_F(Join, ExistingOutputIsReplacedWholeAndKeepsItsMode)
+{
+    Add("a.wav", 20000);
+    fs::path out = dir / "out.wav";
+    WriteAll(out, Bytes(500000, 1));
+    ASSERT_EQ(0, chmod(out.c_str(), 0640));
+    ASSERT_EQ(JobResult::Ok, RunJoin(Order({0}), out.string(), progress));
+    WrittenWav w = ParseWritten(ReadAll(out));
+    ASSERT_TRUE(w.ok) << w.why;
+    EXPECT_TRUE(w.data == sources[0]);
+    struct stat st {};
+    ASSERT_EQ(0, stat(out.c_str(), &st));
+    EXPECT_EQ(0640u, st.st_mode & 07777);
+    EXPECT_EQ((std::set<std::string>{"a.wav", "out.wav"}), Names(dir.path()));
+}
+
+TEST_F(Join, LinkedOutputReplacesItsTargetAndKeepsTheLink)
+{
+    Add("a.wav", 20000);
+    fs::path target = dir / "target.wav";
+    WriteAll(target, Bytes{1, 2, 3});
+    fs::path link = dir / "link.wav";
+    fs::create_symlink("target.wav", link);
+    ASSERT_EQ(JobResult::Ok, RunJoin(Order({0}), link.string(), progress));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_TRUE(ParseWritten(ReadAll(target)).data == sources[0]);
+}
+
+TEST_F(Join, FailedWriteRemovesTheTemporaryOutputAndKeepsAnOldOne)
+{
+    Add("a.wav", 400000);
+    Add("b.wav", 400000);
+    fs::path out = dir / "out.wav";
+    Bytes old(1000, 5);
+    WriteAll(out, old);
+    std::set<std::string> names = Names(dir.path());
+    JobResult r;
+    {
+        FileSizeLimit limit(300000);
+        r = RunJoin(Order({0, 1}), out.string(), progress);
+    }
+    EXPECT_EQ(JobResult::Failed, r);
+    EXPECT_EQ(old, ReadAll(out));
+    EXPECT_EQ(names, Names(dir.path()));
+    EXPECT_FALSE(clips[0]->m_hmmio);
+    EXPECT_FALSE(clips[1]->m_hmmio);
+    EXPECT_EQ(progress.begins, progress.ends);
+}
+
+TEST_F(Join, OutputInAMissingFolderFails)
+{
+    Add("a.wav", 2000);
+    EXPECT_EQ(JobResult::Failed, RunJoin(Order({0}), (dir / "no/out.wav").string(), progress));
+    EXPECT_EQ(std::set<std::string>{"a.wav"}, Names(dir.path()));
+}
+
+TEST_F(Join, PlayingSourceIsStoppedAndItsPartIsComplete)
+{
+    CScriptedWaveOutDriver driver;
+    SetWaveOutDriver(&driver);
+    CWaveFile& a = Add("a.wav", 200000);
+    Add("b.wav", 1000);
+    ASSERT_EQ(1, a.Play());
+    driver.FinishNext();
+    DefaultQueueLoop().Drain();
+    fs::path out = dir / "out.wav";
+    EXPECT_EQ(JobResult::Ok, RunJoin(Order({0, 1}), out.string(), progress));
+    EXPECT_FALSE(a.m_hWaveOut);
+    EXPECT_TRUE(ParseWritten(ReadAll(out)).data == Expected({0, 1}));
+    DefaultQueueLoop().Drain();
+    SetWaveOutDriver(nullptr);
+}
+
+} // namespace
