@@ -30,12 +30,24 @@ namespace {
 
 void QuietAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
+SDL_LogOutputFunction g_sdlLog = nullptr;
+void* g_sdlLogData = nullptr;
+
+// Drivers announce themselves and their failures here; a failure reaches the
+// program as a null device, and that is all it reports.
+void SDLCALL QuietAudioLog(void*, int category, SDL_LogPriority priority, const char* message)
+{
+    if (category != SDL_LOG_CATEGORY_AUDIO && g_sdlLog)
+        g_sdlLog(g_sdlLogData, category, priority, message);
+}
+
 // alsa-lib prints a dozen lines per failed open on a machine without a sound
 // card, and SDL tries several layouts per open. SDL loads the same library
 // later, so the handler set here is the one it uses.
 void SilenceBackendDiagnostics()
 {
-    SDL_LogSetPriority(SDL_LOG_CATEGORY_AUDIO, SDL_LOG_PRIORITY_CRITICAL);
+    SDL_LogGetOutputFunction(&g_sdlLog, &g_sdlLogData);
+    SDL_LogSetOutputFunction(&QuietAudioLog, nullptr);
     using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
     using SetHandler = int (*)(ErrorHandler);
     if (void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL)) {
