@@ -14,15 +14,7 @@
 #include <QShowEvent>
 #include <QTimerEvent>
 
-#if __has_include("dialogs/WaitDlg.h")
 #include "dialogs/WaitDlg.h"
-#else
-// TEMPORARY until the progress window lands.
-class CWaitDlg : public kadrune::CQuietProgress {
-public:
-    explicit CWaitDlg(QWidget*) {}
-};
-#endif
 #include "dialogs/ZoomPainter.h"
 #include "jobs/Jobs.h"
 #include "res/Texts.h"
@@ -51,8 +43,9 @@ CByteSlider::CByteSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent)
 void CByteSlider::SetByteRange(uint32_t max)
 {
     m_max = max;
-    // The smallest whole step that brings the range within a signed int.
-    m_scale = max <= uint32_t(INT_MAX) ? 1 : uint32_t(max / uint32_t(INT_MAX)) + 1;
+    // The smallest whole step that brings the range within a signed int:
+    // max / scale must not exceed INT_MAX.
+    m_scale = max / (uint32_t(INT_MAX) + 1u) + 1u;
     m_bSetting = true;
     setRange(0, int(max / m_scale));
     m_bSetting = false;
