@@ -11,7 +11,8 @@
 #include "wave/WaveFile.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// From the sanitizer runtime; its allocator is not glibc's.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace kadrune {
