@@ -1,0 +1,134 @@
+// Writes a seed corpus for the WAV reader: ordinary files and odd ones.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void Put16(Bytes& b, uint32_t v)
+{
+    b.push_back(uint8_t(v));
+    b.push_back(uint8_t(v >> 8));
+}
+void Put32(Bytes& b, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b.push_back(uint8_t(v >> (8 * i)));
+}
+void PutId(Bytes& b, const char* id)
+{
+    b.insert(b.end(), id, id + 4);
+}
+
+struct Chunk {
+    const char* id;
+    Bytes body;
+    uint32_t claimed = UINT32_MAX; // size written in the header
+};
+
+Bytes Fmt(uint16_t tag, uint16_t ch, uint32_t rate, uint16_t bits, uint32_t size = 16,
+          int alignDelta = 0)
+{
+    Bytes b;
+    uint16_t align = uint16_t(ch * ((bits + 7) / 8) + alignDelta);
+    Put16(b, tag);
+    Put16(b, ch);
+    Put32(b, rate);
+    Put32(b, rate * align);
+    Put16(b, align);
+    Put16(b, bits);
+    b.resize(size, 0);
+    return b;
+}
+
+Bytes Samples(size_t n, uint32_t seed)
+{
+    Bytes b(n);
+    uint32_t x = seed;
+    for (uint8_t& v : b) {
+        x = x * 1103515245u + 12345u;
+        v = uint8_t(x >> 16);
+    }
+    return b;
+}
+
+Bytes Riff(const std::vector<Chunk>& chunks, const char* form = "WAVE", int riffDelta = 0)
+{
+    Bytes body;
+    PutId(body, form);
+    for (const Chunk& c : chunks) {
+        PutId(body, c.id);
+        Put32(body, c.claimed == UINT32_MAX ? uint32_t(c.body.size()) : c.claimed);
+        body.insert(body.end(), c.body.begin(), c.body.end());
+        if (c.body.size() % 2)
+            body.push_back(0);
+    }
+    Bytes out;
+    PutId(out, "RIFF");
+    Put32(out, uint32_t(int64_t(body.size()) + riffDelta));
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+bool Write(const std::string& dir, const std::string& name, const Bytes& b)
+{
+    std::string path = dir + "/" + name;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+        return 2;
+    }
+    const std::string dir = argv[1];
+    Bytes d = Samples(3000, 1);
+    Bytes big = Samples(40000, 2);
+    Bytes listBody = Samples(13, 3);
+    Bytes truncated = Riff({{"fmt ", Fmt(1, 2, 44100, 16)}, {"data", big}});
+    truncated.resize(truncated.size() / 2);
+    const std::vector<std::pair<std::string, Bytes>> seeds = {
+        {"mono8", Riff({{"fmt ", Fmt(1, 1, 8000, 8)}, {"data", d}})},
+        {"stereo16", Riff({{"fmt ", Fmt(1, 2, 44100, 16)}, {"data", big}})},
+        {"mono16-odd", Riff({{"fmt ", Fmt(1, 1, 22050, 16)}, {"data", Samples(2001, 4)}})},
+        {"stereo8", Riff({{"fmt ", Fmt(1, 2, 11025, 8)}, {"data", d}})},
+        {"bits24", Riff({{"fmt ", Fmt(1, 2, 48000, 24)}, {"data", d}})},
+        {"bits12", Riff({{"fmt ", Fmt(1, 1, 8000, 12)}, {"data", d}})},
+        {"wide-align", Riff({{"fmt ", Fmt(1, 2, 8000, 16, 16, 3)}, {"data", d}})},
+        {"list-between", Riff({{"fmt ", Fmt(1, 1, 8000, 8)}, {"LIST", listBody}, {"data", d}})},
+        {"odd-junk-first", Riff({{"junk", Samples(7, 5)}, {"fmt ", Fmt(1, 1, 8000, 8)}, {"data", d}})},
+        {"fmt18", Riff({{"fmt ", Fmt(1, 2, 8000, 16, 18)}, {"data", d}})},
+        {"fmt40", Riff({{"fmt ", Fmt(1, 2, 8000, 16, 40)}, {"data", d}})},
+        {"fmt14", Riff({{"fmt ", Fmt(1, 1, 8000, 8, 14)}, {"data", d}})},
+        {"data-before-fmt", Riff({{"data", d}, {"fmt ", Fmt(1, 1, 8000, 8)}})},
+        {"empty-data", Riff({{"fmt ", Fmt(1, 1, 8000, 8)}, {"data", {}}})},
+        {"float", Riff({{"fmt ", Fmt(3, 1, 8000, 32)}, {"data", d}})},
+        {"zero-channels", Riff({{"fmt ", Fmt(1, 0, 8000, 8)}, {"data", d}})},
+        {"zero-rate", Riff({{"fmt ", Fmt(1, 1, 0, 8)}, {"data", d}})},
+        {"claims-4g", Riff({{"fmt ", Fmt(1, 2, 44100, 16)}, {"data", d, 0xFFFFFFF0u}})},
+        {"claims-more", Riff({{"fmt ", Fmt(1, 1, 8000, 8)}, {"data", d, 70000}})},
+        {"riff-short", Riff({{"fmt ", Fmt(1, 1, 8000, 8)}, {"data", d}}, "WAVE", -1000)},
+        {"riff-huge", Riff({{"fmt ", Fmt(1, 1, 8000, 8)}, {"data", d}}, "WAVE", 100000)},
+        {"chunk-size-wraps", Riff({{"fmt ", Fmt(1, 1, 8000, 8)}, {"junk", Samples(8, 6), 0xFFFFFFFFu}, {"data", d}})},
+        {"not-wave", Riff({{"fmt ", Fmt(1, 1, 8000, 8)}, {"data", d}}, "AVI ")},
+        {"truncated", truncated},
+        {"header-only", Bytes{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'}},
+        {"empty", Bytes{}},
+    };
+    for (const auto& [name, bytes] : seeds)
+        if (!Write(dir, name + ".wav", bytes)) {
+            std::fprintf(stderr, "cannot write %s/%s.wav\n", dir.c_str(), name.c_str());
+            return 1;
+        }
+    return 0;
+}
