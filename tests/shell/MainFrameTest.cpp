@@ -1,0 +1,383 @@
+// The main window as the user meets it: title, bars, menus, keys.
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QDir>
+#include <QPushButton>
+#include <QTimer>
+
+#include <tuple>
+
+#include "ShellFixture.h"
+#include "app/KadruneDoc.h"
+#include "res/Resource.h"
+
+namespace kadrune::test {
+namespace {
+
+class MainFrameTest : public ShellTest {};
+
+TEST_F(MainFrameTest, StartsUntitledWithAnEmptyListAndReady)
+{
+    Start();
+    EXPECT_EQ(Frame()->windowTitle(), Q("無題 - Kadrune"));
+    EXPECT_EQ(View()->GetItemCount(), 0);
+    EXPECT_EQ(Frame()->centralWidget(), View());
+    EXPECT_EQ(Frame()->toolBarArea(Frame()->ToolBar()), Qt::TopToolBarArea);
+    EXPECT_TRUE(Frame()->ToolBar()->isVisible());
+    EXPECT_TRUE(Frame()->StatusBar()->isVisible());
+    EXPECT_EQ(Frame()->MessagePane()->text(), Q("ﾚﾃﾞｨ"));
+    EXPECT_TRUE(Frame()->MessagePane()->isVisible());
+    EXPECT_FALSE(Frame()->GetActiveDocument()->IsModified());
+}
+
+// The tool bar's 17 slots: a command id, or 0 for a separator.
+TEST_F(MainFrameTest, ToolBarHasSeventeenSlotsTwelveButtons)
+{
+    Start();
+    const int slotIds[17] = {ID_FILE_OPEN, ID_FILE_SAVE,      0, ID_WAVE_JOIN,   0,
+                           ID_EDIT_CUT,  ID_EDIT_COPY,      ID_EDIT_PASTE,     0,
+                           ID_WAVE_PLAY, ID_WAVE_STOP,      0, ID_WAVE_NORMALIZE,
+                           ID_WAVE_VOLUME, ID_WAVE_SKIP,    0, ID_APP_ABOUT};
+    const QList<QAction*> actions = Frame()->ToolBar()->actions();
+    ASSERT_EQ(actions.size(), 17);
+    int buttons = 0;
+    for (int i = 0; i < 17; ++i) {
+        SCOPED_TRACE(i + 1);
+        if (slotIds[i] == 0) {
+            EXPECT_TRUE(actions[i]->isSeparator());
+            continue;
+        }
+        ++buttons;
+        EXPECT_EQ(actions[i], Frame()->Action(slotIds[i]));
+        EXPECT_FALSE(actions[i]->icon().isNull());
+        auto* button = qobject_cast<QToolButton*>(Frame()->ToolBar()->widgetForAction(actions[i]));
+        ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(button->icon().pixmap(16, 15).isNull());
+    }
+    EXPECT_EQ(buttons, 12);
+}
+
+TEST_F(MainFrameTest, ToolBarDocksOnAnySide)
+{
+    Start();
+    QToolBar* bar = Frame()->ToolBar();
+    EXPECT_TRUE(bar->isMovable());
+    EXPECT_TRUE(bar->isFloatable());
+    EXPECT_EQ(bar->allowedAreas(), Qt::AllToolBarAreas);
+    for (Qt::ToolBarArea area : {Qt::LeftToolBarArea, Qt::BottomToolBarArea,
+                                 Qt::RightToolBarArea, Qt::TopToolBarArea}) {
+        Frame()->addToolBar(area, bar);
+        EXPECT_EQ(Frame()->toolBarArea(bar), area);
+        EXPECT_EQ(bar->orientation(), (area == Qt::LeftToolBarArea || area == Qt::RightToolBarArea)
+                                          ? Qt::Vertical
+                                          : Qt::Horizontal);
+    }
+}
+
+TEST_F(MainFrameTest, UndoCutPasteDisabledEverywhereOthersEnabled)
+{
+    Start();
+    for (int id : {ID_EDIT_UNDO, ID_EDIT_CUT, ID_EDIT_PASTE})
+        EXPECT_FALSE(Frame()->Action(id)->isEnabled()) << id;
+    for (int id : {ID_FILE_OPEN, ID_FILE_SAVE, ID_WAVE_JOIN, ID_EDIT_COPY, ID_WAVE_NORMALIZE,
+                   ID_WAVE_VOLUME, ID_WAVE_SKIP, ID_APP_ABOUT, ID_APP_EXIT})
+        EXPECT_TRUE(Frame()->Action(id)->isEnabled()) << id;
+    // The tool bar's buttons follow their commands.
+    for (int id : {ID_EDIT_CUT, ID_EDIT_PASTE})
+        EXPECT_FALSE(Frame()->ToolBar()->widgetForAction(Frame()->Action(id))->isEnabled()) << id;
+    EXPECT_TRUE(Frame()->ToolBar()->widgetForAction(Frame()->Action(ID_EDIT_COPY))->isEnabled());
+}
+
+TEST_F(MainFrameTest, PlayAndStopFollowTheList)
+{
+    Start();
+    EXPECT_FALSE(Frame()->Action(ID_WAVE_PLAY)->isEnabled());
+    EXPECT_FALSE(Frame()->Action(ID_WAVE_STOP)->isEnabled());
+    View()->AddWave(Wav("a.wav"));
+    // Play is enabled once there is a row, selected or not.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Frame()->Action(ID_WAVE_PLAY)->isEnabled(); }));
+    EXPECT_FALSE(Frame()->Action(ID_WAVE_STOP)->isEnabled());
+    QTest::keyClick(View(), Qt::Key_N, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Frame()->Action(ID_WAVE_PLAY)->isEnabled(); }));
+}
+
+struct Command {
+    int id;
+    const char* prompt;
+    const char* tip;
+};
+
+TEST_F(MainFrameTest, CommandsCarryPromptsAndToolTips)
+{
+    Start();
+    const Command commands[] = {
+        {ID_WAVE_PLAY, "曲を演奏する", "演奏"},
+        {ID_WAVE_STOP, "演奏の停止", "停止"},
+        {ID_WAVE_NORMALIZE, "音量を正規化する", "正規化"},
+        {ID_WAVE_VOLUME, "音量を調整する", "音量"},
+        {ID_WAVE_JOIN, "複数のﾌｧｲﾙを１つにする", "結合"},
+        {ID_WAVE_SKIP, "曲の前後を切り抜く", "切り抜き"},
+        {ID_FILE_OPEN, "既存のﾄﾞｷｭﾒﾝﾄを開く", "開く"},
+        {ID_EDIT_COPY, "選択範囲をｺﾋﾟｰしてｸﾘｯﾌﾟﾎﾞｰﾄﾞに保存", "ｺﾋﾟｰ"},
+    };
+    for (const Command& c : commands) {
+        SCOPED_TRACE(c.id);
+        QAction* action = Frame()->Action(c.id);
+        EXPECT_EQ(action->statusTip(), Q(c.prompt));
+        EXPECT_EQ(action->toolTip(), Q(c.tip));
+        if (QWidget* button = Frame()->ToolBar()->widgetForAction(action)) {
+            EXPECT_EQ(button->statusTip(), Q(c.prompt));
+        }
+    }
+}
+
+TEST_F(MainFrameTest, HoverPromptCoversReadyAndLeavesIt)
+{
+    Start();
+    QWidget* button = Frame()->ToolBar()->widgetForAction(Frame()->Action(ID_WAVE_JOIN));
+    QTest::mouseMove(View(), View()->rect().center());
+    QTest::mouseMove(button, button->rect().center());
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return Frame()->StatusBar()->currentMessage() == Q("複数のﾌｧｲﾙを１つにする");
+    }));
+    QTest::mouseMove(View(), View()->rect().center());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Frame()->StatusBar()->currentMessage().isEmpty(); }));
+    EXPECT_TRUE(Frame()->MessagePane()->isVisible());
+    EXPECT_EQ(Frame()->MessagePane()->text(), Q("ﾚﾃﾞｨ"));
+}
+
+struct MenuItem {
+    const char* menu;
+    const char* item; // null: separator
+    int id;
+};
+
+TEST_F(MainFrameTest, MenuBarItemsInOrder)
+{
+    Start();
+    const MenuItem items[] = {
+        {"ﾌｧｲﾙ(&F)", "開く(&O)...\tCtrl+O", ID_FILE_OPEN},
+        {"ﾌｧｲﾙ(&F)", "上書き保存(&S)\tCtrl+S", ID_FILE_SAVE},
+        {"ﾌｧｲﾙ(&F)", nullptr, 0},
+        {"ﾌｧｲﾙ(&F)", "ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)", ID_APP_EXIT},
+        {"編集(&E)", "元に戻す(&U)\tCtrl+Z", ID_EDIT_UNDO},
+        {"編集(&E)", nullptr, 0},
+        {"編集(&E)", "切り取り(&T)\tCtrl+X", ID_EDIT_CUT},
+        {"編集(&E)", "ｺﾋﾟｰ(&C)\tCtrl+C", ID_EDIT_COPY},
+        {"編集(&E)", "貼り付け(&P)\tCtrl+V", ID_EDIT_PASTE},
+        {"表示(&V)", "ﾂｰﾙ ﾊﾞｰ(&T)", ID_VIEW_TOOLBAR},
+        {"表示(&V)", "ｽﾃｰﾀｽ ﾊﾞｰ(&S)", ID_VIEW_STATUS_BAR},
+        {"ﾍﾙﾌﾟ(&H)", "Kadrune のﾊﾞｰｼﾞｮﾝ情報(&A)...", ID_APP_ABOUT},
+    };
+    std::vector<std::tuple<QString, QString, int>> seen;
+    for (QAction* top : Frame()->menuBar()->actions())
+        for (QAction* a : top->menu()->actions())
+            seen.emplace_back(top->text(), a->isSeparator() ? QString() : a->text(),
+                              a->isSeparator() ? 0 : a->data().toInt());
+    ASSERT_EQ(seen.size(), std::size(items));
+    for (size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(std::get<0>(seen[i]), Q(items[i].menu));
+        EXPECT_EQ(std::get<1>(seen[i]), items[i].item ? Q(items[i].item) : QString());
+        EXPECT_EQ(std::get<2>(seen[i]), items[i].id);
+    }
+}
+
+// Each View menu item hides and shows its bar and is checked while the bar shows.
+TEST_F(MainFrameTest, ViewMenuHidesAndShowsBarsWithCheckMarks)
+{
+    Start();
+    struct Bar {
+        int id;
+        QWidget* widget;
+    } bars[] = {{ID_VIEW_TOOLBAR, Frame()->ToolBar()}, {ID_VIEW_STATUS_BAR, Frame()->StatusBar()}};
+    for (const Bar& bar : bars) {
+        SCOPED_TRACE(bar.id);
+        QAction* action = Frame()->Action(bar.id);
+        emit Frame()->ViewMenu()->aboutToShow();
+        EXPECT_TRUE(action->isCheckable());
+        EXPECT_TRUE(action->isChecked());
+        action->trigger();
+        EXPECT_FALSE(bar.widget->isVisible());
+        emit Frame()->ViewMenu()->aboutToShow();
+        EXPECT_FALSE(action->isChecked());
+        action->trigger();
+        EXPECT_TRUE(bar.widget->isVisible());
+        emit Frame()->ViewMenu()->aboutToShow();
+        EXPECT_TRUE(action->isChecked());
+    }
+    // A bar hidden some other way shows unchecked the next time the menu opens.
+    Frame()->ToolBar()->hide();
+    emit Frame()->ViewMenu()->aboutToShow();
+    EXPECT_FALSE(Frame()->Action(ID_VIEW_TOOLBAR)->isChecked());
+}
+
+struct Key {
+    QKeySequence keys;
+    int id;       // the command the key sends
+    bool carried; // false: the command is disabled and nothing happens
+};
+
+TEST_F(MainFrameTest, AcceleratorsReachTheirCommandsOnlyWhenEnabled)
+{
+    Start();
+    Frame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Frame()));
+    View()->setFocus();
+    const Key keys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_O), ID_FILE_OPEN, true},
+        {QKeySequence(Qt::CTRL | Qt::Key_S), ID_FILE_SAVE, true},
+        {QKeySequence(Qt::CTRL | Qt::Key_N), ID_FILE_NEW, true},
+        {QKeySequence(Qt::CTRL | Qt::Key_C), ID_EDIT_COPY, true},
+        {QKeySequence(Qt::CTRL | Qt::Key_Insert), ID_EDIT_COPY, true},
+        {QKeySequence(Qt::CTRL | Qt::Key_Z), ID_EDIT_UNDO, false},
+        {QKeySequence(Qt::ALT | Qt::Key_Backspace), ID_EDIT_UNDO, false},
+        {QKeySequence(Qt::CTRL | Qt::Key_X), ID_EDIT_CUT, false},
+        {QKeySequence(Qt::SHIFT | Qt::Key_Delete), ID_EDIT_CUT, false},
+        {QKeySequence(Qt::CTRL | Qt::Key_V), ID_EDIT_PASTE, false},
+        {QKeySequence(Qt::SHIFT | Qt::Key_Insert), ID_EDIT_PASTE, false},
+        {QKeySequence(Qt::Key_F6), ID_NEXT_PANE, true},
+        {QKeySequence(Qt::SHIFT | Qt::Key_F6), ID_PREV_PANE, true},
+    };
+    for (const Key& key : keys) {
+        SCOPED_TRACE(key.keys.toString().toStdString());
+        QAction* action = Frame()->Action(key.id);
+        EXPECT_TRUE(action->shortcuts().contains(key.keys));
+        QSignalSpy spy(action, &QAction::triggered);
+        QTest::keySequence(View(), key.keys);
+        EXPECT_EQ(spy.count(), key.carried ? 1 : 0);
+    }
+    // Ctrl+O asked the view for files once.
+    EXPECT_EQ(View()->openAsks, 1);
+}
+
+TEST_F(MainFrameTest, CopyKeyPutsSelectedNamesOnTheClipboard)
+{
+    Start();
+    View()->AddWave(Wav("first.wav"));
+    View()->AddWave(Wav("second.wav"));
+    View()->SetItemState(1, true);
+    QApplication::clipboard()->setText(Q("before"));
+    Frame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Frame()));
+    View()->setFocus();
+    QTest::keyClick(View(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), Q("second.wav\n"));
+}
+
+TEST_F(MainFrameTest, PaneKeysChangeNothing)
+{
+    Start();
+    View()->AddWave(Wav("a.wav"));
+    View()->AddWave(Wav("b.wav"));
+    View()->SetItemState(1, true);
+    Frame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Frame()));
+    View()->setFocus();
+    for (QKeySequence keys : {QKeySequence(Qt::Key_F6), QKeySequence(Qt::SHIFT | Qt::Key_F6)}) {
+        QTest::keySequence(View(), keys);
+        EXPECT_EQ(QApplication::focusWidget(), View());
+        EXPECT_EQ(View()->GetItemCount(), 2);
+        EXPECT_FALSE(View()->IsItemSelected(0));
+        EXPECT_TRUE(View()->IsItemSelected(1));
+        EXPECT_TRUE(Frame()->ToolBar()->isVisible());
+        EXPECT_TRUE(Frame()->StatusBar()->isVisible());
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_EQ(QApplication::activeWindow(), Frame());
+    }
+}
+
+TEST_F(MainFrameTest, FileNewEmptiesTheListAndKeepsTheTitle)
+{
+    Start({Wav("a.wav"), Wav("b.wav")});
+    ASSERT_EQ(View()->GetItemCount(), 2);
+    Frame()->Action(ID_FILE_NEW)->trigger();
+    EXPECT_EQ(View()->GetItemCount(), 0);
+    EXPECT_EQ(Frame()->windowTitle(), Q("無題 - Kadrune"));
+    EXPECT_TRUE(View()->messages.empty());
+    // The list takes files again afterwards.
+    View()->AddWave(Wav("c.wav"));
+    EXPECT_EQ(FileNames(), std::vector<QString>{Q("c.wav")});
+}
+
+TEST_F(MainFrameTest, CommandLineFilesAreListedInOrderAndTheTitleStaysUntitled)
+{
+    const QString a = Wav("a.wav");
+    const QString bad = Text("notes.wav", "not a wave file");
+    const QString b = Wav("b.wav");
+    Start({a, bad, b});
+    EXPECT_EQ(FileNames(), (std::vector<QString>{Q("a.wav"), Q("b.wav")}));
+    EXPECT_EQ(View()->messages, std::vector<QString>{Q("Waveファイルと認識できませんでした")});
+    EXPECT_EQ(Frame()->windowTitle(), Q("無題 - Kadrune"));
+    // The listed files enter the recent-file list, the last one first.
+    EXPECT_EQ(App()->RecentFiles().Files(), (QStringList{b, a}));
+}
+
+TEST_F(MainFrameTest, CommandLineOptionsAreNotFiles)
+{
+    EXPECT_EQ(CKadruneApp::FilesFromCommandLine({Q("a.wav"), Q("-x"), Q("--"), Q("-b.wav"), Q("c.wav")}),
+              (QStringList{Q("a.wav"), Q("-b.wav"), Q("c.wav")}));
+}
+
+TEST_F(MainFrameTest, RelativeCommandLinePathsAreMadeAbsolute)
+{
+    const QString a = Wav("rel.wav");
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(QString::fromStdString(dir.path().string()));
+    Start({Q("rel.wav")});
+    QDir::setCurrent(cwd);
+    EXPECT_EQ(FileNames(), std::vector<QString>{Q("rel.wav")});
+    EXPECT_EQ(App()->RecentFiles().Files(), QStringList{a});
+}
+
+TEST_F(MainFrameTest, ClosingWithClipsAsksNothing)
+{
+    Start({Wav("a.wav")});
+    EXPECT_TRUE(Frame()->close());
+    EXPECT_FALSE(Frame()->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(MainFrameTest, ExitCommandClosesTheWindow)
+{
+    Start();
+    Frame()->Action(ID_APP_EXIT)->trigger();
+    EXPECT_FALSE(Frame()->isVisible());
+}
+
+TEST_F(MainFrameTest, AboutBoxShowsIconAndClosesWithOk)
+{
+    Start();
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* dlg = QApplication::activeModalWidget();
+        ASSERT_NE(dlg, nullptr);
+        seen = true;
+        EXPECT_EQ(dlg->windowTitle(), Q("Kadruneのﾊﾞｰｼﾞｮﾝ情報"));
+        EXPECT_EQ(dlg->parentWidget(), Frame());
+        auto* icon = dlg->findChild<QLabel*>(QStringLiteral("IDR_MAINFRAME"));
+        ASSERT_NE(icon, nullptr);
+        EXPECT_FALSE(icon->pixmap().isNull());
+        auto* ok = dlg->findChild<QPushButton*>(QStringLiteral("IDOK"));
+        ASSERT_NE(ok, nullptr);
+        EXPECT_EQ(ok->text(), Q("OK"));
+        EXPECT_TRUE(ok->isDefault());
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    Frame()->Action(ID_APP_ABOUT)->trigger();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+} // namespace
+} // namespace kadrune::test

@@ -1,0 +1,171 @@
+// Volume Control: the values go in, the sliders show them within their
+// ranges, OK takes the positions back and Cancel leaves the values alone.
+#include <functional>
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+
+#include "ShellFixture.h"
+#include "dialogs/VolumeDlg.h"
+
+namespace kadrune::test {
+namespace {
+
+struct Values {
+    int level;
+    int in;
+    int out;
+};
+
+struct VolumeCase {
+    const char* name;
+    Values set;            // into the members before the dialog
+    Values shown;          // the slider positions when it opens
+    std::function<void(CVolumeDlg&)> touch; // what the user does, if anything
+    bool ok;               // OK or Cancel
+    Values result;         // the members afterwards
+};
+
+void PrintTo(const VolumeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class VolumeDlgTest : public ::testing::TestWithParam<VolumeCase> {};
+
+TEST_P(VolumeDlgTest, RunsOnce)
+{
+    const VolumeCase& c = GetParam();
+    CVolumeDlg dlg(nullptr);
+    dlg.m_nLevel = c.set.level;
+    dlg.m_nFeedIn = c.set.in;
+    dlg.m_nFeedOut = c.set.out;
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        ran = true;
+        ASSERT_EQ(QApplication::activeModalWidget(), &dlg);
+        EXPECT_EQ(dlg.MainVolume()->value(), c.shown.level);
+        EXPECT_EQ(dlg.FadeIn()->value(), c.shown.in);
+        EXPECT_EQ(dlg.FadeOut()->value(), c.shown.out);
+        if (c.touch)
+            c.touch(dlg);
+        auto* button = dlg.findChild<QPushButton*>(c.ok ? "IDOK" : "IDCANCEL");
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+    });
+    const int result = dlg.exec();
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(result, c.ok ? QDialog::Accepted : QDialog::Rejected);
+    EXPECT_EQ(dlg.m_nLevel, c.result.level);
+    EXPECT_EQ(dlg.m_nFeedIn, c.result.in);
+    EXPECT_EQ(dlg.m_nFeedOut, c.result.out);
+}
+
+void DragRight(QSlider* slider)
+{
+    // A press near the right end and a few arrow keys, as a user would.
+    slider->setFocus();
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(slider, Qt::Key_Right);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VolumeDlgTest,
+    ::testing::Values(
+        VolumeCase{"defaults_ok", {1000, 0, 0}, {1000, 0, 0}, nullptr, true, {1000, 0, 0}},
+        VolumeCase{"values_ok_untouched", {1500, 3, 7}, {1500, 3, 7}, nullptr, true, {1500, 3, 7}},
+        VolumeCase{"cancel_after_moving", {1000, 0, 0}, {1000, 0, 0},
+                   [](CVolumeDlg& d) {
+                       d.MainVolume()->setValue(300);
+                       d.FadeIn()->setValue(4);
+                   },
+                   false, {1000, 0, 0}},
+        VolumeCase{"ok_after_moving", {1000, 0, 0}, {1000, 0, 0},
+                   [](CVolumeDlg& d) {
+                       d.MainVolume()->setValue(300);
+                       d.FadeOut()->setValue(10);
+                   },
+                   true, {300, 0, 10}},
+        VolumeCase{"keys_move_fade", {1000, 2, 0}, {1000, 2, 0},
+                   [](CVolumeDlg& d) { DragRight(d.FadeIn()); }, true, {1000, 5, 0}},
+        VolumeCase{"level_above_range_ok_clamps", {2600, 0, 0}, {2000, 0, 0}, nullptr, true,
+                   {2000, 0, 0}},
+        VolumeCase{"level_above_range_cancel_keeps", {2600, 0, 0}, {2000, 0, 0}, nullptr, false,
+                   {2600, 0, 0}},
+        VolumeCase{"fades_at_and_above_ten", {1000, 10, 15}, {1000, 10, 10}, nullptr, true,
+                   {1000, 10, 10}},
+        VolumeCase{"negative_values_clamp_to_zero", {-5, -1, -2}, {0, 0, 0}, nullptr, true,
+                   {0, 0, 0}}),
+    [](const ::testing::TestParamInfo<VolumeCase>& info) { return std::string(info.param.name); });
+
+TEST(VolumeDlgLayout, SlidersRangesTicksAndTexts)
+{
+    CVolumeDlg dlg(nullptr);
+    std::vector<QWidget*> tabs;
+    QTimer::singleShot(0, [&] {
+        // Tab order: OK, Cancel, Main Volume, Fade In, Fade Out, and round again.
+        if (QTest::qWaitForWindowActive(&dlg)) {
+            for (int i = 0; i < 6; ++i) {
+                tabs.push_back(QApplication::focusWidget());
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            }
+        }
+        dlg.reject();
+    });
+    dlg.exec();
+    auto* ok = dlg.findChild<QPushButton*>("IDOK");
+    auto* cancel = dlg.findChild<QPushButton*>("IDCANCEL");
+    ASSERT_TRUE(ok && cancel);
+    EXPECT_EQ(tabs, (std::vector<QWidget*>{ok, cancel, dlg.MainVolume(), dlg.FadeIn(),
+                                           dlg.FadeOut(), ok}));
+    EXPECT_EQ(dlg.windowTitle(), Q("Volume Control"));
+    struct Slider {
+        QSlider* slider;
+        int max;
+        int tick;
+        const char* group;
+    } sliders[] = {{dlg.MainVolume(), 2000, 100, "Main Volume"},
+                   {dlg.FadeIn(), 10, 1, "Fade In"},
+                   {dlg.FadeOut(), 10, 1, "Fade Out"}};
+    for (const Slider& s : sliders) {
+        SCOPED_TRACE(s.group);
+        EXPECT_EQ(s.slider->minimum(), 0);
+        EXPECT_EQ(s.slider->maximum(), s.max);
+        EXPECT_EQ(s.slider->tickInterval(), s.tick);
+        EXPECT_EQ(s.slider->tickPosition(), QSlider::TicksAbove);
+        EXPECT_EQ(s.slider->orientation(), Qt::Horizontal);
+        auto* group = qobject_cast<QGroupBox*>(s.slider->parentWidget());
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->title(), Q(s.group));
+    }
+    EXPECT_EQ(ok->text(), Q("OK"));
+    EXPECT_TRUE(ok->isDefault());
+    EXPECT_EQ(cancel->text(), Q("ｷｬﾝｾﾙ"));
+}
+
+TEST(VolumeDlgReuse, OneObjectServesSeveralRows)
+{
+    CVolumeDlg dlg(nullptr);
+    const Values rows[] = {{800, 1, 0}, {1200, 0, 4}};
+    for (const Values& row : rows) {
+        dlg.m_nLevel = row.level;
+        dlg.m_nFeedIn = row.in;
+        dlg.m_nFeedOut = row.out;
+        Values shown{};
+        QTimer::singleShot(0, [&] {
+            shown = {dlg.MainVolume()->value(), dlg.FadeIn()->value(), dlg.FadeOut()->value()};
+            dlg.accept();
+        });
+        ASSERT_EQ(dlg.exec(), QDialog::Accepted);
+        EXPECT_EQ(shown.level, row.level);
+        EXPECT_EQ(shown.in, row.in);
+        EXPECT_EQ(shown.out, row.out);
+    }
+}
+
+} // namespace
+} // namespace kadrune::test
