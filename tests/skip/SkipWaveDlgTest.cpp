@@ -20,6 +20,8 @@
 
 #include "dialogs/SkipWaveDlg.h"
 #include "dialogs/WaitDlg.h"
+#include "view/KadruneView.h"
+#include "wave/RowTexts.h"
 #include "platform/ScriptedWaveOut.h"
 #include "res/Texts.h"
 #include "support/WavBuilder.h"
@@ -317,6 +319,8 @@ TEST_F(SkipWaveDlgTest, PlayBeforePlaysFromTheStartPointUntilTheTimerTicks)
     CSkipWaveDlg& dlg = Open(clip);
     Drag(dlg.SliderBefore(), 300);
     Click("IDC_PLAY_BEFORE");
+    // The button's own repaint does not reach the pictures.
+    QCoreApplication::processEvents();
 
     EXPECT_EQ(clip.m_dwSkipIn, 300u);
     EXPECT_EQ(clip.m_dwSkipOut, 500u);
@@ -505,6 +509,66 @@ TEST_F(SkipWaveDlgTest, TheDialogCanBeShownAgainForAnotherClip)
         dlg->reject();
     });
     EXPECT_EQ(dlg->exec(), QDialog::Rejected);
+}
+
+// The list view's Skip command around the dialog.
+class SkipView : public CKadruneView {
+public:
+    std::function<void(CSkipWaveDlg&)> whileOpen;
+    int shown = 0;
+
+protected:
+    int ExecSkipWaveDlg(CSkipWaveDlg& dlg) override
+    {
+        ++shown;
+        QTimer::singleShot(0, &dlg, [this, &dlg] { whileOpen(dlg); });
+        return CKadruneView::ExecSkipWaveDlg(dlg);
+    }
+};
+
+TEST_F(SkipWaveDlgTest, TheViewPutsTheTrimsBackUnlessOK)
+{
+    // 100 bytes per second; trims of 2 and 3 seconds.
+    ClipFrom(WavBuilder::Pcm(1, 100, 8, test::Pattern(2000)));
+    struct Case {
+        const char* name;
+        const char* button;
+        uint32_t skipIn, skipOut;
+        const char* skipInCell;
+        const char* skipOutCell;
+    };
+    const Case cases[] = {
+        {"cancel after PLAY under After Skip", "IDCANCEL", 200, 300, "2", "3"},
+        {"OK", "IDOK", 1000, 500, "10", "5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SkipView view;
+        view.OnInitialUpdate();
+        view.AddWave(QString::fromStdString(m_path));
+        ASSERT_EQ(view.GetItemCount(), 1);
+        CWaveFile* clip = view.m_ppWave[view.GetItemData(0)];
+        clip->SetSkipIn(200);
+        clip->SetSkipOutAt(1700);
+        view.SetItemState(0, true);
+        view.whileOpen = [&](CSkipWaveDlg& dlg) {
+            EXPECT_EQ(dlg.m_pWave, clip);
+            EXPECT_EQ(dlg.SliderBefore()->BytePos(), 200u);
+            EXPECT_EQ(dlg.SliderAfter()->BytePos(), 1700u);
+            Drag(dlg.SliderBefore(), 1000);
+            dlg.OnReleasedCaptureBefore();
+            Drag(dlg.SliderAfter(), 1500);
+            QTest::mouseClick(dlg.findChild<QPushButton*>("IDC_PLAY_AFTER"), Qt::LeftButton);
+            EXPECT_EQ(clip->m_dwSkipIn, 1200u);
+            QTest::mouseClick(dlg.findChild<QPushButton*>(c.button), Qt::LeftButton);
+        };
+        view.OnWaveSkip();
+        EXPECT_EQ(view.shown, 1);
+        EXPECT_EQ(clip->m_dwSkipIn, c.skipIn);
+        EXPECT_EQ(clip->m_dwSkipOut, c.skipOut);
+        EXPECT_EQ(view.GetItemText(0, kColSkipIn), QString::fromUtf8(c.skipInCell));
+        EXPECT_EQ(view.GetItemText(0, kColSkipOut), QString::fromUtf8(c.skipOutCell));
+    }
 }
 
 // ---------------------------------------------------------------------------
