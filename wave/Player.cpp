@@ -128,9 +128,12 @@ void CWaveFile::OnWomDone(WaveHeader* hdr)
     }
     hdr->dwBufferLength = uint32_t(r);
     ApplyEnvelope(m_dwDone, r, hdr->lpData);
-    if (m_hWaveOut->Write(hdr) != 0)
-        return;
+    // Counted even when the device refuses the buffer (which then drops out
+    // of the rotation): the bytes left the file, and a count that lagged
+    // behind the file position would shift later blocks in the fades and read
+    // past the end trim.
     m_dwDone += uint32_t(r);
+    m_hWaveOut->Write(hdr);
 }
 
 } // namespace kadrune

@@ -376,26 +376,29 @@ TEST_P(PlayerStartFailureTest, UndoesEverything)
 INSTANTIATE_TEST_SUITE_P(StartFailures, PlayerStartFailureTest, ::testing::ValuesIn(kStartFailures),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PlayerTest, RefusedRequeueDropsThatBufferAndTheOthersPlayOn)
+TEST_F(PlayerTest, RefusedRequeueDropsThatBufferAndTheOthersPlayOnInPlace)
 {
-    // Level 1000 and no fades: blocks are the raw data, whatever position
-    // the envelope is given.
-    CWaveFile& clip = MakeClip(1, 8, 12 * B + 300);
-    const Bytes data = Processed(clip);
+    // The trimmed-off end and a chunk after the data must never sound, and
+    // later blocks keep their place in the fades.
+    const Bytes data = test::Pattern(14 * B + 300);
+    test::WavBuilder wav = test::WavBuilder::Pcm(1, 8000, 8, data);
+    wav.Chunk("LIST", Bytes(3 * B, 0x11));
+    CWaveFile& clip = MakeClipFrom(wav, {900, 2, 2, 100, B + 500});
+    const Bytes processed = Processed(clip);
+    ASSERT_EQ(processed.size(), 13 * B - 300);
     ASSERT_EQ(clip.Play(), 1);
     m_driver.failWriteAt = 8; // the first refill
     ASSERT_TRUE(m_driver.FinishNext());
     m_loop.Drain();
     EXPECT_EQ(m_driver.writes.size(), 8u);
-    EXPECT_EQ(clip.m_dwDone, 8 * B) << "not advanced by the refused block";
     EXPECT_EQ(clip.m_bStop, 0);
     EXPECT_NE(clip.m_whdr[0].lpData, nullptr);
 
     m_driver.PlayAll(m_loop);
-    // Block 8 was read and dropped; later blocks follow it in the file.
-    Bytes expected(data.begin(), data.begin() + 8 * B);
-    expected.insert(expected.end(), data.begin() + 9 * B, data.end());
-    EXPECT_TRUE(m_driver.WrittenBytes() == expected);
+    Bytes expected(processed.begin(), processed.begin() + 8 * B);
+    expected.insert(expected.end(), processed.begin() + 9 * B, processed.end());
+    EXPECT_TRUE(m_driver.WrittenBytes() == expected) << "block 8 alone is missing";
+    EXPECT_EQ(clip.m_dwDone, clip.RegionLength());
     EXPECT_EQ(clip.m_bStop, 1);
     EXPECT_NE(clip.m_whdr[0].lpData, nullptr) << "out of the rotation, still prepared";
     EXPECT_EQ(clip.IsPlaying(), 1);
