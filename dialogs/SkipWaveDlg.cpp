@@ -48,6 +48,9 @@ void CByteSlider::SetByteRange(uint32_t max)
     m_scale = max / (uint32_t(INT_MAX) + 1u) + 1u;
     m_bSetting = true;
     setRange(0, int(max / m_scale));
+    // A click on the groove moves a fifth of the range, as a track bar's
+    // default page does.
+    setPageStep(std::max(1, maximum() / 5));
     m_bSetting = false;
     SetBytePos(m_pos);
 }

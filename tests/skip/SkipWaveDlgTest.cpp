@@ -256,7 +256,8 @@ TEST_F(SkipWaveDlgTest, AClickOnTheGrooveCountsAsLettingGo)
     CSkipWaveDlg& dlg = Open(clip);
     CByteSlider* s = dlg.SliderBefore();
     QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(s->width() - 4, s->height() / 2));
-    EXPECT_GT(s->BytePos(), 0u);
+    // One page: a fifth of the range.
+    EXPECT_EQ(s->BytePos(), 200u);
     EXPECT_EQ(clip.m_dwSkipIn, s->BytePos());
 }
 
