@@ -17,9 +17,13 @@ constexpr uint32_t kAfterAll = 0x10000;   // above every CP932 code
 // characters, and the encoder is slow per call.
 struct Cp932Table {
     std::array<uint16_t, 0x10000> code;
-    QStringEncoder encoder{"windows-31j", QStringConverter::Flag::Stateless};
+    bool available;
 
-    Cp932Table() { code.fill(kUnknown); }
+    Cp932Table()
+    {
+        code.fill(kUnknown);
+        available = Encode(u'\u4E9C') == 0x889F; // the first kanji of the table
+    }
 
     uint16_t Lookup(char16_t ch)
     {
@@ -29,12 +33,13 @@ struct Cp932Table {
         return slot;
     }
 
-    uint16_t Encode(char16_t ch)
+    static uint16_t Encode(char16_t ch)
     {
+        // A fresh converter each time: an error would otherwise stick.
+        QStringEncoder encoder("windows-31j", QStringConverter::Flag::Stateless);
         if (!encoder.isValid())
             return kUnencodable;
         QChar qc(ch);
-        encoder.resetState();
         QByteArray bytes = encoder.encode(QStringView(&qc, 1));
         if (encoder.hasError())
             return kUnencodable;
@@ -56,7 +61,7 @@ Cp932Table& Table()
 
 bool HaveCp932Table()
 {
-    return Table().encoder.isValid();
+    return Table().available;
 }
 
 uint32_t Cp932Rank(char32_t ch)
@@ -69,7 +74,8 @@ uint32_t Cp932Rank(char32_t ch)
         return ch - 0xFF61 + 0xA1;
     if (ch > 0xFFFF || (ch >= 0xD800 && ch < 0xE000))
         return kAfterAll + ch;
-    uint16_t code = Table().Lookup(char16_t(ch));
+    Cp932Table& table = Table();
+    uint16_t code = table.available ? table.Lookup(char16_t(ch)) : kUnencodable;
     return code == kUnencodable ? kAfterAll + ch : code;
 }
 

@@ -1,0 +1,147 @@
+// Play and Stop and their enabling, through the player's states, on a
+// scripted output device.
+#include <QSignalSpy>
+#include <QTest>
+
+#include "ViewFixture.h"
+#include "platform/EventLoop.h"
+#include "platform/ScriptedWaveOut.h"
+
+namespace kadrune::test {
+namespace {
+
+constexpr size_t kLong = 8 * 16384 + 50000; // outlives the eight first buffers
+constexpr size_t kShort = 50000;            // fits into them
+
+class PlayStopTest : public ViewTest {
+protected:
+    void SetUp() override
+    {
+        SetWaveOutDriver(&driver);
+        ViewTest::SetUp();
+    }
+    void TearDown() override
+    {
+        ViewTest::TearDown();
+        DefaultQueueLoop().Drain();
+        SetWaveOutDriver(nullptr);
+    }
+    void ExpectEnabled(bool play, bool stop)
+    {
+        EXPECT_EQ(view->OnUpdateWavePlay(), play);
+        EXPECT_EQ(view->OnUpdateWaveStop(), stop);
+    }
+    void DoubleClickRow(int row)
+    {
+        QRect rect = view->visualRect(view->model()->index(row, 1));
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    }
+
+    CScriptedWaveOutDriver driver;
+};
+
+TEST_F(PlayStopTest, EnablingFollowsThePlayer)
+{
+    ExpectEnabled(false, false); // no rows
+    AddWav("long.wav", 1, 8000, 8, kLong);
+    AddWav("short.wav", 1, 8000, 8, kShort);
+    AddWav("third.wav", 1, 8000, 8, kShort);
+    ExpectEnabled(true, false);
+
+    // Rows but none selected: enabled, and does nothing.
+    Select({});
+    view->OnWavePlay();
+    EXPECT_EQ(view->m_pPlaying, nullptr);
+    EXPECT_EQ(driver.opens, 0);
+
+    // Only the first selected row plays.
+    Select({0, 2});
+    view->OnWavePlay();
+    EXPECT_EQ(view->m_pPlaying, Clip(0));
+    EXPECT_EQ(driver.opens, 1);
+    ExpectEnabled(false, true);
+
+    // The long region plays out by itself: finished, both disabled, and the
+    // view says so without any command.
+    QSignalSpy changed(view.get(), &CKadruneView::commandStateChanged);
+    driver.PlayAll(DefaultQueueLoop());
+    EXPECT_FALSE(Clip(0)->IsPlaying());
+    ExpectEnabled(false, false);
+    EXPECT_TRUE(changed.count() > 0 || changed.wait(5000));
+
+    // A double-click plays its row even now.
+    DoubleClickRow(1);
+    EXPECT_EQ(SelectedRows(), (std::vector<int>{1}));
+    EXPECT_EQ(view->m_pPlaying, Clip(1));
+    EXPECT_EQ(driver.opens, 2);
+    EXPECT_EQ(driver.closes, 1); // the finished clip was stopped first
+    ExpectEnabled(false, true);
+
+    // A short region that played out keeps its buffers: Stop stays enabled.
+    driver.PlayAll(DefaultQueueLoop());
+    ExpectEnabled(false, true);
+
+    view->OnWaveStop();
+    EXPECT_EQ(view->m_pPlaying, nullptr);
+    EXPECT_EQ(driver.closes, 2);
+    ExpectEnabled(true, false);
+    EXPECT_EQ(driver.misuses, 0);
+}
+
+TEST_F(PlayStopTest, PlayingAnotherRowStopsTheFirst)
+{
+    AddWav("a.wav", 1, 8000, 8, kLong);
+    AddWav("b.wav", 1, 8000, 8, kLong);
+    DoubleClickRow(0);
+    ASSERT_EQ(view->m_pPlaying, Clip(0));
+    DoubleClickRow(1);
+    EXPECT_EQ(view->m_pPlaying, Clip(1));
+    EXPECT_FALSE(Clip(0)->IsPlaying());
+    EXPECT_EQ(Clip(0)->m_hWaveOut, nullptr);
+    EXPECT_TRUE(Clip(1)->IsPlaying());
+    ExpectEnabled(false, true);
+}
+
+TEST_F(PlayStopTest, AFailedPlayIsFinishedAtOnce)
+{
+    AddWav("a.wav", 1, 8000, 8, kShort);
+    driver.refuseOpen = true;
+    Select({0});
+    view->OnWavePlay();
+    EXPECT_EQ(view->m_pPlaying, Clip(0));
+    ExpectEnabled(false, false);
+    view->OnWaveStop();
+    ExpectEnabled(true, false);
+}
+
+TEST_F(PlayStopTest, SavingThePlayingClipLeavesPlayUsable)
+{
+    AddWav("a.wav", 1, 8000, 8, kLong);
+    AddWav("b.wav", 1, 8000, 8, kLong);
+    Select({0});
+    view->OnWavePlay();
+    CWaveFile* playing = view->m_pPlaying;
+    ASSERT_NE(playing, nullptr);
+    view->OnFileSave(); // no edits: the row simply leaves
+    EXPECT_EQ(view->GetItemCount(), 1);
+    EXPECT_EQ(view->m_pPlaying, nullptr);
+    EXPECT_EQ(driver.closes, driver.opens);
+    ExpectEnabled(true, false);
+    Select({0});
+    view->OnWavePlay();
+    EXPECT_EQ(view->m_pPlaying, Clip(0));
+}
+
+TEST_F(PlayStopTest, TheViewStopsItsClipWhenItGoes)
+{
+    AddWav("a.wav", 1, 8000, 8, kLong);
+    Select({0});
+    view->OnWavePlay();
+    ASSERT_EQ(driver.opens, 1);
+    view.reset();
+    EXPECT_EQ(driver.closes, 1);
+    EXPECT_EQ(driver.misuses, 0);
+}
+
+} // namespace
+} // namespace kadrune::test

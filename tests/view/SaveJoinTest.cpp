@@ -1,0 +1,155 @@
+// Save in place and Join, from the list's side: which rows, which messages,
+// which files.
+#include <filesystem>
+
+#include <QApplication>
+
+#include "ViewFixture.h"
+#include "res/Texts.h"
+
+namespace kadrune::test {
+namespace {
+
+using ViewSaveTest = ViewTest;
+
+TEST_F(ViewSaveTest, FailingRowsStaySucceedingRowsLeaveAndNoRowIsSkipped)
+{
+    const QString a = AddWav("a.wav", 1, 8000, 8, 8000, 1);
+    const QString b = AddWav("b.wav", 1, 8000, 8, 8000, 2);
+    AddWav("c.wav", 1, 8000, 8, 8000, 3);
+    const QString d = AddWav("d.wav", 1, 8000, 8, 8000, 4);
+    const QString e = AddWav("e.wav", 1, 8000, 8, 8000, 5);
+    const Bytes dBefore = ReadAll(d.toStdString());
+    for (int r : {0, 1, 2})
+        Clip(r)->m_nLevel = 500;
+    Clip(4)->m_dwSkipIn = 1000;
+    std::filesystem::remove(a.toStdString()); // a cannot be read any more
+
+    CWaveFile* c = Clip(2);
+    Select({0, 1, 3, 4});
+    view->OnFileSave();
+
+    EXPECT_EQ(view->messages, (std::vector<QString>{Q(texts::kSaveFailed)}));
+    EXPECT_EQ(Column(0), (std::vector<QString>{QStringLiteral("a.wav"), QStringLiteral("c.wav")}));
+    EXPECT_EQ(view->GetItemData(0), 0);
+    EXPECT_EQ(view->GetItemData(1), 2);
+    EXPECT_EQ(view->m_ppWave[2], c);
+    for (int slot : {1, 3, 4})
+        EXPECT_EQ(view->m_ppWave[slot], nullptr);
+    EXPECT_EQ(view->m_nWaveCount, 5); // slots are not handed out again
+    EXPECT_EQ(Clip(0)->m_nLevel, 500); // the failed clip keeps its edits
+    EXPECT_EQ(c->m_nLevel, 500);
+
+    EXPECT_EQ(ReadAll(d.toStdString()), dBefore); // no edits: untouched
+    EXPECT_EQ(ReadAll(e.toStdString()).size(), 44u + 8000 - 1000);
+    EXPECT_NE(ReadAll(b.toStdString()), WavBuilder::Pcm(1, 8000, 8, Pattern(8000, 2)).Build());
+    EXPECT_EQ(view->progressTexts, (std::vector<std::string>{b.toStdString(), e.toStdString()}));
+
+    // The next file takes the next slot.
+    AddWav("f.wav");
+    EXPECT_EQ(view->GetItemData(2), 5);
+}
+
+TEST_F(ViewSaveTest, WithTheRealProgressWindow)
+{
+    const QString a = AddWav("a.wav", 2, 22050, 16, 22050 * 4 * 3);
+    Clip(0)->m_nFeedIn = 1;
+    view->realProgress = true;
+    Select({0});
+    view->OnFileSave();
+    EXPECT_TRUE(view->messages.empty());
+    EXPECT_EQ(view->GetItemCount(), 0);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(ReadAll(a.toStdString()).size(), 44u + 22050 * 4 * 3);
+}
+
+class ViewJoinTest : public ViewTest {
+protected:
+    std::string Out(const std::string& name) { return (dir / name).string(); }
+};
+
+TEST_F(ViewJoinTest, ChecksComeBeforeTheFileDialog)
+{
+    const struct {
+        const char* what;
+        std::vector<uint32_t> rates; // one row each
+        std::vector<uint16_t> channels;
+        std::initializer_list<int> selected;
+        const char* message; // null: none
+        int asks;
+    } cases[] = {
+        {"empty list", {}, {}, {}, texts::kSelectWave, 0},
+        {"nothing selected", {8000, 8000}, {1, 1}, {}, texts::kSelectWave, 0},
+        {"rates differ", {8000, 8000, 11025}, {1, 1, 1}, {0, 2}, texts::kMixedFormats, 0},
+        {"channels differ", {8000, 8000}, {1, 2}, {0, 1}, texts::kMixedFormats, 0},
+        {"unselected rows may differ", {8000, 11025, 8000}, {1, 1, 1}, {0, 2}, nullptr, 1},
+        {"cancelled", {8000}, {1}, {0}, nullptr, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        view->OnInitialUpdate();
+        view->messages.clear();
+        view->joinAsks = 0;
+        view->joinName.clear(); // the dialog is cancelled
+        for (size_t i = 0; i < c.rates.size(); ++i)
+            AddWav("j" + std::to_string(i) + ".wav", c.channels[i], c.rates[i], 8, 4000);
+        Select(c.selected);
+        view->OnWaveJoin();
+        EXPECT_EQ(view->messages, c.message ? std::vector<QString>{Q(c.message)}
+                                            : std::vector<QString>{});
+        EXPECT_EQ(view->joinAsks, c.asks);
+    }
+    EXPECT_TRUE(view->progressTexts.empty());
+}
+
+TEST_F(ViewJoinTest, WritesTheSelectedRowsInDisplayedOrder)
+{
+    AddWav("a.wav", 1, 8000, 8, 3000, 1);
+    AddWav("b.wav", 1, 8000, 8, 3000, 2);
+    AddWav("c.wav", 1, 8000, 8, 5000, 3);
+    Clip(2)->m_dwSkipIn = 1000;
+    view->OnColumnClick(0);
+    view->OnColumnClick(0); // c, b, a
+    Select({0, 2});
+    view->joinName = QString::fromStdString(Out("joined.wav"));
+    view->OnWaveJoin();
+    EXPECT_TRUE(view->messages.empty());
+    EXPECT_EQ(view->progressTexts, (std::vector<std::string>{Out("joined.wav")}));
+
+    Bytes expected;
+    Bytes c = Pattern(5000, 3);
+    Bytes a = Pattern(3000, 1);
+    expected.insert(expected.end(), c.begin() + 1000, c.end());
+    expected.insert(expected.end(), a.begin(), a.end());
+    Bytes out = ReadAll(Out("joined.wav"));
+    ASSERT_EQ(out.size(), 44u + expected.size());
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), out.begin() + 44));
+    // The sources and the list are as they were.
+    EXPECT_EQ(view->GetItemCount(), 3);
+    EXPECT_EQ(Clip(0)->m_dwSkipIn, 1000u);
+}
+
+TEST_F(ViewJoinTest, FailuresHaveTheirMessages)
+{
+    const QString a = AddWav("a.wav", 1, 8000, 8, 3000, 1);
+    AddWav("b.wav", 1, 8000, 8, 3000, 2);
+    const Bytes aBefore = ReadAll(a.toStdString());
+    const struct {
+        QString output;
+        const char* message;
+    } cases[] = {
+        {a, texts::kJoinSameFile},
+        {QString::fromStdString(Out("no/such/folder/out.wav")), texts::kSaveFailed},
+    };
+    for (const auto& c : cases) {
+        view->messages.clear();
+        Select({0, 1});
+        view->joinName = c.output;
+        view->OnWaveJoin();
+        EXPECT_EQ(view->messages, (std::vector<QString>{Q(c.message)}));
+    }
+    EXPECT_EQ(ReadAll(a.toStdString()), aBefore);
+}
+
+} // namespace
+} // namespace kadrune::test

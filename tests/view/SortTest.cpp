@@ -1,0 +1,190 @@
+// The column sort: the Shift-JIS text order, header clicks, reversal and
+// the tie-break on the file name.
+#include <QHeaderView>
+#include <QTest>
+
+#include "ViewFixture.h"
+#include "dialogs/VolumeDlg.h"
+#include "view/SortKey.h"
+
+namespace kadrune::test {
+namespace {
+
+using kadrune::view::Cp932Rank;
+using kadrune::view::SortKey;
+
+int Compare(const char* a, const char* b)
+{
+    int r = SortKey(Q(a)).compare(SortKey(Q(b)));
+    return r < 0 ? -1 : r > 0 ? 1 : 0;
+}
+
+TEST(SortKeyTest, OrderOfTexts)
+{
+    const struct {
+        const char* first;
+        const char* second;
+    } ordered[] = {
+        {"1024KB", "512KB"}, // digits are not read as numbers
+        {"1000", "500"},
+        {"1:00", "59"},
+        {"10", "9"},
+        {"", "0"},           // an empty cell first
+        {"B", "a"},          // upper case before lower case
+        {"a", "ab"},         // a beginning first
+        {"~", "ｱ"},          // ASCII before half-width katakana
+        {"ｱ.wav", "あ.wav"}, // half-width katakana (one byte) before double-byte
+        {"ﾟ", "　"},          // the last single byte before the first double byte
+        {"あ", "亜"},         // hiragana 0x82A0 before kanji 0x889F
+        {"亜", "腕"},         // JIS level 1 order: 0x889F before 0x9872
+        // Orders where the code table and Unicode disagree.
+        {"Ａ", "あ"},         // 0x8260 before 0x82A0
+        {"～", "亜"},         // 0x8160 before 0x889F
+        {"腕", "弌"},         // level 1 (0x9872) before level 2 (0x9940)
+        {"ア", "亜"},         // katakana 0x8341 before kanji
+        {"亜", "é"},          // CP932 has no é: after every CP932 character
+        {"é", "😀"},          // those by code point
+    };
+    if (!kadrune::view::HaveCp932Table())
+        GTEST_SKIP() << "no CP932 converter in this Qt";
+    for (const auto& c : ordered) {
+        EXPECT_EQ(Compare(c.first, c.second), -1) << c.first << " < " << c.second;
+        EXPECT_EQ(Compare(c.second, c.first), 1) << c.second << " > " << c.first;
+    }
+    EXPECT_EQ(Compare("same.wav", "same.wav"), 0);
+}
+
+TEST(SortKeyTest, RanksAreCp932Codes)
+{
+    EXPECT_EQ(Cp932Rank(U'A'), 0x41u);
+    EXPECT_EQ(Cp932Rank(U'\x1a'), 0x1Au);
+    EXPECT_EQ(Cp932Rank(U'ｱ'), 0xB1u);
+    EXPECT_EQ(Cp932Rank(U'｡'), 0xA1u);
+    EXPECT_EQ(Cp932Rank(U'ﾟ'), 0xDFu);
+    EXPECT_GT(Cp932Rank(U'😀'), 0xFFFFu);
+    if (!kadrune::view::HaveCp932Table())
+        GTEST_SKIP() << "no CP932 converter in this Qt";
+    EXPECT_EQ(Cp932Rank(U'あ'), 0x82A0u);
+    EXPECT_EQ(Cp932Rank(U'亜'), 0x889Fu);
+    EXPECT_EQ(Cp932Rank(U'～'), 0x8160u); // the full-width tilde of Windows' table
+    EXPECT_EQ(Cp932Rank(U'　'), 0x8140u);
+}
+
+class SortViewTest : public ViewTest {
+protected:
+    void SetUp() override
+    {
+        ViewTest::SetUp();
+        // Names, rates and sizes chosen so each column orders differently.
+        AddWav("c.wav", 1, 22050, 8, 22050 * 2);
+        AddWav("a.wav", 1, 22050, 8, 22050);
+        AddWav("d.wav", 2, 11025, 16, 11025 * 4 * 10);
+        AddWav("b.wav", 1, 8000, 16, 8000 * 2 * 61);
+    }
+
+    void ClickHeader(int column)
+    {
+        QHeaderView* head = view->header();
+        QPoint at(head->sectionViewportPosition(column) + head->sectionSize(column) / 2,
+                  head->height() / 2);
+        QTest::mouseClick(head->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    }
+
+    std::vector<QString> Names() const { return Column(0); }
+    static std::vector<QString> L(std::initializer_list<const char*> names)
+    {
+        std::vector<QString> v;
+        for (const char* n : names)
+            v.push_back(QString::fromUtf8(n));
+        return v;
+    }
+};
+
+TEST_F(SortViewTest, ClicksSortReverseAndSwitchColumns)
+{
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    const struct {
+        int column;
+        std::vector<QString> names;
+        bool descending;
+    } steps[] = {
+        // First click on File Name: ascending.
+        {0, L({"a.wav", "b.wav", "c.wav", "d.wav"}), false},
+        {0, L({"d.wav", "c.wav", "b.wav", "a.wav"}), true},
+        {0, L({"a.wav", "b.wav", "c.wav", "d.wav"}), false},
+        // Freq as text: "11KHz" < "22KHz" < "8KHz"; the two 22KHz rows by name.
+        {2, L({"d.wav", "a.wav", "c.wav", "b.wav"}), false},
+        // Reversed, the tie-break on the name runs the same way.
+        {2, L({"b.wav", "c.wav", "a.wav", "d.wav"}), true},
+        // Time: "1" (a), "10" (d), "1:01" (b), "2" (c).
+        {5, L({"a.wav", "d.wav", "b.wav", "c.wav"}), false},
+        // Size: "21KB" (a), "430KB" (d), "43KB" (c), "953KB" (b).
+        {4, L({"a.wav", "d.wav", "c.wav", "b.wav"}), false},
+        // Equal levels: the file name alone decides, descending.
+        {6, L({"a.wav", "b.wav", "c.wav", "d.wav"}), false},
+        {6, L({"d.wav", "c.wav", "b.wav", "a.wav"}), true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.column);
+        ClickHeader(step.column);
+        EXPECT_EQ(Names(), step.names);
+        EXPECT_EQ(view->SortColumn(), step.column);
+        EXPECT_EQ(view->SortDescending(), step.descending);
+        EXPECT_TRUE(view->header()->isSortIndicatorShown());
+        EXPECT_EQ(view->header()->sortIndicatorSection(), step.column);
+        EXPECT_EQ(view->header()->sortIndicatorOrder(),
+                  step.descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    }
+}
+
+TEST_F(SortViewTest, RowsKeepTheirClipsAndSelection)
+{
+    Select({1}); // a.wav
+    std::vector<CWaveFile*> before;
+    for (int r = 0; r < 4; ++r)
+        before.push_back(Clip(r));
+    view->OnColumnClick(0);
+    EXPECT_EQ(SelectedRows(), (std::vector<int>{0}));
+    EXPECT_EQ(view->currentIndex().row(), 0);
+    for (int r = 0; r < 4; ++r)
+        EXPECT_EQ(QString::fromStdString(Clip(r)->m_strPath).section('/', -1), view->GetItemText(r, 0));
+    // Slots do not move.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(view->m_ppWave[i], before[size_t(i)]);
+}
+
+TEST_F(SortViewTest, ARowAddedAfterASortStaysLastUntilTheNextClick)
+{
+    view->OnColumnClick(0);
+    AddWav("0.wav");
+    EXPECT_EQ(Names(), L({"a.wav", "b.wav", "c.wav", "d.wav", "0.wav"}));
+    view->OnColumnClick(0); // the same header again: reversed
+    EXPECT_EQ(Names(), L({"d.wav", "c.wav", "b.wav", "a.wav", "0.wav"}));
+}
+
+TEST_F(SortViewTest, EmptyFadeCellsComeFirst)
+{
+    // Volume turns a zero fade into an empty cell; the other rows show "0".
+    Select({2});
+    view->onVolume = [](CVolumeDlg&) { return int(QDialog::Rejected); };
+    view->OnWaveVolume();
+    ASSERT_EQ(view->GetItemText(2, 7), QString());
+    view->OnColumnClick(7);
+    EXPECT_EQ(Names(), L({"d.wav", "a.wav", "b.wav", "c.wav"}));
+}
+
+TEST_F(SortViewTest, HalfWidthKatakanaBeforeDoubleByteNames)
+{
+    if (!kadrune::view::HaveCp932Table())
+        GTEST_SKIP() << "no CP932 converter in this Qt";
+    AddWav("あ.wav");
+    AddWav("ｱ.wav");
+    AddWav("亜.wav");
+    AddWav("Z.wav");
+    view->OnColumnClick(0);
+    EXPECT_EQ(Names(), L({"Z.wav", "a.wav", "b.wav", "c.wav", "d.wav", "ｱ.wav", "あ.wav", "亜.wav"}));
+}
+
+} // namespace
+} // namespace kadrune::test
