@@ -1,5 +1,6 @@
 #include "dialogs/WaitDlg.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -69,6 +70,10 @@ bool CWaitDlg::Begin(const std::string& text, uint32_t total)
     // A range of 0..0 would show a busy bar; an empty job shows an empty one.
     m_progress->setRange(0, total ? int(total >> m_nShift) : 1);
     m_progress->setValue(0);
+    // Moving the bar costs a style query even when no pixel changes; set it
+    // only when it has moved by about a pixel.
+    m_nShown = 0;
+    m_nPixel = std::max(1, m_progress->maximum() / std::max(1, m_progress->width()));
     show();
     raise();
     // Paint now, before the first block: let the window be mapped and exposed.
@@ -79,7 +84,11 @@ bool CWaitDlg::Begin(const std::string& text, uint32_t total)
 
 void CWaitDlg::Step(uint32_t pos)
 {
-    m_progress->setValue(int(pos >> m_nShift));
+    const int value = int(pos >> m_nShift);
+    if (value - m_nShown >= m_nPixel || value < m_nShown) {
+        m_progress->setValue(value);
+        m_nShown = value;
+    }
     if (g_pumpIntervalMs <= 0 || !m_lastPump.isValid() ||
         m_lastPump.hasExpired(g_pumpIntervalMs))
         Pump();

@@ -58,5 +58,7 @@ private:
     Ui::WaitDlg* m_ui;
     bool m_bRunning = false;
     int m_nShift = 0; // totals above the bar's int range are scaled down
+    int m_nShown = 0; // the bar's value as last set
+    int m_nPixel = 1; // the change of value that moves the bar by a pixel
     QElapsedTimer m_lastPump;
 };

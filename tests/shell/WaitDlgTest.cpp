@@ -88,6 +88,23 @@ TEST_F(WaitDlgTest, LargeTotalsKeepTheirProportion)
     }
 }
 
+// Small steps may leave the bar where it is, but never by a pixel or more.
+TEST_F(WaitDlgTest, BarStaysWithinAPixelOfEveryStep)
+{
+    CWaitDlg dlg(nullptr);
+    const uint32_t total = 1000000;
+    dlg.Begin("a.wav", total);
+    const double perPixel = double(dlg.m_progress->maximum()) / dlg.m_progress->width();
+    for (uint32_t pos = 0; pos < total; pos += 997) {
+        dlg.Step(pos);
+        ASSERT_LE(pos - uint32_t(dlg.m_progress->value()), perPixel) << pos;
+    }
+    // Going back shows at once.
+    dlg.Step(10);
+    EXPECT_EQ(dlg.m_progress->value(), 10);
+    dlg.End();
+}
+
 TEST_F(WaitDlgTest, CloseBoxEscapeAndRejectDoNotEndTheJob)
 {
     CWaitDlg dlg(nullptr);
