@@ -18,7 +18,6 @@ CKadruneApp::CKadruneApp(int& argc, char** argv) : QApplication(argc, argv)
 {
     setOrganizationName(QString::fromUtf8(texts::kSettingsOrganization));
     setApplicationName(QString::fromUtf8(texts::kSettingsApplication));
-    setApplicationDisplayName(QString::fromUtf8(texts::kAppTitle));
     setDesktopFileName(QStringLiteral("kadrune"));
     res::InitResources();
     setWindowIcon(res::AppIcon());
