@@ -1,0 +1,129 @@
+// The per-block work of the jobs, against memcpy of the same 16384 bytes:
+// the envelope at several gains and bit depths, and ReadProcessed over a
+// file in the page cache. Prints each as a ratio to the reference.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "wave/WaveFile.h"
+
+using namespace kadrune;
+
+namespace {
+
+std::vector<uint8_t> Noise(size_t n)
+{
+    std::vector<uint8_t> b(n);
+    uint32_t x = 12345;
+    for (uint8_t& v : b) {
+        x = x * 1103515245u + 12345u;
+        v = uint8_t(x >> 16);
+    }
+    return b;
+}
+
+void BM_Memcpy(benchmark::State& state)
+{
+    std::vector<uint8_t> src = Noise(kBlockSize), dst(kBlockSize);
+    for (auto _ : state) {
+        std::memcpy(dst.data(), src.data(), kBlockSize);
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kBlockSize);
+}
+
+// state.range(0): bits; state.range(1): level.
+void BM_Envelope(benchmark::State& state)
+{
+    CWaveFile clip;
+    uint16_t bits = uint16_t(state.range(0));
+    clip.m_wfx = {1, 2, 44100, 44100u * 2 * (bits / 8), uint16_t(2 * (bits / 8)), bits, 0};
+    clip.m_dwDataSize = 1u << 30;
+    clip.m_nLevel = int32_t(state.range(1));
+    std::vector<uint8_t> src = Noise(kBlockSize), block(kBlockSize);
+    uint32_t pos = 0;
+    for (auto _ : state) {
+        std::memcpy(block.data(), src.data(), kBlockSize);
+        clip.ApplyEnvelope(pos, int32_t(kBlockSize), block.data());
+        benchmark::DoNotOptimize(block.data());
+        benchmark::ClobberMemory();
+        pos = (pos + kBlockSize) % (1u << 29);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kBlockSize);
+}
+
+void BM_ReadProcessed(benchmark::State& state)
+{
+    const std::string path =
+        (std::filesystem::temp_directory_path() / "kadrune-block-bench.wav").string();
+    const uint32_t size = 64u << 20;
+    {
+        CWaveFile out;
+        out.m_wfx = {1, 2, 44100, 176400, 4, 16, 0};
+        std::vector<uint8_t> noise = Noise(kBlockSize);
+        out.CreateOutput(path);
+        for (uint32_t done = 0; done < size; done += kBlockSize)
+            out.WriteData(noise.data(), int32_t(kBlockSize));
+        out.FinishOutput();
+    }
+    CWaveFile clip;
+    clip.SetFile(path);
+    clip.m_nLevel = int32_t(state.range(0));
+    std::vector<uint8_t> block(kBlockSize);
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        clip.OpenData(path);
+        state.ResumeTiming();
+        int32_t got;
+        while ((got = clip.ReadProcessed(block.data(), kBlockSize)) > 0)
+            bytes += got;
+        state.PauseTiming();
+        clip.CloseFile();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(bytes);
+    std::filesystem::remove(path);
+}
+
+BENCHMARK(BM_Memcpy);
+BENCHMARK(BM_Envelope)->Args({16, 1000})->Args({16, 500})->Args({16, 2000})->Args({16, 32768000})
+    ->Args({8, 500});
+BENCHMARK(BM_ReadProcessed)->Arg(1000)->Arg(500);
+
+// Keeps bytes per second of every run, to print ratios at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs)
+            if (r.counters.count("bytes_per_second"))
+                rates[r.benchmark_name()] = r.counters.at("bytes_per_second");
+    }
+    std::map<std::string, double> rates;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto ref = reporter.rates.find("BM_Memcpy");
+    if (ref == reporter.rates.end() || ref->second <= 0)
+        return 0;
+    std::printf("\ntime per byte against memcpy of a 16384-byte block:\n");
+    for (const auto& [name, rate] : reporter.rates)
+        if (rate > 0)
+            std::printf("  %-32s %8.2fx\n", name.c_str(), ref->second / rate);
+    benchmark::Shutdown();
+    return 0;
+}
