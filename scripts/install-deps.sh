@@ -2,7 +2,7 @@
 # Installs from Debian's packages whatever the build, the program and the tests need.
 set -e
 PKGS="build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
- qt6-base-dev qt6-base-dev-tools libqt6svg6 libgl-dev libsdl2-dev
+ qt6-base-dev qt6-base-dev-tools libqt6svg6 libgl-dev libxcb1-dev libsdl2-dev
  libgtest-dev libgmock-dev libbenchmark-dev
  sox libsox-fmt-base python3 xvfb xauth fonts-ipafont-gothic x11-apps imagemagick"
 missing=""
