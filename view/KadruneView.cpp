@@ -315,30 +315,30 @@ void CKadruneView::OnColumnClick(int column)
     const int sub = 0; // ties go by file name
 
     const int n = GetItemCount();
-    std::vector<std::u32string> key(static_cast<size_t>(n));
-    std::vector<std::u32string> subKey(column == sub ? 0 : size_t(n));
+    size_t units = 0;
+    for (int r = 0; r < n; ++r)
+        units += size_t(m_pModel->Text(r, column).size() + m_pModel->Text(r, sub).size()) + 1;
+    kadrune::view::CSortKeys keys(static_cast<size_t>(n), units);
     for (int r = 0; r < n; ++r) {
-        key[size_t(r)] = kadrune::view::SortKey(m_pModel->Text(r, column));
-        if (column != sub)
-            subKey[size_t(r)] = kadrune::view::SortKey(m_pModel->Text(r, sub));
+        if (column == sub)
+            keys.Add(m_pModel->Text(r, column));
+        else
+            keys.Add(m_pModel->Text(r, column), m_pModel->Text(r, sub));
     }
     std::vector<int> order(static_cast<size_t>(n));
     std::iota(order.begin(), order.end(), 0);
-    const bool descending = m_bSortDescending;
-    // The direction swaps the rows before both keys are compared, so the
+    // The direction swaps the rows before the keys are compared, so the
     // tie-break runs the same way as the main key.
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        if (descending)
-            std::swap(a, b);
-        int result = key[size_t(a)].compare(key[size_t(b)]);
-        if (result != 0 || column == sub)
-            return result < 0;
-        return subKey[size_t(a)].compare(subKey[size_t(b)]) < 0;
-    });
+    if (m_bSortDescending)
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return keys[size_t(b)] < keys[size_t(a)]; });
+    else
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
     m_pModel->Reorder(order);
 
     header()->setSortIndicatorShown(true);
-    header()->setSortIndicator(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    header()->setSortIndicator(column, m_bSortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 // --- Copy -----------------------------------------------------------------

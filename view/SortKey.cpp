@@ -79,20 +79,64 @@ uint32_t Cp932Rank(char32_t ch)
     return code == kUnencodable ? kAfterAll + ch : code;
 }
 
-std::u32string SortKey(QStringView text)
+void AppendSortUnits(QStringView text, std::u16string& out)
 {
-    std::u32string key;
-    key.reserve(size_t(text.size()));
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t ch = text[i].unicode();
-        if (QChar::isHighSurrogate(ch) && i + 1 < text.size() &&
-            QChar::isLowSurrogate(text[i + 1].unicode())) {
-            ch = QChar::surrogateToUcs4(char16_t(ch), text[i + 1].unicode());
-            ++i;
+    Cp932Table& table = Table();
+    const qsizetype n = text.size();
+    const QChar* chars = text.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t ch = chars[i].unicode();
+        uint32_t rank;
+        if (ch < 0x80) { // most names and every number
+            rank = ch;
+        } else if (ch >= 0xFF61 && ch <= 0xFF9F) {
+            rank = ch - 0xFF61 + 0xA1;
+        } else if (ch < 0xD800 || (ch >= 0xE000 && ch <= 0xFFFF)) {
+            uint16_t code = table.available ? table.Lookup(char16_t(ch)) : kUnencodable;
+            rank = code == kUnencodable ? kAfterAll + ch : code;
+        } else {
+            if (QChar::isHighSurrogate(ch) && i + 1 < n && chars[i + 1].isLowSurrogate()) {
+                ch = QChar::surrogateToUcs4(char16_t(ch), chars[i + 1].unicode());
+                ++i;
+            }
+            rank = kAfterAll + ch;
         }
-        key.push_back(Cp932Rank(ch));
+        if (rank < kAfterAll) {
+            out.push_back(char16_t(rank));
+        } else {
+            out.push_back(u'\xFFFF');
+            out.push_back(char16_t(ch >> 16));
+            out.push_back(char16_t(ch & 0xFFFF));
+        }
     }
+}
+
+std::u16string SortKey(QStringView text)
+{
+    std::u16string key;
+    AppendSortUnits(text, key);
     return key;
+}
+
+CSortKeys::CSortKeys(size_t rows, size_t units)
+{
+    m_units.reserve(units);
+    m_start.reserve(rows + 1);
+    m_start.push_back(0);
+}
+
+void CSortKeys::Add(QStringView main)
+{
+    AppendSortUnits(main, m_units);
+    m_start.push_back(m_units.size());
+}
+
+void CSortKeys::Add(QStringView main, QStringView tieBreak)
+{
+    AppendSortUnits(main, m_units);
+    m_units.push_back(u'\0');
+    AppendSortUnits(tieBreak, m_units);
+    m_start.push_back(m_units.size());
 }
 
 } // namespace kadrune::view
