@@ -54,6 +54,32 @@ TEST(SortKeyTest, OrderOfTexts)
     EXPECT_EQ(Compare("same.wav", "same.wav"), 0);
 }
 
+TEST(SortKeyTest, TheTieBreakCountsOnlyBetweenEqualMainTexts)
+{
+    const struct {
+        const char* main1;
+        const char* sub1;
+        const char* main2;
+        const char* sub2;
+        int order;
+    } cases[] = {
+        {"1", "z.wav", "10", "a.wav", -1}, // a shorter main text first, whatever the names
+        {"10", "a.wav", "1", "z.wav", 1},
+        {"22KHz", "a.wav", "22KHz", "b.wav", -1},
+        {"22KHz", "b.wav", "22KHz", "a.wav", 1},
+        {"22KHz", "b.wav", "22KHz", "b.wav", 0},
+        {"", "z.wav", "0", "a.wav", -1},
+        {"😀", "a.wav", "😀", "b.wav", -1}, // three units each, then the names
+    };
+    for (const auto& c : cases) {
+        kadrune::view::CSortKeys keys(2, 64);
+        keys.Add(Q(c.main1), Q(c.sub1));
+        keys.Add(Q(c.main2), Q(c.sub2));
+        int r = keys[0].compare(keys[1]);
+        EXPECT_EQ(r < 0 ? -1 : r > 0 ? 1 : 0, c.order) << c.main1 << " " << c.sub1 << " / " << c.main2 << " " << c.sub2;
+    }
+}
+
 TEST(SortKeyTest, RanksAreCp932Codes)
 {
     EXPECT_EQ(Cp932Rank(U'A'), 0x41u);
