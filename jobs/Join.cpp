@@ -1,4 +1,6 @@
 // Joins clips, each trimmed and processed, one after another into one file.
+#include <algorithm>
+
 #include "jobs/CopyClip.h"
 #include "jobs/Jobs.h"
 #include "jobs/OutputFile.h"
@@ -8,7 +10,9 @@ namespace kadrune {
 JoinCheck CheckJoin(const std::vector<CWaveFile*>& clips, WaveFormat* format, uint32_t* total,
                     size_t* mismatch)
 {
-    uint32_t sum = 0;
+    // Counted wide: clips whose sizes add up to a multiple of 4 GiB must not
+    // look like nothing at all.
+    uint64_t sum = 0;
     for (size_t i = 0; i < clips.size(); ++i) {
         const CWaveFile& clip = *clips[i];
         const WaveFormat& first = clips[0]->m_wfx;
@@ -26,7 +30,7 @@ JoinCheck CheckJoin(const std::vector<CWaveFile*>& clips, WaveFormat* format, ui
     if (format)
         *format = clips[0]->m_wfx;
     if (total)
-        *total = sum;
+        *total = uint32_t(std::min<uint64_t>(sum, UINT32_MAX));
     return JoinCheck::Ok;
 }
 
@@ -42,7 +46,7 @@ JobResult RunJoin(const std::vector<CWaveFile*>& clips, const std::string& outPa
         if (IsSameFile(clip->m_strPath, outPath))
             return JobResult::SameFile;
 
-    uint32_t total = 0;
+    uint64_t total = 0;
     for (const CWaveFile* clip : clips)
         total += clip->m_dwDataSize;
 
@@ -52,7 +56,7 @@ JobResult RunJoin(const std::vector<CWaveFile*>& clips, const std::string& outPa
     if (!out.CreateOutput(target.NextTempPath(), CRiffFile::CreateMode::Exclusive))
         return JobResult::Failed;
 
-    scope.Begin(outPath, total);
+    scope.Begin(outPath, uint32_t(std::min<uint64_t>(total, UINT32_MAX)));
     uint8_t block[kBlockSize];
     uint32_t written = 0;
     for (CWaveFile* clip : clips) {

@@ -36,6 +36,7 @@ TEST(CheckJoin, ComparesChannelsRateAndBitsOnly)
         {"RateDiffers", {base, base, {1, 2, 22050, 88200, 4, 16, 10}}, JoinCheck::Mismatch, 2, 0},
         {"BitsDiffer", {base, {1, 2, 44100, 88200, 2, 8, 10}}, JoinCheck::Mismatch, 1, 0},
         {"TagAlignAndByteRateIgnored", {base, {3, 2, 44100, 1, 8, 16, 24}}, JoinCheck::Ok, 0, 1024},
+        {"SizesAddingUpTo4GiB", {{1, 2, 44100, 176400, 4, 16, 0x80000000u}, {1, 2, 44100, 176400, 4, 16, 0x80000000u}}, JoinCheck::Ok, 0, UINT32_MAX},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
