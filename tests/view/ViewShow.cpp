@@ -1,12 +1,14 @@
 // Shows the clip list with a few rows, sorted and selected, and its popup
 // menu, and saves pictures of them: for looking at the list on a real
-// display (or Xvfb) without driving input by hand.
+// display (or Xvfb) without driving input by hand, and a printed page.
 //
 // usage: view_show OUTDIR WAV...
 #include <QApplication>
 #include <QDir>
 #include <QHeaderView>
+#include <QImage>
 #include <QMenu>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
@@ -53,6 +55,15 @@ int main(int argc, char** argv)
     view.SetItemState(2, true);
     QTest::qWait(300);
     view.grab().save(view.outDir + QStringLiteral("/list-sorted.png"));
+
+    // A printed page, as the printer would get it, at 96 dots per inch.
+    QImage page(794, 1123, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        view.PaintPage(painter, page.size(), 0);
+    }
+    page.save(view.outDir + QStringLiteral("/list-page.png"));
 
     const QModelIndex cell = view.model()->index(1, 3);
     const QPoint at = view.visualRect(cell).center();
