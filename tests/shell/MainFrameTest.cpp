@@ -238,6 +238,7 @@ TEST_F(MainFrameTest, AcceleratorsReachTheirCommandsOnlyWhenEnabled)
         {QKeySequence(Qt::CTRL | Qt::Key_O), ID_FILE_OPEN, true},
         {QKeySequence(Qt::CTRL | Qt::Key_S), ID_FILE_SAVE, true},
         {QKeySequence(Qt::CTRL | Qt::Key_N), ID_FILE_NEW, true},
+        {QKeySequence(Qt::CTRL | Qt::Key_P), ID_FILE_PRINT, true},
         {QKeySequence(Qt::CTRL | Qt::Key_C), ID_EDIT_COPY, true},
         {QKeySequence(Qt::CTRL | Qt::Key_Insert), ID_EDIT_COPY, true},
         {QKeySequence(Qt::CTRL | Qt::Key_Z), ID_EDIT_UNDO, false},
@@ -257,8 +258,9 @@ TEST_F(MainFrameTest, AcceleratorsReachTheirCommandsOnlyWhenEnabled)
         QTest::keySequence(View(), key.keys);
         EXPECT_EQ(spy.count(), key.carried ? 1 : 0);
     }
-    // Ctrl+O asked the view for files once.
+    // Ctrl+O asked the view for files once, Ctrl+P for a printer once.
     EXPECT_EQ(View()->openAsks, 1);
+    EXPECT_EQ(View()->printAsks, 1);
 }
 
 TEST_F(MainFrameTest, CopyKeyPutsSelectedNamesOnTheClipboard)

@@ -24,6 +24,7 @@ public:
 
     std::vector<QString> messages;
     int openAsks = 0;
+    int printAsks = 0;
 
 protected:
     void ShowMessage(const QString& text) override { messages.push_back(text); }
@@ -31,6 +32,11 @@ protected:
     {
         ++openAsks;
         return {};
+    }
+    bool ExecPrintDialog(QPrinter&) override
+    {
+        ++printAsks;
+        return false;
     }
 };
 
