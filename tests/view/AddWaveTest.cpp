@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
@@ -257,6 +258,27 @@ void WhenModal(Fn fn)
         ASSERT_NE(dlg, nullptr);
         fn(dlg);
     });
+}
+
+TEST_F(AddWaveTest, MessagesAreOwnedByTheWindowWithTheAppTitleAndOneOkButton)
+{
+    QWidget frame;
+    view->setParent(&frame);
+    bool seen = false;
+    QTimer::singleShot(0, [&]() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        seen = true;
+        EXPECT_EQ(box->windowTitle(), QStringLiteral("Kadrune"));
+        EXPECT_EQ(box->text(), Q(texts::kNotWave));
+        EXPECT_EQ(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
+        EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
+        EXPECT_EQ(box->parentWidget(), &frame);
+        box->accept();
+    });
+    view->RealShowMessage(Q(texts::kNotWave));
+    EXPECT_TRUE(seen);
+    view->setParent(nullptr);
 }
 
 TEST_F(AddWaveTest, OpenDialogSelectsSeveralWaveFiles)

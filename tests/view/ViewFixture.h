@@ -44,6 +44,7 @@ public:
     // The program's own versions, for the tests of the real dialogs.
     QStringList RealOpenFileNames() { return CKadruneView::GetOpenFileNames(); }
     QString RealJoinFileName() { return CKadruneView::GetJoinFileName(); }
+    void RealShowMessage(const QString& text) { CKadruneView::ShowMessage(text); }
 
 protected:
     void ShowMessage(const QString& text) override { messages.push_back(text); }
