@@ -1,6 +1,88 @@
 #include "WaveFile.h"
 
+#include <bit>
+#include <cstring>
+
 namespace kadrune {
+
+namespace {
+
+// For one block the gain is fixed, so 8-bit samples map through a table.
+void Scale8(uint8_t* block, int64_t samples, int64_t gain)
+{
+    uint8_t table[256];
+    for (int b = 0; b < 256; ++b) {
+        int64_t v = (int64_t(b) - 128) * gain / 1000;
+        v = v < -128 ? -128 : v > 127 ? 127 : v;
+        table[b] = uint8_t(v + 128);
+    }
+    for (int64_t i = 0; i < samples; ++i)
+        block[i] = table[block[i]];
+}
+
+// Below this gain a 16-bit sample times the gain fits in 32 bits, where the
+// division by 1000 vectorizes; normalization can go far beyond it.
+constexpr int64_t kNarrowGain = 65535;
+
+inline __attribute__((always_inline)) void ScaleNarrow(int16_t* chunk, int64_t n, int32_t gain)
+{
+    for (int64_t i = 0; i < n; ++i) {
+        int32_t v = int32_t(chunk[i]) * gain / 1000;
+        v = v < -32768 ? -32768 : v > 32767 ? 32767 : v;
+        chunk[i] = int16_t(v);
+    }
+}
+
+#if defined(__x86_64__)
+// SSE2 has no signed 32-bit multiply-high, which the division needs; AVX2 does.
+__attribute__((target("avx2"))) void ScaleNarrowAvx2(int16_t* chunk, int64_t n, int32_t gain)
+{
+    ScaleNarrow(chunk, n, gain);
+}
+const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
+// Plain 16-bit loads are what lets the loop vectorize, hence the copy through
+// a local array.
+void Scale16(uint8_t* block, int64_t samples, int64_t gain)
+{
+    constexpr int64_t kChunk = 2048;
+    int16_t chunk[kChunk];
+    for (int64_t start = 0; start < samples; start += kChunk) {
+        const int64_t n = samples - start < kChunk ? samples - start : kChunk;
+        uint8_t* p = block + 2 * start;
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(chunk, p, size_t(n) * 2);
+        } else {
+            for (int64_t i = 0; i < n; ++i)
+                chunk[i] = int16_t(uint16_t(p[2 * i] | (p[2 * i + 1] << 8)));
+        }
+        if (gain >= 0 && gain <= kNarrowGain) {
+#if defined(__x86_64__)
+            if (kHasAvx2)
+                ScaleNarrowAvx2(chunk, n, int32_t(gain));
+            else
+#endif
+                ScaleNarrow(chunk, n, int32_t(gain));
+        } else {
+            for (int64_t i = 0; i < n; ++i) {
+                int64_t v = int64_t(chunk[i]) * gain / 1000;
+                v = v < -32768 ? -32768 : v > 32767 ? 32767 : v;
+                chunk[i] = int16_t(v);
+            }
+        }
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(p, chunk, size_t(n) * 2);
+        } else {
+            for (int64_t i = 0; i < n; ++i) {
+                p[2 * i] = uint8_t(uint16_t(chunk[i]));
+                p[2 * i + 1] = uint8_t(uint16_t(chunk[i]) >> 8);
+            }
+        }
+    }
+}
+
+} // namespace
 
 void CWaveFile::ApplyEnvelope(uint32_t position, int32_t length, uint8_t* block) const
 {
@@ -27,29 +109,10 @@ void CWaveFile::ApplyEnvelope(uint32_t position, int32_t length, uint8_t* block)
     if (gain == 1000)
         return;
 
-    if (m_wfx.wBitsPerSample == 8) {
-        for (int64_t i = 0; i < samples; ++i) {
-            int64_t v = (int64_t(block[i]) - 128) * gain / 1000;
-            if (v < -128)
-                v = -128;
-            else if (v > 127)
-                v = 127;
-            block[i] = uint8_t(v + 128);
-        }
-    } else if (m_wfx.wBitsPerSample == 16) {
-        for (int64_t i = 0; i < samples; ++i) {
-            uint8_t* p = block + 2 * i;
-            int64_t s = int16_t(uint16_t(p[0] | (p[1] << 8)));
-            int64_t v = s * gain / 1000;
-            if (v < -32768)
-                v = -32768;
-            else if (v > 32767)
-                v = 32767;
-            uint16_t u = uint16_t(int16_t(v));
-            p[0] = uint8_t(u);
-            p[1] = uint8_t(u >> 8);
-        }
-    }
+    if (m_wfx.wBitsPerSample == 8)
+        Scale8(block, samples, gain);
+    else if (m_wfx.wBitsPerSample == 16)
+        Scale16(block, samples, gain);
 }
 
 } // namespace kadrune

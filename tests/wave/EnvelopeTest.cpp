@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/WavBuilder.h"
 #include "wave/WaveFile.h"
 
@@ -133,4 +135,36 @@ TEST(Envelope, TheRegionIsWhatTheTrimsLeave)
     clip.m_dwSkipOut = 2000; // region 16000
     clip.m_nFeedOut = 1;
     EXPECT_EQ(500, GainAt(clip, 12000));
+}
+
+TEST(Envelope, EverySampleValueIsScaledExactlyAtEveryKindOfGain)
+{
+    // Gains on both sides of the point where the products stop fitting in 32 bits.
+    const int32_t gains[] = {0, 1, 999, 1001, 2000, 65535, 65536, 32768000};
+    std::vector<int16_t> all;
+    for (int v = -32768; v <= 32767; ++v)
+        all.push_back(int16_t(v));
+    for (int32_t gain : gains) {
+        SCOPED_TRACE(gain);
+        CWaveFile clip16;
+        Init(clip16, 1, 8000, 16, 1000000);
+        clip16.m_nLevel = gain;
+        Bytes block = Samples16(all);
+        clip16.ApplyEnvelope(0, int32_t(block.size()), block.data());
+        for (size_t i = 0; i < all.size(); ++i) {
+            int64_t want = std::clamp<int64_t>(int64_t(all[i]) * gain / 1000, -32768, 32767);
+            ASSERT_EQ(want, Sample16(block, i)) << "sample " << all[i];
+        }
+        CWaveFile clip8;
+        Init(clip8, 1, 8000, 8, 1000000);
+        clip8.m_nLevel = gain;
+        Bytes bytes(256);
+        for (int b = 0; b < 256; ++b)
+            bytes[size_t(b)] = uint8_t(b);
+        clip8.ApplyEnvelope(0, 256, bytes.data());
+        for (int b = 0; b < 256; ++b) {
+            int64_t want = std::clamp<int64_t>(int64_t(b - 128) * gain / 1000, -128, 127) + 128;
+            ASSERT_EQ(want, bytes[size_t(b)]) << "byte " << b;
+        }
+    }
 }
