@@ -10,49 +10,6 @@
 
 namespace kadrune {
 
-namespace {
-
-void Put16(uint8_t* p, uint16_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-
-void Put32(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = uint8_t(v >> (8 * i));
-}
-
-// The header of the new file, as CreateOutput writes it.
-bool WriteHeader(CRiffFile& out, const WaveFormat& wfx, ChunkInfo& riff, ChunkInfo& sub)
-{
-    riff = ChunkInfo{};
-    sub = ChunkInfo{};
-    riff.fccType = kFourCCWave;
-    if (out.CreateChunk(riff, kCreateRiff) != 0)
-        return false;
-    sub.ckid = kFourCCFmt;
-    sub.cksize = 16;
-    if (out.CreateChunk(sub, 0) != 0)
-        return false;
-    uint8_t rec[16];
-    Put16(rec + 0, wfx.wFormatTag);
-    Put16(rec + 2, wfx.nChannels);
-    Put32(rec + 4, wfx.nSamplesPerSec);
-    Put32(rec + 8, wfx.nAvgBytesPerSec);
-    Put16(rec + 12, wfx.nBlockAlign);
-    Put16(rec + 14, wfx.wBitsPerSample);
-    if (out.Write(rec, 16) != 16)
-        return false;
-    if (out.Ascend(sub) != 0)
-        return false;
-    sub.ckid = kFourCCData;
-    return out.CreateChunk(sub, 0) == 0;
-}
-
-} // namespace
-
 int CWaveFile::SaveInPlace(IProgress& progress)
 {
     CProgressScope scope(progress);
@@ -96,7 +53,7 @@ int CWaveFile::SaveInPlace(IProgress& progress)
     };
 
     ChunkInfo riff, sub;
-    if (!WriteHeader(*out, m_wfx, riff, sub))
+    if (!WriteWaveHeader(*out, m_wfx, riff, sub))
         return fail();
 
     if (m_dwSkipIn > 0 && m_hmmio->Seek(m_dwSkipIn) != 0)

@@ -1,5 +1,7 @@
 #include "RiffFile.h"
 
+#include "LittleEndian.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -13,17 +15,6 @@ namespace {
 // Large enough that the 4096- and 16384-byte calls of the block loops cost no
 // system call of their own.
 constexpr uint32_t kBufferSize = 256 * 1024;
-
-uint32_t Get32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
-void Put32(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = uint8_t(v >> (8 * i));
-}
 
 ssize_t PreadFull(int fd, void* buffer, size_t count, uint64_t offset)
 {
@@ -264,12 +255,12 @@ int CRiffFile::Descend(ChunkInfo& ck, const ChunkInfo* parent, unsigned flags)
         uint8_t header[8];
         if (!ReadAt(m_pos, header, 8))
             return 1;
-        uint32_t id = Get32(header);
-        uint32_t size = Get32(header + 4);
+        uint32_t id = GetLE32(header);
+        uint32_t size = GetLE32(header + 4);
         uint64_t data = m_pos + 8;
         if (flags & kFindRiff) {
             uint8_t form[4];
-            if (id == kFourCCRiff && size >= 4 && ReadAt(data, form, 4) && Get32(form) == ck.fccType) {
+            if (id == kFourCCRiff && size >= 4 && ReadAt(data, form, 4) && GetLE32(form) == ck.fccType) {
                 ck.ckid = id;
                 ck.cksize = size;
                 ck.dwDataOffset = data;
@@ -302,7 +293,7 @@ int CRiffFile::Ascend(ChunkInfo& ck)
             return -1;
         if (uint32_t(size) != ck.cksize) {
             uint8_t field[4];
-            Put32(field, uint32_t(size));
+            PutLE32(field, uint32_t(size));
             if (WriteAt(ck.dwDataOffset - 4, field, 4) != 0)
                 return -1;
             ck.cksize = uint32_t(size);
@@ -327,13 +318,13 @@ int CRiffFile::CreateChunk(ChunkInfo& ck, unsigned flags)
     uint32_t n = 8;
     if (flags & kCreateRiff) {
         ck.ckid = kFourCCRiff;
-        Put32(header, kFourCCRiff);
-        Put32(header + 4, ck.cksize);
-        Put32(header + 8, ck.fccType);
+        PutLE32(header, kFourCCRiff);
+        PutLE32(header + 4, ck.cksize);
+        PutLE32(header + 8, ck.fccType);
         n = 12;
     } else {
-        Put32(header, ck.ckid);
-        Put32(header + 4, ck.cksize);
+        PutLE32(header, ck.ckid);
+        PutLE32(header + 4, ck.cksize);
     }
     uint64_t start = m_pos;
     if (Write(header, int32_t(n)) != int32_t(n))

@@ -445,63 +445,45 @@ void CKadruneView::SetSkipCells(int row, const CWaveFile& clip)
 
 void CKadruneView::OnWaveNormalize()
 {
-    const int n = GetItemCount();
-    for (int r = 0; r < n && r < GetItemCount(); ++r) {
-        if (!IsItemSelected(r))
-            continue;
-        CWaveFile* clip = ClipOfRow(r);
-        if (!clip)
-            continue;
+    ForEachSelectedClip([this](int r, CWaveFile& clip) {
         {
             std::unique_ptr<kadrune::IProgress> progress = CreateProgress();
-            clip->Normalize(*progress);
+            clip.Normalize(*progress);
         }
-        SetLevelCell(r, *clip);
-    }
+        SetLevelCell(r, clip);
+    });
     emit commandStateChanged();
 }
 
 void CKadruneView::OnWaveVolume()
 {
     CVolumeDlg dlg(this);
-    const int n = GetItemCount();
-    for (int r = 0; r < n && r < GetItemCount(); ++r) {
-        if (!IsItemSelected(r))
-            continue;
-        CWaveFile* clip = ClipOfRow(r);
-        if (!clip)
-            continue;
-        dlg.m_nLevel = clip->m_nLevel;
-        dlg.m_nFeedIn = clip->m_nFeedIn;
-        dlg.m_nFeedOut = clip->m_nFeedOut;
+    ForEachSelectedClip([&](int r, CWaveFile& clip) {
+        dlg.m_nLevel = clip.m_nLevel;
+        dlg.m_nFeedIn = clip.m_nFeedIn;
+        dlg.m_nFeedOut = clip.m_nFeedOut;
         if (ExecVolumeDlg(dlg) == QDialog::Accepted) {
-            clip->m_nLevel = dlg.m_nLevel;
-            clip->m_nFeedIn = dlg.m_nFeedIn;
-            clip->m_nFeedOut = dlg.m_nFeedOut;
+            clip.m_nLevel = dlg.m_nLevel;
+            clip.m_nFeedIn = dlg.m_nFeedIn;
+            clip.m_nFeedOut = dlg.m_nFeedOut;
         }
-        SetVolumeCells(r, *clip);
-    }
+        SetVolumeCells(r, clip);
+    });
 }
 
 void CKadruneView::OnWaveSkip()
 {
     CSkipWaveDlg dlg(this);
-    const int n = GetItemCount();
-    for (int r = 0; r < n && r < GetItemCount(); ++r) {
-        if (!IsItemSelected(r))
-            continue;
-        CWaveFile* clip = ClipOfRow(r);
-        if (!clip)
-            continue;
-        dlg.m_pWave = clip;
-        const uint32_t skipIn = clip->m_dwSkipIn;
-        const uint32_t skipOut = clip->m_dwSkipOut;
+    ForEachSelectedClip([&](int r, CWaveFile& clip) {
+        dlg.m_pWave = &clip;
+        const uint32_t skipIn = clip.m_dwSkipIn;
+        const uint32_t skipOut = clip.m_dwSkipOut;
         if (ExecSkipWaveDlg(dlg) != QDialog::Accepted) {
-            clip->m_dwSkipIn = skipIn;
-            clip->m_dwSkipOut = skipOut;
+            clip.m_dwSkipIn = skipIn;
+            clip.m_dwSkipOut = skipOut;
         }
-        SetSkipCells(r, *clip);
-    }
+        SetSkipCells(r, clip);
+    });
     // A test play may have ended the clip that Play started.
     CheckPlayer();
 }

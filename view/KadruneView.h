@@ -111,6 +111,19 @@ private:
     void OnRButtonDown(const QPoint& p);
     void ClearAllItemStates();
     kadrune::CWaveFile* ClipOfRow(int row) const;
+    // Visits the selected rows among those counted at the start, with their
+    // clips; the visit may pump messages that remove rows.
+    template <typename Visit>
+    void ForEachSelectedClip(Visit visit)
+    {
+        const int n = GetItemCount();
+        for (int r = 0; r < n && r < GetItemCount(); ++r) {
+            if (!IsItemSelected(r))
+                continue;
+            if (kadrune::CWaveFile* clip = ClipOfRow(r))
+                visit(r, *clip);
+        }
+    }
     void SetLevelCell(int row, const kadrune::CWaveFile& clip);
     void SetVolumeCells(int row, const kadrune::CWaveFile& clip);
     void SetSkipCells(int row, const kadrune::CWaveFile& clip);

@@ -2,33 +2,10 @@
 
 #include <cstring>
 
+#include "platform/LittleEndian.h"
+
 namespace kadrune {
 
-namespace {
-
-uint16_t Get16(const uint8_t* p)
-{
-    return uint16_t(p[0] | (p[1] << 8));
-}
-
-uint32_t Get32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
-void Put16(uint8_t* p, uint16_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-
-void Put32(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = uint8_t(v >> (8 * i));
-}
-
-} // namespace
 
 bool IsUsableFormat(const WaveFormat& wfx)
 {
@@ -85,12 +62,12 @@ int CWaveFile::OpenData(const std::string& path)
     if (f->Read(rec, 16) != 16)
         return m_hmmio.reset(), 0;
     WaveFormat wfx;
-    wfx.wFormatTag = Get16(rec);
-    wfx.nChannels = Get16(rec + 2);
-    wfx.nSamplesPerSec = Get32(rec + 4);
-    wfx.nAvgBytesPerSec = Get32(rec + 8);
-    wfx.nBlockAlign = Get16(rec + 12);
-    wfx.wBitsPerSample = Get16(rec + 14);
+    wfx.wFormatTag = GetLE16(rec);
+    wfx.nChannels = GetLE16(rec + 2);
+    wfx.nSamplesPerSec = GetLE32(rec + 4);
+    wfx.nAvgBytesPerSec = GetLE32(rec + 8);
+    wfx.nBlockAlign = GetLE16(rec + 12);
+    wfx.wBitsPerSample = GetLE16(rec + 14);
     wfx.cbSize = 0;
     if (wfx.wFormatTag != kWaveFormatPcm || !IsUsableFormat(wfx))
         return m_hmmio.reset(), 0;
@@ -140,6 +117,33 @@ int32_t CWaveFile::ReadProcessed(uint8_t* buffer, uint32_t n)
     return r;
 }
 
+bool WriteWaveHeader(CRiffFile& out, const WaveFormat& wfx, ChunkInfo& riff, ChunkInfo& sub)
+{
+    riff = ChunkInfo{};
+    sub = ChunkInfo{};
+    riff.fccType = kFourCCWave;
+    if (out.CreateChunk(riff, kCreateRiff) != 0)
+        return false;
+    sub.ckid = kFourCCFmt;
+    sub.cksize = 16;
+    if (out.CreateChunk(sub, 0) != 0)
+        return false;
+    uint8_t rec[16];
+    PutLE16(rec, wfx.wFormatTag);
+    PutLE16(rec + 2, wfx.nChannels);
+    PutLE32(rec + 4, wfx.nSamplesPerSec);
+    PutLE32(rec + 8, wfx.nAvgBytesPerSec);
+    PutLE16(rec + 12, wfx.nBlockAlign);
+    PutLE16(rec + 14, wfx.wBitsPerSample);
+    if (out.Write(rec, 16) != 16)
+        return false;
+    if (out.Ascend(sub) != 0)
+        return false;
+    // The data chunk's size field says 16 until it is left.
+    sub.ckid = kFourCCData;
+    return out.CreateChunk(sub, 0) == 0;
+}
+
 int CWaveFile::CreateOutput(const std::string& path, CRiffFile::CreateMode mode)
 {
     std::unique_ptr<CRiffFile> f = CRiffFile::Create(path, mode);
@@ -147,28 +151,7 @@ int CWaveFile::CreateOutput(const std::string& path, CRiffFile::CreateMode mode)
         m_hmmio.reset();
         return 0;
     }
-    m_ckRiff = ChunkInfo{};
-    m_ckSub = ChunkInfo{};
-    m_ckRiff.fccType = kFourCCWave;
-    if (f->CreateChunk(m_ckRiff, kCreateRiff) != 0)
-        return m_hmmio.reset(), 0;
-    m_ckSub.ckid = kFourCCFmt;
-    m_ckSub.cksize = 16;
-    if (f->CreateChunk(m_ckSub, 0) != 0)
-        return m_hmmio.reset(), 0;
-    uint8_t rec[16];
-    Put16(rec, m_wfx.wFormatTag);
-    Put16(rec + 2, m_wfx.nChannels);
-    Put32(rec + 4, m_wfx.nSamplesPerSec);
-    Put32(rec + 8, m_wfx.nAvgBytesPerSec);
-    Put16(rec + 12, m_wfx.nBlockAlign);
-    Put16(rec + 14, m_wfx.wBitsPerSample);
-    if (f->Write(rec, 16) != 16)
-        return m_hmmio.reset(), 0;
-    if (f->Ascend(m_ckSub) != 0)
-        return m_hmmio.reset(), 0;
-    m_ckSub.ckid = kFourCCData;
-    if (f->CreateChunk(m_ckSub, 0) != 0)
+    if (!WriteWaveHeader(*f, m_wfx, m_ckRiff, m_ckSub))
         return m_hmmio.reset(), 0;
     m_hmmio = std::move(f);
     return 1;

@@ -101,6 +101,9 @@ private:
     void ReleaseDevice();
 };
 
+// Writes the RIFF header, the 16-byte "fmt " chunk and an open "data" chunk.
+bool WriteWaveHeader(CRiffFile& out, const WaveFormat& wfx, ChunkInfo& riff, ChunkInfo& sub);
+
 // A header that the clip's validation accepts but that would divide by zero
 // or read past a frame somewhere later.
 bool IsUsableFormat(const WaveFormat& wfx);
