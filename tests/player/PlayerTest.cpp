@@ -395,8 +395,8 @@ TEST_F(PlayerTest, RefusedRequeueDropsThatBufferAndTheOthersPlayOnInPlace)
     EXPECT_NE(clip.m_whdr[0].lpData, nullptr);
 
     m_driver.PlayAll(m_loop);
-    Bytes expected(processed.begin(), processed.begin() + 8 * B);
-    expected.insert(expected.end(), processed.begin() + 9 * B, processed.end());
+    Bytes expected = processed;
+    expected.erase(expected.begin() + 8 * B, expected.begin() + 9 * B);
     EXPECT_TRUE(m_driver.WrittenBytes() == expected) << "block 8 alone is missing";
     EXPECT_EQ(clip.m_dwDone, clip.RegionLength());
     EXPECT_EQ(clip.m_bStop, 1);
