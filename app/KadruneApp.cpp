@@ -61,6 +61,8 @@ bool CKadruneApp::InitInstance(const QStringList& args, const CMainFrame::ViewFa
 
     CKadruneView* view = m_pMainFrame->GetActiveView();
     view->OnInitialUpdate();
+    // Shown first, so that a file that fails has its message over the window.
+    m_pMainFrame->show();
 
     // The files named on the command line are listed; the document stays untitled.
     for (const QString& arg : FilesFromCommandLine(args)) {
@@ -76,8 +78,6 @@ bool CKadruneApp::InitInstance(const QStringList& args, const CMainFrame::ViewFa
     m_pCloseFilter = CreateCloseFilter(m_pMainFrame.get());
     if (m_pCloseFilter)
         installNativeEventFilter(m_pCloseFilter.get());
-
-    m_pMainFrame->show();
     return true;
 }
 
