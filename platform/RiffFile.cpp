@@ -173,7 +173,22 @@ int CRiffFile::FlushWrite()
         m_error = true;
     m_bufStart += m_bufLen;
     m_bufLen = 0;
+    StartWriteback();
     return m_error ? -1 : 0;
+}
+
+void CRiffFile::StartWriteback()
+{
+#ifdef __linux__
+    // Starts writing what we wrote so far to disk while we go on, so that the
+    // final fsync has little left to wait for.
+    constexpr uint64_t kWritebackStep = 8u << 20;
+    if (m_bufStart > m_writebackFrom + kWritebackStep) {
+        sync_file_range(m_fd, off_t(m_writebackFrom), off_t(m_bufStart - m_writebackFrom),
+                        SYNC_FILE_RANGE_WRITE);
+        m_writebackFrom = m_bufStart;
+    }
+#endif
 }
 
 int32_t CRiffFile::Write(const void* buffer, int32_t count)
@@ -194,6 +209,7 @@ int32_t CRiffFile::Write(const void* buffer, int32_t count)
         }
         m_pos += left;
         m_bufStart = m_pos;
+        StartWriteback();
         return count;
     }
     while (left > 0) {

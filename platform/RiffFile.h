@@ -87,6 +87,7 @@ public:
 private:
     CRiffFile(int fd, bool writing);
     int FlushWrite();
+    void StartWriteback();
     int FillRead();
     bool ReadAt(uint64_t offset, void* buffer, uint32_t count); // exact read, for headers
     int WriteAt(uint64_t offset, const void* buffer, uint32_t count);
@@ -102,6 +103,7 @@ private:
     uint64_t m_bufStart = 0;
     uint32_t m_bufLen = 0;
     uint64_t m_fileSize = UINT64_MAX; // cached for reading
+    uint64_t m_writebackFrom = 0;     // written data not yet handed to writeback
 };
 
 } // namespace kadrune
