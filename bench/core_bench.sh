@@ -100,11 +100,15 @@ printf '\nload average: %s before, %s after (on %s cores)\n' "$load_before" \
   "$(cut -d' ' -f1-3 /proc/loadavg)" "$(nproc)"
 printf 'references (s): cp %s  cat %s  cp+sync %s  sox render %s  sox stats %s  sox join %s\n' \
   "$t_cp" "$t_cat" "$t_cp_sync" "$t_sox_render" "$t_sox_stats" "$t_sox_join"
-printf '%-28s %8s %16s %8s %8s\n' job seconds "vs ref" "vs sox" target
-printf '%-28s %8s %16s %8s %8s\n' "export (trim, level, fades)" "$t_export" \
-  "$(ratio "$t_export" "$t_cp")x cp" "$(ratio "$t_export" "$t_sox_render")x" "3x cp"
-printf '%-28s %8s %16s %8s %8s\n' "join of 20 files" "$t_join" \
-  "$(ratio "$t_join" "$t_cp")x cp" "$(ratio "$t_join" "$t_sox_join")x" "3x cp"
+# Export and join flush their output to disk before renaming it into place,
+# which cp does not; the last column sets them against cp followed by sync.
+printf '%-28s %8s %16s %8s %8s %14s\n' job seconds "vs ref" "vs sox" target "vs cp+sync"
+printf '%-28s %8s %16s %8s %8s %14s\n' "export (trim, level, fades)" "$t_export" \
+  "$(ratio "$t_export" "$t_cp")x cp" "$(ratio "$t_export" "$t_sox_render")x" "3x cp" \
+  "$(ratio "$t_export" "$t_cp_sync")x"
+printf '%-28s %8s %16s %8s %8s %14s\n' "join of 20 files" "$t_join" \
+  "$(ratio "$t_join" "$t_cp")x cp" "$(ratio "$t_join" "$t_sox_join")x" "3x cp" \
+  "$(ratio "$t_join" "$t_cp_sync")x"
 printf '%-28s %8s %16s %8s %8s\n' "peak" "$t_peak" \
   "$(ratio "$t_peak" "$t_cat")x cat" "$(ratio "$t_peak" "$t_sox_stats")x" "3x cat"
 printf '%-28s %8s %16s %8s %8s\n' "save in place (fsync)" "$t_save" \
