@@ -26,10 +26,6 @@ QString Text(const char* s)
     return QString::fromUtf8(s);
 }
 
-// How often Play and Stop are brought up to date while nothing else happens:
-// a clip that plays out by itself changes them without any input.
-constexpr int kIdleUpdateMs = 100;
-
 } // namespace
 
 CMainFrame::CMainFrame(CKadruneDoc* pDoc, const ViewFactory& makeView) : m_pDoc(pDoc)
@@ -43,9 +39,9 @@ CMainFrame::CMainFrame(CKadruneDoc* pDoc, const ViewFactory& makeView) : m_pDoc(
     OnUpdateFrameTitle();
     resize(960, 520);
 
+    // The view signals every change of Play's and Stop's enabling, also a
+    // clip that plays out by itself (it watches its player while one plays).
     connect(m_pView, &CKadruneView::commandStateChanged, this, &CMainFrame::UpdateCommandUI);
-    connect(&m_idleTimer, &QTimer::timeout, this, &CMainFrame::UpdateCommandUI);
-    m_idleTimer.start(kIdleUpdateMs);
     UpdateCommandUI();
 }
 

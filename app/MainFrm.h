@@ -6,7 +6,6 @@
 #include <map>
 
 #include <QMainWindow>
-#include <QTimer>
 
 class QAction;
 class QLabel;
@@ -65,6 +64,5 @@ private:
     QLabel* m_pMessagePane = nullptr;
     QMenu* m_pViewMenu = nullptr;
     std::map<int, QAction*> m_actions;
-    QTimer m_idleTimer;
     bool m_bCloseDeferred = false;
 };
