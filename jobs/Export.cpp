@@ -1,6 +1,4 @@
 // Writes a clip's region between two positions, processed, into a new file.
-#include <algorithm>
-
 #include "jobs/CopyClip.h"
 #include "jobs/Jobs.h"
 #include "jobs/OutputFile.h"
@@ -14,8 +12,8 @@ JobResult RunExport(CWaveFile& clip, uint32_t before, uint32_t after, const std:
     // A test playback ends before the trims move under it.
     if (clip.m_hWaveOut)
         clip.Stop();
-    clip.SetSkipIn(std::min(before, clip.m_dwDataSize));
-    clip.SetSkipOutAt(std::min(after, clip.m_dwDataSize));
+    clip.SetSkipIn(before);
+    clip.SetSkipOutAt(after);
 
     if (IsSameFile(clip.m_strPath, outPath))
         return JobResult::SameFile;

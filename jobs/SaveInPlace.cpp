@@ -78,17 +78,14 @@ int CWaveFile::SaveInPlace(IProgress& progress)
             break;
     }
 
-    if (out->Ascend(sub) != 0 || out->Ascend(riff) != 0 || out->Sync() != 0)
-        return fail();
-    // The owner first: a change of owner clears set-id bits. Only root can
-    // give the file away; elsewhere the new file is already the user's.
-    if (old.st_uid != geteuid() || old.st_gid != getegid())
-        (void)!fchown(out->Fd(), old.st_uid, old.st_gid);
-    if (fchmod(out->Fd(), old.st_mode & 07777) != 0)
-        return fail();
-    if (out->Close() != 0)
+    if (out->Ascend(sub) != 0 || out->Ascend(riff) != 0 || out->Close() != 0)
         return fail();
     out.reset();
+    // The new file is already ours unless the old one was someone else's.
+    const bool sameOwner = old.st_uid == geteuid() && old.st_gid == getegid();
+    if (SealFile(temp, int(old.st_mode), sameOwner ? uid_t(-1) : old.st_uid,
+                 sameOwner ? gid_t(-1) : old.st_gid) != 0)
+        return fail();
     CloseFile();
 
     if (rename(temp.c_str(), target.c_str()) != 0) {

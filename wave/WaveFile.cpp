@@ -171,8 +171,6 @@ int CWaveFile::FinishOutput()
         return 0;
     bool ok = m_hmmio->Ascend(m_ckSub) == 0;
     ok = m_hmmio->Ascend(m_ckRiff) == 0 && ok;
-    // On disk before anyone renames it into place.
-    ok = m_hmmio->Sync() == 0 && ok;
     ok = m_hmmio->Close() == 0 && ok;
     m_hmmio.reset();
     return ok ? 1 : 0;
