@@ -37,7 +37,6 @@ CWaveFile::~CWaveFile()
     // Releases the device, the buffers, the file and the mailbox; nothing
     // still queued for the mailbox is handled afterwards.
     Stop();
-    CloseFile();
 }
 
 int CWaveFile::OpenData(const std::string& path)
