@@ -46,6 +46,17 @@ bool Load(CWaveFile& clip, const std::string& path)
     return false;
 }
 
+// Loads a file and sets the edits on it; reports the file when either fails.
+bool LoadEdited(CWaveFile& clip, const std::string& path, const Edits& edits, IProgress& progress)
+{
+    if (!Load(clip, path))
+        return false;
+    if (ApplyEdits(clip, edits, progress))
+        return true;
+    Report(path, texts::kNotWave);
+    return false;
+}
+
 int RunInfo(const std::vector<std::string>& files, const Edits&, IProgress&)
 {
     int status = kExitOk;
@@ -70,11 +81,9 @@ int RunInfo(const std::vector<std::string>& files, const Edits&, IProgress&)
 int RunPeak(const std::vector<std::string>& files, const Edits& edits, IProgress& progress)
 {
     CWaveFile clip;
-    if (!Load(clip, files[0]))
+    if (!LoadEdited(clip, files[0], edits, progress))
         return kExitFailed;
-    int32_t peak = -1;
-    if (ApplyEdits(clip, edits, progress))
-        peak = clip.ScanPeak(progress);
+    const int32_t peak = clip.ScanPeak(progress);
     if (peak < 0) {
         Report(files[0], texts::kNotWave);
         return kExitFailed;
@@ -89,12 +98,7 @@ int RunSave(const std::vector<std::string>& files, const Edits& edits, IProgress
     int status = kExitOk;
     for (const std::string& path : files) {
         CWaveFile clip;
-        if (!Load(clip, path)) {
-            status = kExitFailed;
-            continue;
-        }
-        if (!ApplyEdits(clip, edits, progress)) {
-            Report(path, texts::kNotWave);
+        if (!LoadEdited(clip, path, edits, progress)) {
             status = kExitFailed;
             continue;
         }
@@ -127,12 +131,8 @@ int RunExportCommand(const std::vector<std::string>& files, const Edits& edits,
     const std::string& in = files[0];
     const std::string& out = files[1];
     CWaveFile clip;
-    if (!Load(clip, in))
+    if (!LoadEdited(clip, in, edits, progress))
         return kExitFailed;
-    if (!ApplyEdits(clip, edits, progress)) {
-        Report(in, texts::kNotWave);
-        return kExitFailed;
-    }
     // The trims stand for the two sliders of the Skip Wave dialog.
     JobResult r = RunExport(clip, clip.m_dwSkipIn, clip.m_dwDataSize - clip.m_dwSkipOut, out,
                             progress);
@@ -179,12 +179,8 @@ int RunPlayCommand(const std::vector<std::string>& files, const Edits& edits,
                    IProgress& progress)
 {
     CWaveFile clip;
-    if (!Load(clip, files[0]))
+    if (!LoadEdited(clip, files[0], edits, progress))
         return kExitFailed;
-    if (!ApplyEdits(clip, edits, progress)) {
-        Report(files[0], texts::kNotWave);
-        return kExitFailed;
-    }
     return RunPlay(clip) == 0 ? kExitOk : kExitFailed;
 }
 
