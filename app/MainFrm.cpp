@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QSettings>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -28,6 +29,8 @@ QString Text(const char* s)
 {
     return QString::fromUtf8(s);
 }
+
+constexpr const char* kSmoothFadesKey = "Settings/SmoothFades";
 
 } // namespace
 
@@ -109,6 +112,7 @@ bool CMainFrame::OnCreate()
     QAction* waveJoin = AddCommand(ID_WAVE_JOIN, kMenuWaveJoin, kCmdWaveJoin, "join");
     QAction* waveSkip = AddCommand(ID_WAVE_SKIP, kMenuWaveSkip, kCmdWaveSkip, "skip");
     QAction* editDelete = AddCommand(ID_EDIT_CLEAR, kMenuEditDelete, kCmdEditDelete);
+    QAction* waveSmoothFades = AddCommand(ID_WAVE_SMOOTH_FADES, kMenuWaveSmoothFades, kCmdWaveSmoothFades);
 
     // Keys.
     fileNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
@@ -184,6 +188,8 @@ bool CMainFrame::OnCreate()
     wave->addAction(waveSkip);
     wave->addSeparator();
     wave->addAction(waveJoin);
+    wave->addSeparator();
+    wave->addAction(waveSmoothFades);
     m_pViewMenu = bar->addMenu(Text(kMenuView));
     m_pViewMenu->addAction(viewToolBar);
     m_pViewMenu->addAction(viewStatusBar);
@@ -236,6 +242,15 @@ bool CMainFrame::OnCreate()
     connect(m_pViewMenu, &QMenu::aboutToShow, this, [this, viewToolBar, viewStatusBar] {
         viewToolBar->setChecked(!m_toolBar->isHidden());
         viewStatusBar->setChecked(!m_statusBar->isHidden());
+    });
+    // Smooth fades: off until chosen, then remembered.
+    waveSmoothFades->setCheckable(true);
+    const bool smooth = QSettings().value(QLatin1String(kSmoothFadesKey), false).toBool();
+    waveSmoothFades->setChecked(smooth);
+    m_pView->Commands().SetSmoothFades(smooth);
+    connect(waveSmoothFades, &QAction::toggled, this, [this](bool on) {
+        m_pView->Commands().SetSmoothFades(on);
+        QSettings().setValue(QLatin1String(kSmoothFadesKey), on);
     });
     return true;
 }

@@ -97,8 +97,8 @@ bool ParseDecimal(const std::string& text, double lo, double hi, double& value)
 OptionResult TakeEdit(int argc, char** argv, int& i, Edits& edits, std::string* error)
 {
     std::string arg = argv[i];
-    if (arg == "--normalize" || arg == "--album") {
-        (arg == "--album" ? edits.album : edits.normalize) = true;
+    if (arg == "--normalize" || arg == "--album" || arg == "--smooth-fades") {
+        (arg == "--album" ? edits.album : arg == "--normalize" ? edits.normalize : edits.smoothFades) = true;
         ++i;
         return OptionResult::Taken;
     }
@@ -179,6 +179,7 @@ bool ApplyEdits(CWaveFile& clip, const Edits& edits, IProgress& progress)
         clip.m_nFeedIn = *edits.fadeIn;
     if (edits.fadeOut)
         clip.m_nFeedOut = *edits.fadeOut;
+    clip.m_bSmoothFades = edits.smoothFades;
     if (edits.normalize) {
         if (clip.ScanPeak(progress) < 0)
             return false;

@@ -42,6 +42,7 @@ struct Edits {
     std::optional<double> normalizeLufs; // loudness target, LUFS
     double truePeakCeiling = -1.0;       // dBTP, with normalizeLufs
     bool album = false;                  // one level for all the files
+    bool smoothFades = false;            // not an edit of the file: how fades are rendered
     bool json = false;                   // not an edit: how a report is printed
 
     bool Any() const

@@ -41,6 +41,8 @@ inline constexpr const char* kCliEdits =
     "  --true-peak DBTP  the ceiling for --normalize-lufs, -30 to 0 (default -1)\n"
     "  --album         with --normalize-lufs: one level for all the files, from\n"
     "                  their combined loudness, so they keep their relative levels\n"
+    "  --smooth-fades  fades ramp frame by frame instead of stepping once per\n"
+    "                  16 KiB block (play, save, export and join)\n"
     "POS is bytes of the data chunk, or seconds with an 's' suffix (1.5s); trims\n"
     "are rounded down to whole frames.\n";
 inline constexpr const char* kCliHelpInfo =

@@ -47,6 +47,7 @@ inline constexpr const char* kMenuWaveNormalize = "正規化(&N)\tCtrl+L";
 inline constexpr const char* kMenuWaveVolume = "音量の調整(&V)...\tCtrl+U";
 inline constexpr const char* kMenuWaveSkip = "切り抜き(&K)...\tCtrl+K";
 inline constexpr const char* kMenuWaveJoin = "結合(&J)...\tCtrl+J";
+inline constexpr const char* kMenuWaveSmoothFades = "滑らかなﾌｪｰﾄﾞ(&M)";
 inline constexpr const char* kMenuEditDelete = "一覧から外す(&D)\tDel";
 inline constexpr const char* kCmdEditDelete = "選択した曲を一覧から外す (ﾌｧｲﾙはそのまま)\n一覧から外す";
 
@@ -68,6 +69,8 @@ inline constexpr const char* kCmdWaveNormalize = "音量を正規化する\n正�
 inline constexpr const char* kCmdWaveVolume = "音量を調整する\n音量";
 inline constexpr const char* kCmdWaveJoin = "複数のﾌｧｲﾙを１つにする\n結合";
 inline constexpr const char* kCmdWaveSkip = "曲の前後を切り抜く\n切り抜き";
+inline constexpr const char* kCmdWaveSmoothFades =
+    "ﾌｪｰﾄﾞの音量を1ﾌﾞﾛｯｸごとでなく1ｻﾝﾌﾟﾙごとに変える\n滑らかなﾌｪｰﾄﾞ";
 inline constexpr const char* kCmdFileNew = "新規にﾄﾞｷｭﾒﾝﾄを作成\n新規ﾌｧｲﾙ";
 inline constexpr const char* kCmdFileOpen = "既存のﾄﾞｷｭﾒﾝﾄを開く\n開く";
 inline constexpr const char* kCmdFileSave = "開いているﾄﾞｷｭﾒﾝﾄを上書きして保存\n上書き保存";

@@ -116,8 +116,17 @@ void CClipCommands::AddWave(const QString& path)
         Report(FailureText(JobKind::Open, AboutFile(why, path)));
         return;
     }
+    clip->m_bSmoothFades = m_bSmoothFades;
     m_model.Append(std::move(clip));
     emit commandStateChanged();
+}
+
+void CClipCommands::SetSmoothFades(bool on)
+{
+    m_bSmoothFades = on;
+    for (int slot = 0; slot < m_model.SlotCount(); ++slot)
+        if (CWaveFile* clip = m_model.ClipAt(slot))
+            clip->m_bSmoothFades = on;
 }
 
 void CClipCommands::OnFileOpen()

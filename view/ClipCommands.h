@@ -42,6 +42,11 @@ public:
 
     // The clip Play started last; null after Stop, or when its row was saved.
     CWaveFile* Playing() const { return m_pPlaying; }
+    // Fades ramp per frame in play, save, export and join, for every listed
+    // clip and every clip added later.
+    void SetSmoothFades(bool on);
+    bool SmoothFades() const { return m_bSmoothFades; }
+
     bool OnUpdateWavePlay() const;
     bool OnUpdateWaveStop() const;
 
@@ -78,6 +83,7 @@ private:
     QWidget* m_pOwner;
     CWaveFile* m_pPlaying = nullptr;
     QStringList* m_pCollect = nullptr;
+    bool m_bSmoothFades = false;
 };
 
 } // namespace kadrune

@@ -11,9 +11,17 @@ namespace kadrune {
 
 namespace {
 
-// For one block the gain is fixed, so 8-bit samples map through a table.
+// For one block the gain is fixed, so 8-bit samples map through a table;
+// a run shorter than the table is worked out sample by sample.
 void Scale8(uint8_t* block, int64_t samples, int64_t gain)
 {
+    if (samples < 256) {
+        for (int64_t i = 0; i < samples; ++i) {
+            int64_t v = (int64_t(block[i]) - 128) * gain / 1000;
+            block[i] = uint8_t((v < -128 ? -128 : v > 127 ? 127 : v) + 128);
+        }
+        return;
+    }
     uint8_t table[256];
     for (int b = 0; b < 256; ++b) {
         int64_t v = (int64_t(b) - 128) * gain / 1000;
@@ -131,15 +139,111 @@ void ScaleWide(uint8_t* block, int64_t samples, int64_t gain, unsigned validBits
 // Float keeps its overs: computed in double, never clipped. NaN and infinity
 // pass through as they are.
 template <typename T>
-void ScaleFloat(uint8_t* block, int64_t samples, int64_t gain)
+void ScaleFloat(uint8_t* block, int64_t samples, double g)
 {
-    const double g = double(gain);
     for (int64_t i = 0; i < samples; ++i) {
         T s;
         std::memcpy(&s, block + sizeof(T) * i, sizeof(T));
         if (std::isfinite(s))
             s = T(double(s) * g / 1000.0);
         std::memcpy(block + sizeof(T) * i, &s, sizeof(T));
+    }
+}
+
+// What a run of samples is scaled by: integer samples by whole thousandths,
+// float ones by the exact value, in thousandths too.
+struct Gain {
+    int64_t whole;
+    double exact;
+};
+
+void ScaleRun(const SampleLayout& l, uint8_t* block, int64_t samples, const Gain& gain)
+{
+    if (l.isFloat) {
+        if (gain.exact == 1000.0)
+            return;
+        if (l.containerBytes == 4)
+            ScaleFloat<float>(block, samples, gain.exact);
+        else if (l.containerBytes == 8)
+            ScaleFloat<double>(block, samples, gain.exact);
+        return;
+    }
+    if (gain.whole == 1000)
+        return;
+    switch (l.containerBytes) {
+    case 1:
+        if (l.validBits == 8)
+            Scale8(block, samples, gain.whole);
+        break;
+    case 2:
+        if (l.validBits == 16)
+            Scale16(block, samples, gain.whole);
+        else if (l.validBits >= 8 && l.validBits < 16)
+            ScaleWide<2>(block, samples, gain.whole, l.validBits);
+        break;
+    case 3:
+        if (l.validBits >= 8 && l.validBits <= 24)
+            ScaleWide<3>(block, samples, gain.whole, l.validBits);
+        break;
+    case 4:
+        if (l.validBits >= 8 && l.validBits <= 32)
+            ScaleWide<4>(block, samples, gain.whole, l.validBits);
+        break;
+    default:
+        break;
+    }
+}
+
+// The fades of a region in frames.
+struct Fades {
+    int64_t level;
+    int64_t inFrames;
+    int64_t outFrames;
+    int64_t regionFrames;
+
+    bool InFadeIn(int64_t frame) const { return inFrames > 0 && frame < inFrames; }
+    bool InFadeOut(int64_t frame) const
+    {
+        return outFrames > 0 && frame >= regionFrames - outFrames;
+    }
+
+    // Per frame, the ramps run from their first frame to their last one:
+    // a fade-in from 0 to the level, a fade-out from the level to 0. Each
+    // factor is applied in turn and truncated, as the block gain is.
+    Gain AtFrame(int64_t frame) const
+    {
+        int64_t whole = level;
+        double exact = double(level);
+        if (InFadeIn(frame)) {
+            const int64_t span = inFrames > 1 ? inFrames - 1 : 1;
+            whole = whole * frame / span;
+            exact = exact * double(frame) / double(span);
+        }
+        if (InFadeOut(frame)) {
+            const int64_t span = outFrames > 1 ? outFrames - 1 : 1;
+            const int64_t left = regionFrames - 1 - frame;
+            whole = whole * left / span;
+            exact = exact * double(left) / double(span);
+        }
+        return {whole, exact};
+    }
+};
+
+// Frame by frame, in runs of frames that share a gain.
+void RampFrames(const WaveFormat& wfx, const SampleLayout& l, const Fades& fades,
+                int64_t firstFrame, int64_t frames, uint8_t* block)
+{
+    const uint32_t align = wfx.nBlockAlign;
+    int64_t runStart = 0;
+    Gain run = fades.AtFrame(firstFrame);
+    for (int64_t i = 1; i <= frames; ++i) {
+        Gain g = i < frames ? fades.AtFrame(firstFrame + i) : Gain{};
+        const bool same = i < frames && (l.isFloat ? g.exact == run.exact : g.whole == run.whole);
+        if (same)
+            continue;
+        ScaleRun(l, block + runStart * align, (i - runStart) * wfx.nChannels, run);
+        runStart = i;
+        run = g;
     }
 }
 
@@ -158,6 +262,19 @@ void CWaveFile::ApplyEnvelope(uint64_t position, int32_t length, uint8_t* block)
     const int64_t fadeInFrames = int64_t(m_nFeedIn) * m_wfx.nSamplesPerSec;
     const int64_t fadeOutFrames = int64_t(m_nFeedOut) * m_wfx.nSamplesPerSec;
 
+    const SampleLayout l = LayoutOf(m_wfx);
+    // A frame must hold its samples; the reader refuses anything else.
+    if (uint32_t(l.containerBytes) * m_wfx.nChannels > align)
+        return;
+
+    if (m_bSmoothFades && frames > 0) {
+        const Fades fades{m_nLevel, fadeInFrames, fadeOutFrames, regionFrames};
+        if (fades.InFadeIn(firstFrame) || fades.InFadeOut(firstFrame + frames - 1)) {
+            RampFrames(m_wfx, l, fades, firstFrame, frames, block);
+            return;
+        }
+    }
+
     // The gain is fixed per block, from its first frame.
     int64_t gain = m_nLevel;
     if (fadeInFrames > 0 && firstFrame < fadeInFrames)
@@ -167,42 +284,7 @@ void CWaveFile::ApplyEnvelope(uint64_t position, int32_t length, uint8_t* block)
         int64_t left = regionFrames - firstFrame;
         gain = left > 0 ? gain * left / fadeOutFrames : 0;
     }
-    if (gain == 1000)
-        return;
-
-    const SampleLayout l = LayoutOf(m_wfx);
-    // A frame must hold its samples; the reader refuses anything else.
-    if (uint32_t(l.containerBytes) * m_wfx.nChannels > align)
-        return;
-    if (l.isFloat) {
-        if (l.containerBytes == 4)
-            ScaleFloat<float>(block, samples, gain);
-        else if (l.containerBytes == 8)
-            ScaleFloat<double>(block, samples, gain);
-        return;
-    }
-    switch (l.containerBytes) {
-    case 1:
-        if (l.validBits == 8)
-            Scale8(block, samples, gain);
-        break;
-    case 2:
-        if (l.validBits == 16)
-            Scale16(block, samples, gain);
-        else if (l.validBits >= 8 && l.validBits < 16)
-            ScaleWide<2>(block, samples, gain, l.validBits);
-        break;
-    case 3:
-        if (l.validBits >= 8 && l.validBits <= 24)
-            ScaleWide<3>(block, samples, gain, l.validBits);
-        break;
-    case 4:
-        if (l.validBits >= 8 && l.validBits <= 32)
-            ScaleWide<4>(block, samples, gain, l.validBits);
-        break;
-    default:
-        break;
-    }
+    ScaleRun(l, block, samples, Gain{gain, double(gain)});
 }
 
 } // namespace kadrune

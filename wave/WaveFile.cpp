@@ -30,7 +30,8 @@ CWaveFile::CWaveFile()
       m_nFeedIn(0),
       m_nFeedOut(0),
       m_dwSkipIn(0),
-      m_dwSkipOut(0)
+      m_dwSkipOut(0),
+      m_bSmoothFades(false)
 {
     for (WaveHeader& h : m_whdr)
         h.lpData = nullptr;

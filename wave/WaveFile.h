@@ -58,6 +58,7 @@ public:
     // Never after Stop.
     std::function<void()> m_onPlayedOut;
 
+    // Scales the region's bytes from `position` by the level and the fades.
     void ApplyEnvelope(uint64_t position, int32_t length, uint8_t* block) const;
 
     // Peak scan; -1 when the file cannot be opened or progress cannot be shown.
@@ -112,6 +113,9 @@ public:
     int32_t m_nFeedOut;
     uint64_t m_dwSkipIn;
     uint64_t m_dwSkipOut;
+    // Fades ramp frame by frame instead of stepping once per block. A choice
+    // of the program, not an edit of the file: a save leaves it set.
+    bool m_bSmoothFades;
     // The last loudness scan of the trimmed region; dropped when a trim moves.
     LoudnessInfo m_loudness;
     // Output only: the metadata written around the data chunk.

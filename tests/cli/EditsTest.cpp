@@ -116,6 +116,21 @@ TEST(CliEdits, TakesEachOptionWithItsValue)
     }
 }
 
+// How fades are rendered, not an edit of the file: a save with only this
+// option leaves the file alone.
+TEST(CliEdits, SmoothFadesIsAFlagAndNoEdit)
+{
+    Argv a({"--smooth-fades", "--smooth-fades=1"});
+    int i = 0;
+    Edits e;
+    std::string error;
+    EXPECT_EQ(OptionResult::Taken, TakeEdit(a.argc(), a.argv(), i, e, &error));
+    EXPECT_EQ(1, i);
+    EXPECT_TRUE(e.smoothFades);
+    EXPECT_FALSE(e.Any());
+    EXPECT_EQ(OptionResult::NotAnEdit, TakeEdit(a.argc(), a.argv(), i, e, &error));
+}
+
 class CliApply : public ::testing::Test {
 protected:
     void Make(const std::vector<int16_t>& samples)
@@ -162,6 +177,19 @@ TEST_F(CliApply, TrimsGoThroughTheSettersAndStopAtTheData)
         EXPECT_EQ(c.skipIn, clip.m_dwSkipIn);
         EXPECT_EQ(c.skipOut, clip.m_dwSkipOut);
         EXPECT_LE(clip.m_dwSkipIn + clip.m_dwSkipOut, clip.m_dwDataSize);
+    }
+}
+
+TEST_F(CliApply, SmoothFadesIsSetOnTheClipEitherWay)
+{
+    Make(std::vector<int16_t>(100, 1));
+    for (bool smooth : {true, false, true}) {
+        Edits e;
+        e.smoothFades = smooth;
+        e.fadeIn = 1;
+        ASSERT_TRUE(ApplyEdits(clip, e, progress));
+        EXPECT_EQ(smooth, clip.m_bSmoothFades);
+        EXPECT_EQ(1, clip.m_nFeedIn);
     }
 }
 

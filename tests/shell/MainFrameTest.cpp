@@ -207,6 +207,8 @@ TEST_F(MainFrameTest, MenuBarItemsInOrder)
         {"ｳｪｰﾌﾞ(&W)", "切り抜き(&K)...\tCtrl+K", ID_WAVE_SKIP},
         {"ｳｪｰﾌﾞ(&W)", nullptr, 0},
         {"ｳｪｰﾌﾞ(&W)", "結合(&J)...\tCtrl+J", ID_WAVE_JOIN},
+        {"ｳｪｰﾌﾞ(&W)", nullptr, 0},
+        {"ｳｪｰﾌﾞ(&W)", "滑らかなﾌｪｰﾄﾞ(&M)", ID_WAVE_SMOOTH_FADES},
         {"表示(&V)", "ﾂｰﾙ ﾊﾞｰ(&T)", ID_VIEW_TOOLBAR},
         {"表示(&V)", "ｽﾃｰﾀｽ ﾊﾞｰ(&S)", ID_VIEW_STATUS_BAR},
         {"ﾍﾙﾌﾟ(&H)", "Kadrune のﾊﾞｰｼﾞｮﾝ情報(&A)...", ID_APP_ABOUT},

@@ -105,6 +105,34 @@ TEST_F(SkipWaveCutTest, WritesTheRegionOnTheSlidersAndStaysOpen)
     EXPECT_EQ(clip.m_hmmio, nullptr);
 }
 
+// The clip's smooth fades reach CUT: the region's fades ramp frame by frame.
+TEST_F(SkipWaveCutTest, CutFollowsTheClipsSmoothFades)
+{
+    // 8-bit mono at 8000 frames a second, every sample +100, 3 s.
+    CWaveFile& clip = ClipFrom(WavBuilder::Pcm(1, 8000, 8, Bytes(24000, 228)));
+    clip.m_nFeedIn = 1;
+    clip.m_nFeedOut = 1;
+    clip.m_bSmoothFades = true;
+    CSkipWaveDlg& dlg = Open(clip);
+    ChooseOutput((m_dir / "out.wav").string());
+    Drag(dlg.SliderBefore(), 4000);
+    Drag(dlg.SliderAfter(), 22000);
+    Click("IDC_CUT");
+
+    // 18000 frames; 1 s fades: frame f gets 1000 x f / 7999 going in and
+    // 1000 x (17999 - f) / 7999 going out, each sample 100 x gain / 1000.
+    Bytes want(18000);
+    for (int64_t f = 0; f < 18000; ++f) {
+        int64_t g = 1000;
+        if (f < 8000)
+            g = g * f / 7999;
+        if (f >= 10000)
+            g = g * (17999 - f) / 7999;
+        want[size_t(f)] = uint8_t(128 + 100 * g / 1000);
+    }
+    EXPECT_EQ(DataOf(m_out), want);
+}
+
 TEST_F(SkipWaveCutTest, EndsARunningTestPlayFirst)
 {
     CWaveFile& clip = LongClip();
