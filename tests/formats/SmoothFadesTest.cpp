@@ -155,6 +155,19 @@ const Fade kFades[] = {
     {"OverlappingInAndOut", 1000, 2, 2, 3 * kRate},
 };
 
+// The region with the case's edits and smooth fades, as a clip renders it.
+Bytes RenderSmooth(const Coding& c, const Fade& fd, Bytes region)
+{
+    CWaveFile clip;
+    InitClip(clip, c, fd.frames);
+    clip.m_bSmoothFades = true;
+    clip.m_nLevel = fd.level;
+    clip.m_nFeedIn = fd.fadeIn;
+    clip.m_nFeedOut = fd.fadeOut;
+    Render(clip, c, region);
+    return region;
+}
+
 // Frame f's sample of channel 0, and whether every channel got the same gain.
 double FrameValue(const Coding& c, const Bytes& b, size_t f, bool* sameGain)
 {
@@ -170,14 +183,7 @@ TEST(SmoothFades, RampIsMonotonicPerFrameAndExactAtItsEnds)
     for (const Coding& c : Codings()) {
         for (const Fade& fd : kFades) {
             SCOPED_TRACE(std::string(c.name) + " " + fd.name);
-            CWaveFile clip;
-            InitClip(clip, c, fd.frames);
-            clip.m_bSmoothFades = true;
-            clip.m_nLevel = fd.level;
-            clip.m_nFeedIn = fd.fadeIn;
-            clip.m_nFeedOut = fd.fadeOut;
-            Bytes b = Constant(c, fd.frames);
-            Render(clip, c, b);
+            const Bytes b = RenderSmooth(c, fd, Constant(c, fd.frames));
 
             const int64_t r = int64_t(fd.frames);
             const int64_t fi = int64_t(fd.fadeIn) * kRate, fo = int64_t(fd.fadeOut) * kRate;
@@ -238,14 +244,7 @@ TEST(SmoothFades, RegionsMatchTheRuleOnEveryCoding)
         for (const Fade& fd : kFades) {
             SCOPED_TRACE(std::string(c.name) + " " + fd.name);
             const Bytes data = SampleBytes(c, fd.frames, 5);
-            CWaveFile clip;
-            InitClip(clip, c, fd.frames);
-            clip.m_bSmoothFades = true;
-            clip.m_nLevel = fd.level;
-            clip.m_nFeedIn = fd.fadeIn;
-            clip.m_nFeedOut = fd.fadeOut;
-            Bytes b = data;
-            Render(clip, c, b);
+            const Bytes b = RenderSmooth(c, fd, data);
             EXPECT_TRUE(RefSmooth(c, data, fd.level, fd.fadeIn, fd.fadeOut) == b);
         }
     }
