@@ -59,6 +59,30 @@ void BM_Envelope(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * kBlockSize);
 }
 
+// Blocks inside a 10 s fade-in, stepped (range(1) 0) or smooth (1): what a
+// ramp frame by frame costs against one gain a block. state.range(0): bits.
+void BM_FadeEnvelope(benchmark::State& state)
+{
+    CWaveFile clip;
+    uint16_t bits = uint16_t(state.range(0));
+    const uint16_t align = uint16_t(2 * (bits / 8));
+    clip.m_wfx = {1, 2, 44100, 44100u * align, align, bits, 0};
+    clip.m_dwDataSize = 1u << 30;
+    clip.m_nFeedIn = 10;
+    clip.m_bSmoothFades = state.range(1) != 0;
+    const uint32_t fadeBytes = 10u * 44100u * align;
+    std::vector<uint8_t> src = Noise(kBlockSize), block(kBlockSize);
+    uint32_t pos = 0;
+    for (auto _ : state) {
+        std::memcpy(block.data(), src.data(), kBlockSize);
+        clip.ApplyEnvelope(pos, int32_t(kBlockSize), block.data());
+        benchmark::DoNotOptimize(block.data());
+        benchmark::ClobberMemory();
+        pos = (pos + kBlockSize) % (fadeBytes - kBlockSize);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kBlockSize);
+}
+
 void BM_ReadProcessed(benchmark::State& state)
 {
     const std::string path =
@@ -96,6 +120,8 @@ void BM_ReadProcessed(benchmark::State& state)
 BENCHMARK(BM_Memcpy);
 BENCHMARK(BM_Envelope)->Args({16, 1000})->Args({16, 500})->Args({16, 2000})->Args({16, 32768000})
     ->Args({8, 500});
+BENCHMARK(BM_FadeEnvelope)->Args({8, 0})->Args({8, 1})->Args({16, 0})->Args({16, 1})
+    ->Args({24, 0})->Args({24, 1});
 BENCHMARK(BM_ReadProcessed)->Arg(1000)->Arg(500);
 
 // Keeps bytes per second of every run, to print ratios at the end.
