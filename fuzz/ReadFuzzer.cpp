@@ -101,6 +101,7 @@ void SetEdits(CWaveFile& clip, uint32_t a, uint32_t b, uint32_t c)
     clip.m_nLevel = kLevels[c % 7];
     clip.m_nFeedIn = int32_t((c >> 4) % 11);
     clip.m_nFeedOut = int32_t((c >> 8) % 11);
+    clip.m_bSmoothFades = (c >> 12) & 1;
 }
 
 // A job's output is a file the reader takes, with the region's bytes, or a
