@@ -221,7 +221,8 @@ struct Fades {
         }
         if (InFadeOut(frame)) {
             const int64_t span = outFrames > 1 ? outFrames - 1 : 1;
-            const int64_t left = regionFrames - 1 - frame;
+            // Past the region's end (trims moved under a reader) stays silent.
+            const int64_t left = frame < regionFrames ? regionFrames - 1 - frame : 0;
             whole = whole * left / span;
             exact = exact * double(left) / double(span);
         }

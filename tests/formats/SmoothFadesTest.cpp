@@ -268,6 +268,22 @@ TEST(SmoothFades, OffByDefaultKeepsTheBlockStaircase)
     }
 }
 
+// A block past the region's end (the trims moved under a reader) is silent
+// in a fade-out, as the block rule makes it; never a negative gain.
+TEST(SmoothFades, PastTheRegionEndAFadeOutIsSilent)
+{
+    const Coding c{"pcm16stereo", 1, 1, 2, 2, 16, false, 16, "16"};
+    for (bool smooth : {false, true}) {
+        CWaveFile clip;
+        InitClip(clip, c, 2 * kRate);
+        clip.m_bSmoothFades = smooth;
+        clip.m_nFeedOut = 1;
+        Bytes b = Constant(c, 100);
+        clip.ApplyEnvelope(uint64_t(2 * kRate + 10) * 4, int32_t(b.size()), b.data());
+        EXPECT_EQ(Bytes(b.size(), 0), b) << (smooth ? "smooth" : "stepped");
+    }
+}
+
 // The jobs and the player, each with the setting on and off.
 class SmoothFadesPaths : public ::testing::Test {
 protected:
