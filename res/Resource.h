@@ -9,6 +9,7 @@ enum : int {
     IDD_VOLUME = 132,
     IDD_SKIPWAVE = 133,
     IDR_POPUP = 134,
+    IDD_LOUDNESS = 135,
     IDD_ABOUTBOX = 100,
 
     ID_WAVE_PLAY = 32771,
@@ -17,6 +18,8 @@ enum : int {
     ID_WAVE_VOLUME = 32774,
     ID_WAVE_JOIN = 32775,
     ID_WAVE_SKIP = 32776,
+    ID_WAVE_MEASURE = 32777,
+    ID_WAVE_LOUDNESS = 32778,
 
     ID_FILE_NEW = 57600,
     ID_FILE_OPEN = 57601,
