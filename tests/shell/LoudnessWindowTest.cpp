@@ -31,6 +31,7 @@
 
 #include "ShellFixture.h"
 #include "dialogs/LoudnessDlg.h"
+#include "dialogs/SkipWaveDlg.h"
 #include "dialogs/VolumeDlg.h"
 #include "dialogs/WaitDlg.h"
 #include "res/Resource.h"
@@ -104,7 +105,21 @@ protected:
     {
         QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, Cell(row, 0));
     }
-    void Key(QKeySequence keys) { QTest::keySequence(View(), keys); }
+    // Offscreen, the window gets its activation back from a closed modal
+    // window only later; a key reaches the menus' shortcuts only when it has it.
+    void Activate()
+    {
+        if (QApplication::activeWindow() != Frame()) {
+            Frame()->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(Frame()));
+        }
+        View()->setFocus();
+    }
+    void Key(QKeySequence keys)
+    {
+        Activate();
+        QTest::keySequence(View(), keys);
+    }
     QString Text(int row, int column) const { return View()->GetItemText(row, column); }
     QString Tip(int row, int column) const { return View()->Model().ToolTip(row, column); }
     double Number(int row, int column) const
@@ -130,6 +145,7 @@ protected:
                    const std::function<void(CLoudnessDlg&)>& look = {})
     {
         bool seen = false;
+        Activate(); // before the timer: the wait for it runs the loop
         QTimer::singleShot(0, [&] {
             CLoudnessDlg* dlg = nullptr;
             if (!QTest::qWaitFor([&] {
@@ -150,7 +166,7 @@ protected:
                                   QPoint(6, dlg->Album()->height() / 2));
             QTest::mouseClick(ok ? dlg->OkButton() : dlg->CancelButton(), Qt::LeftButton);
         });
-        Key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
+        QTest::keySequence(View(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
         EXPECT_TRUE(seen);
     }
     // Presses the progress window's Cancel once the job on the file whose
@@ -347,6 +363,8 @@ TEST_F(LoudnessWindowTest, NormalizeToMinus16ThenMeasureAgainUnlessTheCeilingWon
     Start({a, b});
     Focus();
     Key(QKeySequence(Qt::CTRL | Qt::Key_A));
+    Key(QKeySequence(Qt::CTRL | Qt::Key_M));
+    const double clickyBefore = Number(1, kLoud);
     Normalize(1, false);
     EXPECT_TRUE(View()->prompts.messages.empty());
     // Hand-derived: 10^((-16 - -23) / 20) = 2.2387.
@@ -372,7 +390,9 @@ TEST_F(LoudnessWindowTest, NormalizeToMinus16ThenMeasureAgainUnlessTheCeilingWon
     EXPECT_NEAR(Number(0, kLoud), -16.0, 0.1);
     EXPECT_LT(Number(1, kLoud), -16.0);
     EXPECT_LE(Number(1, kPeak), -1.0);
-    EXPECT_NEAR(Number(1, kLoud), -30.0 + Db(level1 / 1000.0), 0.1);
+    // The level is a pure gain: what the file read before, plus the level in
+    // dB (the 0.05 is the cell's rounding of the figure before).
+    EXPECT_NEAR(Number(1, kLoud), clickyBefore + Db(level1 / 1000.0), 0.15);
     EXPECT_EQ(Tip(0, kLoud).count(QLatin1Char('\n')), 1); // no note on a fresh row
 }
 
