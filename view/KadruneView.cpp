@@ -22,6 +22,7 @@
 #include "res/Texts.h"
 #include "view/ClipCommands.h"
 #include "view/ClipListModel.h"
+#include "view/LoudnessColumns.h"
 #include "view/RowPrinter.h"
 #include "view/SortKey.h"
 #include "wave/FormatTime.h"

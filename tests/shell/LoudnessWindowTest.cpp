@@ -264,6 +264,16 @@ TEST_F(LoudnessWindowTest, PopupMeasuresTheRowAndATrimEmptiesTheCells)
     EXPECT_EQ(View()->prompts.volumeRuns, 0);
     Key(QKeySequence(Qt::CTRL | Qt::Key_M));
     EXPECT_NEAR(Number(0, kPeak), Db(10000.0 / 32768.0), 0.051);
+
+    // Skip Wave cancelled puts the trims back, and the figures stay.
+    View()->prompts.onSkip = [](CSkipWaveDlg& dlg) {
+        dlg.m_pWave->SetSkipIn(8000 * 3);
+        return int(QDialog::Rejected);
+    };
+    QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, Cell(0, kColSkipOut));
+    EXPECT_EQ(View()->prompts.skipRuns, 2);
+    EXPECT_EQ(Clip(0)->m_dwSkipIn, 8000u * 2);
+    EXPECT_NEAR(Number(0, kPeak), Db(10000.0 / 32768.0), 0.051);
 }
 
 // Peak 20000 of 32768: the level clips it once level × 20000 / 1000 passes
