@@ -283,8 +283,6 @@ void CKadruneView::ShowSortIndicator()
 
 void CKadruneView::SortByLoudness(int column)
 {
-    // By number, not by text; rows not measured yet go last either way, by
-    // file name in the chosen direction.
     const int n = GetItemCount();
     std::vector<LoudnessSortValue> values(static_cast<size_t>(n));
     std::vector<std::u16string> names(static_cast<size_t>(n));
@@ -293,23 +291,7 @@ void CKadruneView::SortByLoudness(int column)
             values[size_t(r)] = LoudnessSortOf(*clip, column);
         names[size_t(r)] = kadrune::view::SortKey(m_pModel->Text(r, kColFileName));
     }
-    auto before = [&](int a, int b) {
-        const LoudnessSortValue& x = values[size_t(a)];
-        const LoudnessSortValue& y = values[size_t(b)];
-        if (x.measured != y.measured)
-            return x.measured;
-        if (m_bSortDescending)
-            std::swap(a, b);
-        const LoudnessSortValue& p = values[size_t(a)];
-        const LoudnessSortValue& q = values[size_t(b)];
-        if (p.measured && (p.value != q.value || p.second != q.second))
-            return p.value != q.value ? p.value < q.value : p.second < q.second;
-        return names[size_t(a)] < names[size_t(b)];
-    };
-    std::vector<int> order(static_cast<size_t>(n));
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), before);
-    m_pModel->Reorder(order);
+    m_pModel->Reorder(LoudnessOrder(values, names, m_bSortDescending));
     ShowSortIndicator();
 }
 

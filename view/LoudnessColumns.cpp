@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "view/LoudnessColumns.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <utility>
 
 #include "res/Texts.h"
 #include "wave/SampleFormat.h"
@@ -132,6 +135,29 @@ LoudnessSortValue LoudnessSortOf(const CWaveFile& clip, int column)
         break;
     }
     return v;
+}
+
+std::vector<int> LoudnessOrder(const std::vector<LoudnessSortValue>& values,
+                               const std::vector<std::u16string>& names, bool descending)
+{
+    auto before = [&](size_t a, size_t b) {
+        if (values[a].measured != values[b].measured)
+            return values[a].measured;
+        if (descending)
+            std::swap(a, b);
+        const LoudnessSortValue& p = values[a];
+        const LoudnessSortValue& q = values[b];
+        if (p.measured && p.value != q.value)
+            return p.value < q.value;
+        if (p.measured && p.second != q.second)
+            return p.second < q.second;
+        return names[a] < names[b];
+    };
+    std::vector<int> order(values.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return before(size_t(a), size_t(b)); });
+    return order;
 }
 
 } // namespace kadrune

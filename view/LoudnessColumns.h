@@ -4,6 +4,9 @@
 // Empty until the clip is measured, and again once its trims drop the scan.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include <QString>
 
 #include "dialogs/JobBridge.h"
@@ -47,5 +50,11 @@ struct LoudnessSortValue {
     double second = 0; // breaks ties of the clipping mark: the peak over full scale
 };
 LoudnessSortValue LoudnessSortOf(const CWaveFile& clip, int column);
+
+// The rows in the order of their values, by number, not by text; rows not
+// measured go last either way. Ties go by the file names' sort keys, in the
+// chosen direction. order[i] is the row that becomes row i.
+std::vector<int> LoudnessOrder(const std::vector<LoudnessSortValue>& values,
+                               const std::vector<std::u16string>& names, bool descending);
 
 } // namespace kadrune
