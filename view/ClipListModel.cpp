@@ -224,6 +224,9 @@ void CClipListModel::VolumeChanged(int row)
 
 void CClipListModel::TrimsChanged(int row)
 {
+    // What Loudness Normalize expected was of the region the trim dropped.
+    if (const CWaveFile* clip = ClipOfRow(row); clip && !clip->m_loudness.valid)
+        m_rows[size_t(row)].note = LoudnessNote();
     CellsChanged(row, kColSkipIn, kColSkipOut);
     LoudnessChanged(row);
 }

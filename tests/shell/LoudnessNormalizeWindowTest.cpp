@@ -71,6 +71,18 @@ TEST_F(LoudnessWindowTest, AlbumSetsOneLevelAndKeepsTheDifference)
     EXPECT_TRUE(Tip(1, kLoud).contains(Q("(ｱﾙﾊﾞﾑ)"))) << Tip(1, kLoud).toStdString();
     EXPECT_TRUE(Tip(1, kLoud).contains(Q("目標 -16.0 LUFS"))) << Tip(1, kLoud).toStdString();
     EXPECT_EQ(QSettings().value(QStringLiteral("LoudnessNormalize/Album")).toBool(), true);
+
+    // A trim makes the note's expectations stale: measured again, the row
+    // has its figures and no note, though its level is still the album's.
+    View()->prompts.onSkip = [](CSkipWaveDlg& dlg) {
+        dlg.m_pWave->SetSkipIn(48000 * 4); // one second of 16-bit stereo
+        return int(QDialog::Accepted);
+    };
+    QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, Cell(1, kColSkipIn));
+    Key(QKeySequence(Qt::CTRL | Qt::Key_M));
+    ASSERT_FALSE(Text(1, kLoud).isEmpty());
+    EXPECT_EQ(Tip(1, kLoud).count(QLatin1Char('\n')), 1) << Tip(1, kLoud).toStdString();
+    EXPECT_TRUE(Tip(0, kLoud).contains(Q("(ｱﾙﾊﾞﾑ)")));
 }
 
 TEST_F(LoudnessWindowTest, DialogRemembersItsValuesAndCancelChangesNothing)
