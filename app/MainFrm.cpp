@@ -111,6 +111,8 @@ bool CMainFrame::OnCreate()
     QAction* waveVolume = AddCommand(ID_WAVE_VOLUME, kMenuWaveVolume, kCmdWaveVolume, "volume");
     QAction* waveJoin = AddCommand(ID_WAVE_JOIN, kMenuWaveJoin, kCmdWaveJoin, "join");
     QAction* waveSkip = AddCommand(ID_WAVE_SKIP, kMenuWaveSkip, kCmdWaveSkip, "skip");
+    QAction* waveMeasure = AddCommand(ID_WAVE_MEASURE, kMenuWaveMeasure, kCmdWaveMeasure, "measure");
+    QAction* waveLoudness = AddCommand(ID_WAVE_LOUDNESS, kMenuWaveLoudness, kCmdWaveLoudness);
     QAction* editDelete = AddCommand(ID_EDIT_CLEAR, kMenuEditDelete, kCmdEditDelete);
     QAction* waveSmoothFades = AddCommand(ID_WAVE_SMOOTH_FADES, kMenuWaveSmoothFades, kCmdWaveSmoothFades);
 
@@ -132,6 +134,8 @@ bool CMainFrame::OnCreate()
     waveVolume->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
     waveSkip->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
     waveJoin->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
+    waveMeasure->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    waveLoudness->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
     editDelete->setShortcut(QKeySequence(Qt::Key_Delete));
 
     // Nothing handles these: they stay disabled everywhere.
@@ -151,6 +155,8 @@ bool CMainFrame::OnCreate()
     Route(ID_WAVE_VOLUME, &CClipCommands::OnWaveVolume);
     Route(ID_WAVE_JOIN, &CClipCommands::OnWaveJoin);
     Route(ID_WAVE_SKIP, &CClipCommands::OnWaveSkip);
+    Route(ID_WAVE_MEASURE, &CClipCommands::OnWaveMeasure);
+    Route(ID_WAVE_LOUDNESS, &CClipCommands::OnWaveLoudnessNormalize);
     Route(ID_EDIT_CLEAR, &CClipCommands::OnEditDelete);
     // The enabling can be a moment old; ask again before carrying out.
     connect(wavePlay, &QAction::triggered, m_pView, [this] {
@@ -187,6 +193,9 @@ bool CMainFrame::OnCreate()
     wave->addAction(waveVolume);
     wave->addAction(waveSkip);
     wave->addSeparator();
+    wave->addAction(waveMeasure);
+    wave->addAction(waveLoudness);
+    wave->addSeparator();
     wave->addAction(waveJoin);
     wave->addSeparator();
     wave->addAction(waveSmoothFades);
@@ -196,7 +205,7 @@ bool CMainFrame::OnCreate()
     QMenu* help = bar->addMenu(Text(kMenuHelp));
     help->addAction(appAbout);
 
-    // Tool bar: 17 slots, 12 of them buttons.
+    // Tool bar: 18 slots, 13 of them buttons.
     m_toolBar = new QToolBar(Text(kToolBarTitle), this);
     m_toolBar->setObjectName(QStringLiteral("AFX_IDW_TOOLBAR"));
     m_toolBar->setIconSize(QSize(16, 15));
@@ -218,6 +227,7 @@ bool CMainFrame::OnCreate()
     m_toolBar->addAction(waveNormalize);
     m_toolBar->addAction(waveVolume);
     m_toolBar->addAction(waveSkip);
+    m_toolBar->addAction(waveMeasure);
     m_toolBar->addSeparator();
     m_toolBar->addAction(appAbout);
     addToolBar(Qt::TopToolBarArea, m_toolBar);

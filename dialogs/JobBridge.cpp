@@ -33,4 +33,15 @@ Result ExportClip(CWaveFile& clip, uint32_t before, uint32_t after, const std::s
     return RunExport(clip, before, after, path, progress);
 }
 
+Result MeasureClip(CWaveFile& clip, IProgress& progress)
+{
+    return MeasureLoudness(clip, progress);
+}
+
+Result AlbumLevel(const std::vector<CWaveFile*>& clips, double targetLufs, double ceilingDbtp,
+                  IProgress& progress, TargetLevel& out)
+{
+    return AlbumLevelForTarget(clips, targetLufs, ceilingDbtp, progress, out);
+}
+
 } // namespace kadrune

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include "platform/Progress.h"
+#include "jobs/Loudness.h"
 #include "jobs/Messages.h"
 #include "platform/Result.h"
 #include "wave/WaveFile.h"
@@ -32,5 +33,13 @@ Result JoinClips(const std::vector<CWaveFile*>& clips, const std::string& path,
                  IProgress& progress);
 Result ExportClip(CWaveFile& clip, uint32_t before, uint32_t after, const std::string& path,
                   IProgress& progress);
+
+// Loudness: the scan that fills the clip's cache (MeasureLoudness), and the
+// album's one level from the clips' combined loudness. The arithmetic of
+// jobs/Loudness.h (LevelForTarget, WouldClip, ...) touches no file and is
+// used as it stands.
+Result MeasureClip(CWaveFile& clip, IProgress& progress);
+Result AlbumLevel(const std::vector<CWaveFile*>& clips, double targetLufs, double ceilingDbtp,
+                  IProgress& progress, TargetLevel& out);
 
 } // namespace kadrune

@@ -10,6 +10,7 @@
 #include <QPrinter>
 #include <QSettings>
 
+#include "dialogs/LoudnessDlg.h"
 #include "dialogs/SkipWaveDlg.h"
 #include "dialogs/VolumeDlg.h"
 #include "dialogs/WaitDlg.h"
@@ -106,6 +107,11 @@ std::unique_ptr<IProgress> CQtPrompts::CreateProgress(QWidget* parent)
 }
 
 int CQtPrompts::ExecVolumeDlg(CVolumeDlg& dlg)
+{
+    return dlg.exec();
+}
+
+int CQtPrompts::ExecLoudnessDlg(CLoudnessDlg& dlg)
 {
     return dlg.exec();
 }

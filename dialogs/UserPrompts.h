@@ -19,6 +19,7 @@ class QWidget;
 
 namespace kadrune {
 
+class CLoudnessDlg;
 class CSkipWaveDlg;
 class CVolumeDlg;
 
@@ -40,6 +41,7 @@ public:
     virtual std::unique_ptr<IProgress> CreateProgress(QWidget* parent) = 0;
     virtual int ExecVolumeDlg(CVolumeDlg& dlg) = 0;
     virtual int ExecSkipWaveDlg(CSkipWaveDlg& dlg) = 0;
+    virtual int ExecLoudnessDlg(CLoudnessDlg& dlg) = 0;
     // The chosen item; null when the menu was dismissed.
     virtual QAction* ExecPopupMenu(QMenu& menu, const QPoint& globalPos) = 0;
     virtual bool ExecPrintDialog(QPrinter& printer) = 0;
@@ -59,6 +61,7 @@ public:
     std::unique_ptr<IProgress> CreateProgress(QWidget* parent) override;
     int ExecVolumeDlg(CVolumeDlg& dlg) override;
     int ExecSkipWaveDlg(CSkipWaveDlg& dlg) override;
+    int ExecLoudnessDlg(CLoudnessDlg& dlg) override;
     QAction* ExecPopupMenu(QMenu& menu, const QPoint& globalPos) override;
     bool ExecPrintDialog(QPrinter& printer) override;
 

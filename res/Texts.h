@@ -47,12 +47,16 @@ inline constexpr const char* kMenuWaveNormalize = "正規化(&N)\tCtrl+L";
 inline constexpr const char* kMenuWaveVolume = "音量の調整(&V)...\tCtrl+U";
 inline constexpr const char* kMenuWaveSkip = "切り抜き(&K)...\tCtrl+K";
 inline constexpr const char* kMenuWaveJoin = "結合(&J)...\tCtrl+J";
-inline constexpr const char* kMenuWaveSmoothFades = "滑らかなﾌｪｰﾄﾞ(&M)";
+inline constexpr const char* kMenuWaveSmoothFades = "滑らかなﾌｪｰﾄﾞ(&F)";
+inline constexpr const char* kMenuWaveMeasure = "ﾗｳﾄﾞﾈｽの測定(&M)\tCtrl+M";
+inline constexpr const char* kMenuWaveLoudness = "ﾗｳﾄﾞﾈｽ正規化(&L)...\tCtrl+Shift+L";
 inline constexpr const char* kMenuEditDelete = "一覧から外す(&D)\tDel";
 inline constexpr const char* kCmdEditDelete = "選択した曲を一覧から外す (ﾌｧｲﾙはそのまま)\n一覧から外す";
 
 // Messages of the window's own.
 inline constexpr const char* kPlayFailed = "曲を演奏できませんでした";
+inline constexpr const char* kMeasureFailed = "ﾗｳﾄﾞﾈｽを測定できませんでした";
+inline constexpr const char* kMeasureEmpty = "the trims leave nothing to measure";
 inline constexpr const char* kDiscardEdits = "保存していない変更があります。一覧を空にしますか?";
 
 // The list's popup menu.
@@ -61,6 +65,8 @@ inline constexpr const char* kPopupPlay = "曲の演奏";
 inline constexpr const char* kPopupNormalize = "音量の正規化";
 inline constexpr const char* kPopupVolume = "音量の調整";
 inline constexpr const char* kPopupSkip = "曲の切り抜き";
+inline constexpr const char* kPopupMeasure = "ﾗｳﾄﾞﾈｽの測定";
+inline constexpr const char* kPopupLoudness = "ﾗｳﾄﾞﾈｽ正規化";
 
 // Command strings: the status bar prompt, \n, the tool tip.
 inline constexpr const char* kCmdWavePlay = "曲を演奏する\n演奏";
@@ -71,6 +77,8 @@ inline constexpr const char* kCmdWaveJoin = "複数のﾌｧｲﾙを１つに�
 inline constexpr const char* kCmdWaveSkip = "曲の前後を切り抜く\n切り抜き";
 inline constexpr const char* kCmdWaveSmoothFades =
     "ﾌｪｰﾄﾞの音量を1ﾌﾞﾛｯｸごとでなく1ｻﾝﾌﾟﾙごとに変える\n滑らかなﾌｪｰﾄﾞ";
+inline constexpr const char* kCmdWaveMeasure = "選択した曲のﾗｳﾄﾞﾈｽとﾄｩﾙｰ ﾋﾟｰｸを測る\nﾗｳﾄﾞﾈｽの測定";
+inline constexpr const char* kCmdWaveLoudness = "選択した曲の音量をﾗｳﾄﾞﾈｽの目標に合わせる\nﾗｳﾄﾞﾈｽ正規化";
 inline constexpr const char* kCmdFileNew = "新規にﾄﾞｷｭﾒﾝﾄを作成\n新規ﾌｧｲﾙ";
 inline constexpr const char* kCmdFileOpen = "既存のﾄﾞｷｭﾒﾝﾄを開く\n開く";
 inline constexpr const char* kCmdFileSave = "開いているﾄﾞｷｭﾒﾝﾄを上書きして保存\n上書き保存";
@@ -94,6 +102,26 @@ inline constexpr const char* kColumnTitles[11] = {
     "File Name", "Channel", "Freq", "Bits", "Size", "Time",
     "Level", "FeedIn", "FeedOut", "SkipIn", "SkipOut",
 };
+// The loudness columns that follow them, filled once a clip is measured.
+inline constexpr const char* kLoudnessColumnTitles[3] = {"Loudness", "TruePeak", "Clip"};
+// The clipping mark, and the loudness cell of a clip that every gate removed.
+inline constexpr const char* kClipMark = "ｸﾘｯﾌﾟ";
+inline constexpr const char* kSilentCell = "-inf";
+
+// The loudness cells' tool tips. %1... are filled in by the list.
+inline constexpr const char* kTipLoudness =
+    "%1 LUFS (ﾚﾍﾞﾙ %2)\n測定値 %3 LUFS, ﾚﾝｼﾞ %4 LU";
+inline constexpr const char* kTipTruePeak =
+    "%1 dBTP, ｻﾝﾌﾟﾙ ﾋﾟｰｸ %2 dBFS (ﾚﾍﾞﾙ %3)\n測定値 %4 dBTP, ｻﾝﾌﾟﾙ ﾋﾟｰｸ %5 dBFS";
+inline constexpr const char* kTipClips = "ｻﾝﾌﾟﾙ ﾋﾟｰｸ %1 dBFS: ﾌﾙｽｹｰﾙを %2 dB 超えます";
+inline constexpr const char* kTipNoClip = "ｻﾝﾌﾟﾙ ﾋﾟｰｸ %1 dBFS: ﾌﾙｽｹｰﾙまで %2 dB";
+inline constexpr const char* kTipFloatNoClip = "浮動小数点: ｸﾘｯﾌﾟしません (ｻﾝﾌﾟﾙ ﾋﾟｰｸ %1 dBFS)";
+// What Loudness Normalize set, while the level is still its own.
+inline constexpr const char* kTipTargetWon = "目標 %1 LUFS で決定: ﾚﾍﾞﾙ %2, 予想 %3 LUFS / %4 dBTP";
+inline constexpr const char* kTipCeilingWon =
+    "ﾄｩﾙｰ ﾋﾟｰｸ上限 %1 dBTP で決定: ﾚﾍﾞﾙ %2, 予想 %3 LUFS / %4 dBTP";
+inline constexpr const char* kTipSilent = "無音: ﾚﾍﾞﾙはそのまま";
+inline constexpr const char* kTipAlbum = " (ｱﾙﾊﾞﾑ)";
 
 // Dialog captions and labels.
 inline constexpr const char* kAboutCaption = "Kadruneのﾊﾞｰｼﾞｮﾝ情報";
@@ -103,6 +131,12 @@ inline constexpr const char* kVolumeMain = "Main Volume";
 inline constexpr const char* kVolumeFadeIn = "Fade In";
 inline constexpr const char* kVolumeFadeOut = "Fade Out";
 inline constexpr const char* kSkipCaption = "Skip Wave";
+inline constexpr const char* kLoudnessCaption = "Loudness Normalize";
+inline constexpr const char* kLoudnessTarget = "Target";
+inline constexpr const char* kLoudnessPresets[3] = {"-23 LUFS (EBU R128)", "-16 LUFS", "-14 LUFS"};
+inline constexpr const char* kLoudnessOther = "Other";
+inline constexpr const char* kLoudnessCeiling = "True Peak Ceiling";
+inline constexpr const char* kLoudnessAlbum = "Album: one level for all selected files";
 inline constexpr const char* kOk = "OK";
 inline constexpr const char* kCancel = "ｷｬﾝｾﾙ";
 

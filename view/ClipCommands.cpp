@@ -340,9 +340,12 @@ void CClipCommands::OnWaveSkip()
         dlg.m_pWave = &clip;
         const uint64_t skipIn = clip.m_dwSkipIn;
         const uint64_t skipOut = clip.m_dwSkipOut;
+        // The trims come back, and with them the scan of their region.
+        const LoudnessInfo loudness = clip.m_loudness;
         if (Prompts().ExecSkipWaveDlg(dlg) != QDialog::Accepted) {
             clip.m_dwSkipIn = skipIn;
             clip.m_dwSkipOut = skipOut;
+            clip.m_loudness = loudness;
         }
         m_model.TrimsChanged(r);
     });

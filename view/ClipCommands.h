@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 #include "wave/WaveFile.h"
 
 class QItemSelectionModel;
@@ -62,6 +64,11 @@ public slots:
     void OnWaveJoin();
     // Takes the selected rows off the list; their files are left alone.
     void OnEditDelete();
+    // Scans the selected rows that have no loudness yet (view/LoudnessCommands.cpp).
+    void OnWaveMeasure();
+    // Loudness Normalize: the dialog, a scan of what is not measured yet,
+    // then each row's level (or the album's one level).
+    void OnWaveLoudnessNormalize();
 
 signals:
     // Play or Stop may have changed their enabling.
@@ -76,6 +83,15 @@ private:
     // Shown at once, or kept for one box while a batch collects them.
     void Report(const QString& text);
     void ShowCollected(const QStringList& texts);
+    // The slots of the selected rows, in row order.
+    std::vector<int> SelectedSlots() const;
+    // Scans each slot's clip that has no loudness yet, one progress window
+    // a clip; failures go into `failures`. False when the user cancelled.
+    bool MeasureSlots(const std::vector<int>& picked, QStringList& failures);
+    void ApplyLoudnessLevels(const std::vector<int>& picked, double target, double ceiling,
+                             QStringList& failures);
+    void ApplyAlbumLevel(const std::vector<int>& picked, double target, double ceiling,
+                         QStringList& failures);
 
     CClipListModel& m_model;
     QItemSelectionModel& m_selection;

@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include <QColor>
 #include <QFile>
 
 #include "wave/FormatTime.h"
@@ -48,6 +49,8 @@ QString CClipListModel::Text(int row, int column) const
         }
         break;
     default:
+        if (IsLoudnessColumn(column))
+            return LoudnessCellText(*clip, column);
         break;
     }
     return QString::fromStdString(ColumnText(*clip, column));
@@ -63,6 +66,8 @@ QVariant CClipListModel::data(const QModelIndex& index, int role) const
         return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
     if (role == Qt::ToolTipRole)
         return ToolTip(index.row(), index.column());
+    if (role == Qt::ForegroundRole && index.column() == kColClip)
+        return QColor(Qt::red);
     return QVariant();
 }
 
@@ -75,6 +80,8 @@ QString CClipListModel::ToolTip(int row, int column) const
     // Seconds from the frame size, not the header's byte rate.
     const uint64_t perSecond = BytesPerSecond(clip->m_wfx);
     const uint32_t rate = perSecond > UINT32_MAX ? UINT32_MAX : uint32_t(perSecond);
+    if (IsLoudnessColumn(column))
+        return LoudnessCellTip(*clip, column, m_rows[size_t(row)].note);
     std::string tip;
     switch (column) {
     case kColTime:
@@ -156,7 +163,7 @@ int CClipListModel::Append(std::unique_ptr<CWaveFile> clip)
     m_clips[size_t(slot)] = std::move(clip);
     const int row = Count();
     beginInsertRows(QModelIndex(), row, row);
-    m_rows.push_back(Row{slot, false});
+    m_rows.push_back(Row{slot, false, LoudnessNote()});
     endInsertRows();
     return slot;
 }
@@ -199,9 +206,12 @@ void CClipListModel::CellsChanged(int row, int first, int last)
     emit dataChanged(index(row, first), index(row, last), {Qt::DisplayRole});
 }
 
+// The loudness cells show the figures at the pending level, and a trim
+// drops the scan behind them.
 void CClipListModel::LevelChanged(int row)
 {
     CellsChanged(row, kColLevel, kColLevel);
+    LoudnessChanged(row);
 }
 
 void CClipListModel::VolumeChanged(int row)
@@ -209,11 +219,30 @@ void CClipListModel::VolumeChanged(int row)
     if (row >= 0 && row < Count())
         m_rows[size_t(row)].plainFades = true;
     CellsChanged(row, kColLevel, kColFeedOut);
+    LoudnessChanged(row);
 }
 
 void CClipListModel::TrimsChanged(int row)
 {
+    // What Loudness Normalize expected was of the region the trim dropped.
+    if (const CWaveFile* clip = ClipOfRow(row); clip && !clip->m_loudness.valid)
+        m_rows[size_t(row)].note = LoudnessNote();
     CellsChanged(row, kColSkipIn, kColSkipOut);
+    LoudnessChanged(row);
+}
+
+void CClipListModel::LoudnessChanged(int row)
+{
+    CellsChanged(row, kColLoudness, kListColumnCount - 1);
+}
+
+void CClipListModel::SetLoudnessNote(int row, const LoudnessNote& note)
+{
+    if (row < 0 || row >= Count())
+        return;
+    m_rows[size_t(row)].note = note;
+    CellsChanged(row, kColLevel, kColLevel);
+    LoudnessChanged(row);
 }
 
 void CClipListModel::Reorder(const std::vector<int>& order)

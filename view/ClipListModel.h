@@ -11,13 +11,15 @@
 #include <QString>
 #include <QStringList>
 
+#include "view/LoudnessColumns.h"
 #include "wave/WaveFile.h"
 
 namespace kadrune {
 
 class CClipListModel : public QAbstractTableModel {
 public:
-    static constexpr int kColumns = 11;
+    // The eleven of every row, then the loudness ones.
+    static constexpr int kColumns = kListColumnCount;
     // Slots come in steps of this many.
     static constexpr int kGrowBy = 16;
 
@@ -61,6 +63,10 @@ public:
     // Fades set in Volume Control show plain seconds from then on.
     void VolumeChanged(int row);
     void TrimsChanged(int row);
+    // A scan filled the clip's loudness cache.
+    void LoudnessChanged(int row);
+    // Loudness Normalize set the row's level; its tool tips say how.
+    void SetLoudnessNote(int row, const LoudnessNote& note);
 
     // order[i] is the row that becomes row i. Selection and focus go with the rows.
     void Reorder(const std::vector<int>& order);
@@ -69,6 +75,7 @@ private:
     struct Row {
         int slot;
         bool plainFades; // Volume Control has run on this row
+        LoudnessNote note;
     };
     void CellsChanged(int row, int first, int last);
 

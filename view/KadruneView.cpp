@@ -22,6 +22,7 @@
 #include "res/Texts.h"
 #include "view/ClipCommands.h"
 #include "view/ClipListModel.h"
+#include "view/LoudnessColumns.h"
 #include "view/RowPrinter.h"
 #include "view/SortKey.h"
 #include "wave/FormatTime.h"
@@ -31,14 +32,18 @@ namespace kadrune {
 
 namespace {
 
-static_assert(kColumnCount == CClipListModel::kColumns);
-constexpr int kColumnWidths[kColumnCount] = {200, 70, 70, 70, 70, 70, 70, 70, 70, 70, 70};
+static_assert(kListColumnCount == CClipListModel::kColumns);
+constexpr int kColumnWidths[kListColumnCount] = {200, 70, 70, 70, 70, 70, 70, 70, 70, 70, 70,
+                                                 // Loudness, TruePeak, Clip
+                                                 70, 70, 50};
 
 // Command ids, for the popup menu's items.
 constexpr int ID_WAVE_PLAY = 32771;
 constexpr int ID_WAVE_NORMALIZE = 32773;
 constexpr int ID_WAVE_VOLUME = 32774;
 constexpr int ID_WAVE_SKIP = 32776;
+constexpr int ID_WAVE_MEASURE = 32777;
+constexpr int ID_WAVE_LOUDNESS = 32778;
 
 QString Utf8(const char* text)
 {
@@ -105,8 +110,10 @@ void CKadruneView::OnInitialUpdate()
     QStringList titles;
     for (const char* title : texts::kColumnTitles)
         titles << Utf8(title);
+    for (const char* title : texts::kLoudnessColumnTitles)
+        titles << Utf8(title);
     m_pModel->Reset(titles);
-    for (int c = 0; c < kColumnCount; ++c)
+    for (int c = 0; c < kListColumnCount; ++c)
         header()->resizeSection(c, kColumnWidths[c]);
     header()->setSortIndicatorShown(false);
     emit commandStateChanged();
@@ -126,7 +133,7 @@ int CKadruneView::GetItemCount() const
 
 QString CKadruneView::GetItemText(int row, int column) const
 {
-    if (row < 0 || row >= GetItemCount() || column < 0 || column >= kColumnCount)
+    if (row < 0 || row >= GetItemCount() || column < 0 || column >= kListColumnCount)
         return QString();
     return m_pModel->Text(row, column);
 }
@@ -151,7 +158,7 @@ void CKadruneView::SetItemState(int row, bool selected, int column)
     QItemSelectionModel* sel = selectionModel();
     if (selected) {
         sel->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        const QModelIndex cell = m_pModel->index(row, std::clamp(column, 0, kColumnCount - 1));
+        const QModelIndex cell = m_pModel->index(row, std::clamp(column, 0, kListColumnCount - 1));
         sel->setCurrentIndex(cell, QItemSelectionModel::NoUpdate);
     } else {
         sel->select(index, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
@@ -232,11 +239,15 @@ void CKadruneView::dropEvent(QDropEvent* event)
 
 void CKadruneView::OnColumnClick(int column)
 {
-    if (column < 0 || column >= kColumnCount)
+    if (column < 0 || column >= kListColumnCount)
         return;
     m_bSortDescending = column == m_nSortColumn ? !m_bSortDescending : false;
     m_nSortColumn = column;
     const int sub = 0; // ties go by file name
+    if (IsLoudnessColumn(column)) {
+        SortByLoudness(column);
+        return;
+    }
 
     const int n = GetItemCount();
     size_t units = 0;
@@ -260,9 +271,28 @@ void CKadruneView::OnColumnClick(int column)
         std::stable_sort(order.begin(), order.end(),
                          [&](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
     m_pModel->Reorder(order);
+    ShowSortIndicator();
+}
 
+void CKadruneView::ShowSortIndicator()
+{
     header()->setSortIndicatorShown(true);
-    header()->setSortIndicator(column, m_bSortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    header()->setSortIndicator(m_nSortColumn,
+                               m_bSortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+void CKadruneView::SortByLoudness(int column)
+{
+    const int n = GetItemCount();
+    std::vector<LoudnessSortValue> values(static_cast<size_t>(n));
+    std::vector<std::u16string> names(static_cast<size_t>(n));
+    for (int r = 0; r < n; ++r) {
+        if (const CWaveFile* clip = m_pModel->ClipOfRow(r))
+            values[size_t(r)] = LoudnessSortOf(*clip, column);
+        names[size_t(r)] = kadrune::view::SortKey(m_pModel->Text(r, kColFileName));
+    }
+    m_pModel->Reorder(LoudnessOrder(values, names, m_bSortDescending));
+    ShowSortIndicator();
 }
 
 // --- The mouse ------------------------------------------------------------
@@ -338,6 +368,9 @@ void CKadruneView::OnClick(const QPoint& p)
         return;
     ClearAllItemStates();
     SetItemState(row, true, column);
+    // The loudness cells only select.
+    if (IsLoudnessColumn(column))
+        return;
     if (column >= kadrune::kColSkipIn)
         m_pCommands->OnWaveSkip();
     else if (column >= kadrune::kColLevel)
@@ -391,9 +424,16 @@ void CKadruneView::TrackPopup(const QPoint& at)
         {texts::kPopupNormalize, ID_WAVE_NORMALIZE},
         {texts::kPopupVolume, ID_WAVE_VOLUME},
         {texts::kPopupSkip, ID_WAVE_SKIP},
+        {nullptr, 0},
+        {texts::kPopupMeasure, ID_WAVE_MEASURE},
+        {texts::kPopupLoudness, ID_WAVE_LOUDNESS},
     };
-    for (const auto& item : items)
-        menu.addAction(Utf8(item.text))->setData(item.id);
+    for (const auto& item : items) {
+        if (!item.text)
+            menu.addSeparator();
+        else
+            menu.addAction(Utf8(item.text))->setData(item.id);
+    }
     QAction* chosen = Prompts().ExecPopupMenu(menu, viewport()->mapToGlobal(p));
     if (!chosen)
         return;
@@ -411,6 +451,12 @@ void CKadruneView::TrackPopup(const QPoint& at)
         break;
     case ID_WAVE_SKIP:
         m_pCommands->OnWaveSkip();
+        break;
+    case ID_WAVE_MEASURE:
+        m_pCommands->OnWaveMeasure();
+        break;
+    case ID_WAVE_LOUDNESS:
+        m_pCommands->OnWaveLoudnessNormalize();
         break;
     default:
         break;

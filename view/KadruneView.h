@@ -85,6 +85,8 @@ private:
     // The popup over the selected rows, at p (viewport coordinates).
     void TrackPopup(const QPoint& p);
     void ClearAllItemStates();
+    void SortByLoudness(int column);
+    void ShowSortIndicator();
 
     CClipListModel* m_pModel;
     std::unique_ptr<IUserPrompts> m_pOwnPrompts;

@@ -9,13 +9,16 @@
 
 #include "res/Texts.h"
 #include "view/ClipListModel.h"
+#include "wave/RowTexts.h"
 
 namespace kadrune {
 
 CRowPrinter::CRowPrinter(const CClipListModel& model, std::vector<int> widths, const QFont& font)
     : m_model(model), m_widths(std::move(widths)), m_font(font)
 {
-    m_widths.resize(CClipListModel::kColumns, 1);
+    // The page has the eleven columns; the loudness ones describe a scan,
+    // not the edits, and stay on the screen.
+    m_widths.resize(kColumnCount, 1);
 }
 
 void CRowPrinter::PrintRows(QPagedPaintDevice& device) const
@@ -37,7 +40,6 @@ void CRowPrinter::PrintRows(QPagedPaintDevice& device) const
 
 int CRowPrinter::PaintPage(QPainter& painter, const QSize& size, int first) const
 {
-    constexpr int kColumnCount = CClipListModel::kColumns;
     // The columns keep their proportions on the screen, spread over the
     // page's width; the text is the list's font at the device's resolution.
     int total = 0;

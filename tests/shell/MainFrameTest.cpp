@@ -41,18 +41,18 @@ TEST_F(MainFrameTest, StartsUntitledWithAnEmptyListAndReady)
     EXPECT_FALSE(Frame()->GetActiveDocument()->IsModified());
 }
 
-// The tool bar's 17 slots: a command id, or 0 for a separator.
-TEST_F(MainFrameTest, ToolBarHasSeventeenSlotsTwelveButtons)
+// The tool bar's 18 slots: a command id, or 0 for a separator.
+TEST_F(MainFrameTest, ToolBarHasEighteenSlotsThirteenButtons)
 {
     Start();
-    const int slotIds[17] = {ID_FILE_OPEN, ID_FILE_SAVE,      0, ID_WAVE_JOIN,   0,
+    const int slotIds[18] = {ID_FILE_OPEN, ID_FILE_SAVE,      0, ID_WAVE_JOIN,   0,
                            ID_EDIT_CUT,  ID_EDIT_COPY,      ID_EDIT_PASTE,     0,
                            ID_WAVE_PLAY, ID_WAVE_STOP,      0, ID_WAVE_NORMALIZE,
-                           ID_WAVE_VOLUME, ID_WAVE_SKIP,    0, ID_APP_ABOUT};
+                           ID_WAVE_VOLUME, ID_WAVE_SKIP,    ID_WAVE_MEASURE, 0, ID_APP_ABOUT};
     const QList<QAction*> actions = Frame()->ToolBar()->actions();
-    ASSERT_EQ(actions.size(), 17);
+    ASSERT_EQ(actions.size(), 18);
     int buttons = 0;
-    for (int i = 0; i < 17; ++i) {
+    for (int i = 0; i < 18; ++i) {
         SCOPED_TRACE(i + 1);
         if (slotIds[i] == 0) {
             EXPECT_TRUE(actions[i]->isSeparator());
@@ -65,7 +65,7 @@ TEST_F(MainFrameTest, ToolBarHasSeventeenSlotsTwelveButtons)
         ASSERT_NE(button, nullptr);
         EXPECT_FALSE(button->icon().pixmap(16, 15).isNull());
     }
-    EXPECT_EQ(buttons, 12);
+    EXPECT_EQ(buttons, 13);
 }
 
 TEST_F(MainFrameTest, ToolBarDocksOnAnySide)
@@ -149,6 +149,8 @@ TEST_F(MainFrameTest, CommandsCarryPromptsAndToolTips)
         {ID_WAVE_VOLUME, "音量を調整する", "音量"},
         {ID_WAVE_JOIN, "複数のﾌｧｲﾙを１つにする", "結合"},
         {ID_WAVE_SKIP, "曲の前後を切り抜く", "切り抜き"},
+        {ID_WAVE_MEASURE, "選択した曲のﾗｳﾄﾞﾈｽとﾄｩﾙｰ ﾋﾟｰｸを測る", "ﾗｳﾄﾞﾈｽの測定"},
+        {ID_WAVE_LOUDNESS, "選択した曲の音量をﾗｳﾄﾞﾈｽの目標に合わせる", "ﾗｳﾄﾞﾈｽ正規化"},
         {ID_FILE_OPEN, "既存のﾄﾞｷｭﾒﾝﾄを開く", "開く"},
         {ID_EDIT_COPY, "選択範囲をｺﾋﾟｰしてｸﾘｯﾌﾟﾎﾞｰﾄﾞに保存", "ｺﾋﾟｰ"},
     };
@@ -206,9 +208,12 @@ TEST_F(MainFrameTest, MenuBarItemsInOrder)
         {"ｳｪｰﾌﾞ(&W)", "音量の調整(&V)...\tCtrl+U", ID_WAVE_VOLUME},
         {"ｳｪｰﾌﾞ(&W)", "切り抜き(&K)...\tCtrl+K", ID_WAVE_SKIP},
         {"ｳｪｰﾌﾞ(&W)", nullptr, 0},
+        {"ｳｪｰﾌﾞ(&W)", "ﾗｳﾄﾞﾈｽの測定(&M)\tCtrl+M", ID_WAVE_MEASURE},
+        {"ｳｪｰﾌﾞ(&W)", "ﾗｳﾄﾞﾈｽ正規化(&L)...\tCtrl+Shift+L", ID_WAVE_LOUDNESS},
+        {"ｳｪｰﾌﾞ(&W)", nullptr, 0},
         {"ｳｪｰﾌﾞ(&W)", "結合(&J)...\tCtrl+J", ID_WAVE_JOIN},
         {"ｳｪｰﾌﾞ(&W)", nullptr, 0},
-        {"ｳｪｰﾌﾞ(&W)", "滑らかなﾌｪｰﾄﾞ(&M)", ID_WAVE_SMOOTH_FADES},
+        {"ｳｪｰﾌﾞ(&W)", "滑らかなﾌｪｰﾄﾞ(&F)", ID_WAVE_SMOOTH_FADES},
         {"表示(&V)", "ﾂｰﾙ ﾊﾞｰ(&T)", ID_VIEW_TOOLBAR},
         {"表示(&V)", "ｽﾃｰﾀｽ ﾊﾞｰ(&S)", ID_VIEW_STATUS_BAR},
         {"ﾍﾙﾌﾟ(&H)", "Kadrune のﾊﾞｰｼﾞｮﾝ情報(&A)...", ID_APP_ABOUT},
@@ -283,6 +288,8 @@ TEST_F(MainFrameTest, AcceleratorsReachTheirCommandsOnlyWhenEnabled)
         {QKeySequence(Qt::SHIFT | Qt::Key_Insert), ID_EDIT_PASTE, false},
         {QKeySequence(Qt::Key_F6), ID_NEXT_PANE, true},
         {QKeySequence(Qt::SHIFT | Qt::Key_F6), ID_PREV_PANE, true},
+        {QKeySequence(Qt::CTRL | Qt::Key_M), ID_WAVE_MEASURE, true},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L), ID_WAVE_LOUDNESS, true},
     };
     for (const Key& key : keys) {
         SCOPED_TRACE(key.keys.toString().toStdString());

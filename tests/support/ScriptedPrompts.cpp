@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "support/ScriptedPrompts.h"
 
+#include "dialogs/LoudnessDlg.h"
+
 namespace kadrune::test {
 
 namespace {
@@ -62,6 +64,12 @@ int CScriptedPrompts::ExecSkipWaveDlg(CSkipWaveDlg& dlg)
 {
     ++skipRuns;
     return onSkip ? onSkip(dlg) : m_real.ExecSkipWaveDlg(dlg);
+}
+
+int CScriptedPrompts::ExecLoudnessDlg(CLoudnessDlg& dlg)
+{
+    ++loudnessRuns;
+    return onLoudness ? onLoudness(dlg) : m_real.ExecLoudnessDlg(dlg);
 }
 
 QAction* CScriptedPrompts::ExecPopupMenu(QMenu& menu, const QPoint& globalPos)

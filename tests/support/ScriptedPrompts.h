@@ -38,11 +38,13 @@ public:
     // Unset: the real dialog runs (the test must close it).
     std::function<int(CVolumeDlg&)> onVolume;
     std::function<int(CSkipWaveDlg&)> onSkip;
+    std::function<int(CLoudnessDlg&)> onLoudness;
     // Unset: the menu is dismissed, and printing cancelled.
     std::function<QAction*(QMenu&, const QPoint&)> onPopup;
     std::function<bool(QPrinter&)> onPrint;
     int volumeRuns = 0;
     int skipRuns = 0;
+    int loudnessRuns = 0;
     int popupRuns = 0;
     int printAsks = 0;
 
@@ -61,6 +63,7 @@ public:
     std::unique_ptr<IProgress> CreateProgress(QWidget* parent) override;
     int ExecVolumeDlg(CVolumeDlg& dlg) override;
     int ExecSkipWaveDlg(CSkipWaveDlg& dlg) override;
+    int ExecLoudnessDlg(CLoudnessDlg& dlg) override;
     QAction* ExecPopupMenu(QMenu& menu, const QPoint& globalPos) override;
     bool ExecPrintDialog(QPrinter& printer) override;
 

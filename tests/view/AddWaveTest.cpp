@@ -31,9 +31,11 @@ TEST_F(AddWaveTest, ColumnsHaveTheirTitlesAndWidths)
         {"File Name", 200}, {"Channel", 70}, {"Freq", 70},   {"Bits", 70},
         {"Size", 70},       {"Time", 70},    {"Level", 70},  {"FeedIn", 70},
         {"FeedOut", 70},    {"SkipIn", 70},  {"SkipOut", 70},
+        // The loudness columns come after them.
+        {"Loudness", 70},   {"TruePeak", 70}, {"Clip", 50},
     };
-    ASSERT_EQ(view->model()->columnCount(), 11);
-    for (int c = 0; c < 11; ++c) {
+    ASSERT_EQ(view->model()->columnCount(), 14);
+    for (int c = 0; c < 14; ++c) {
         SCOPED_TRACE(c);
         EXPECT_EQ(view->model()->headerData(c, Qt::Horizontal).toString(), Q(columns[c].title));
         EXPECT_EQ(view->header()->sectionSize(c), columns[c].width);
@@ -256,7 +258,7 @@ TEST_F(AddWaveTest, FileNewEmptiesTheListAndKeepsTheSlots)
     Select({0, 2});
     view->OnInitialUpdate();
     EXPECT_EQ(view->GetItemCount(), 0);
-    EXPECT_EQ(view->model()->columnCount(), 11);
+    EXPECT_EQ(view->model()->columnCount(), 14);
     EXPECT_EQ(view->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("File Name"));
     EXPECT_EQ(view->header()->sectionSize(0), 200);
     EXPECT_FALSE(Commands().OnUpdateWavePlay());

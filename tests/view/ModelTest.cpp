@@ -47,7 +47,10 @@ TEST_F(ModelTest, CellsAreReadFromTheClipAndEachChangeNamesItsCells)
     model.LevelChanged(1);
     model.TrimsChanged(0);
     model.VolumeChanged(1);
-    EXPECT_EQ(Cells(changed), (std::vector<Touched>{{1, 6, 6}, {0, 9, 10}, {1, 6, 8}}));
+    // Each also names the loudness cells (11 to 13): they follow the level
+    // and lose their scan with a trim.
+    EXPECT_EQ(Cells(changed), (std::vector<Touched>{{1, 6, 6}, {1, 11, 13}, {0, 9, 10}, {0, 11, 13},
+                                                    {1, 6, 8}, {1, 11, 13}}));
     // Once Volume Control has run on a row, its fades show plain seconds
     // and no fade an empty cell.
     EXPECT_EQ(model.Text(1, 7), QStringLiteral("61"));
@@ -82,7 +85,7 @@ TEST_F(ModelTest, DeletingAClipTakesItsRowAndLeavesItsSlotEmpty)
     EXPECT_EQ(model.ClipAt(-1), nullptr);
     EXPECT_EQ(model.ClipAt(model.SlotCapacity()), nullptr);
     EXPECT_EQ(model.Text(5, 0), QString());
-    EXPECT_EQ(model.Text(0, 11), QString());
+    EXPECT_EQ(model.Text(0, 14), QString());
 }
 
 } // namespace

@@ -140,8 +140,10 @@ TEST_F(MouseTest, RightClickOpensThePopupOnItsRow)
     QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier, p);
     EXPECT_EQ(prompts->popupRuns, 1);
     EXPECT_EQ(SelectedRows(), (std::vector<int>{3}));
+    // A separator has no text.
     EXPECT_EQ(items, (QStringList{Q(texts::kPopupPlay), Q(texts::kPopupNormalize),
-                                  Q(texts::kPopupVolume), Q(texts::kPopupSkip)}));
+                                  Q(texts::kPopupVolume), Q(texts::kPopupSkip), QString(),
+                                  Q("ﾗｳﾄﾞﾈｽの測定"), Q("ﾗｳﾄﾞﾈｽ正規化")}));
     EXPECT_EQ(shownAt, view->viewport()->mapToGlobal(p));
 
     Select({0, 1});

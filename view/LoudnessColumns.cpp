@@ -1,0 +1,163 @@
+// SPDX-License-Identifier: MIT
+#include "view/LoudnessColumns.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <utility>
+
+#include "res/Texts.h"
+#include "wave/SampleFormat.h"
+
+namespace kadrune {
+
+namespace {
+
+// One decimal in the cells, two in the tips; a clip that every gate removed
+// (or pure silence) has no finite figure.
+QString Db(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return QString::fromUtf8(texts::kSilentCell);
+    return QString::number(value, 'f', decimals);
+}
+
+double SamplePeakDbAtLevel(const LoudnessInfo& m, int32_t level)
+{
+    return AmplitudeDb(m.samplePeak) + AmplitudeDb(level / 1000.0);
+}
+
+QString NoteText(const LoudnessNote& note)
+{
+    const TargetLevel& t = note.result;
+    QString text;
+    switch (t.limit) {
+    case LevelLimit::Target:
+        text = QString::fromUtf8(texts::kTipTargetWon).arg(Db(note.target, 1));
+        break;
+    case LevelLimit::Ceiling:
+        text = QString::fromUtf8(texts::kTipCeilingWon).arg(Db(note.ceiling, 1));
+        break;
+    case LevelLimit::Silent:
+        text = QString::fromUtf8(texts::kTipSilent);
+        break;
+    }
+    if (t.limit != LevelLimit::Silent)
+        text = text.arg(t.level).arg(Db(t.loudness, 2)).arg(Db(t.truePeak, 2));
+    if (note.album)
+        text += QString::fromUtf8(texts::kTipAlbum);
+    return text;
+}
+
+} // namespace
+
+bool IsClipping(const CWaveFile& clip)
+{
+    return WouldClip(clip.m_loudness, clip.m_nLevel, clip.m_wfx);
+}
+
+QString LoudnessCellText(const CWaveFile& clip, int column)
+{
+    const LoudnessInfo& m = clip.m_loudness;
+    if (!m.valid)
+        return QString();
+    switch (column) {
+    case kColLoudness:
+        return Db(LoudnessAtLevel(m, clip.m_nLevel), 1);
+    case kColTruePeak:
+        return Db(TruePeakDbAtLevel(m, clip.m_nLevel), 1);
+    case kColClip:
+        return IsClipping(clip) ? QString::fromUtf8(texts::kClipMark) : QString();
+    default:
+        return QString();
+    }
+}
+
+QString LoudnessCellTip(const CWaveFile& clip, int column, const LoudnessNote& note)
+{
+    const LoudnessInfo& m = clip.m_loudness;
+    if (!m.valid)
+        return QString();
+    const int32_t level = clip.m_nLevel;
+    const double samplePeak = SamplePeakDbAtLevel(m, level);
+    QString tip;
+    switch (column) {
+    case kColLoudness:
+        tip = QString::fromUtf8(texts::kTipLoudness)
+                  .arg(Db(LoudnessAtLevel(m, level), 2))
+                  .arg(level)
+                  .arg(Db(m.integrated, 2))
+                  .arg(QString::number(m.range, 'f', 1));
+        break;
+    case kColTruePeak:
+        tip = QString::fromUtf8(texts::kTipTruePeak)
+                  .arg(Db(TruePeakDbAtLevel(m, level), 2))
+                  .arg(Db(samplePeak, 2))
+                  .arg(level)
+                  .arg(Db(AmplitudeDb(m.truePeak), 2))
+                  .arg(Db(AmplitudeDb(m.samplePeak), 2));
+        break;
+    case kColClip:
+        if (LayoutOf(clip.m_wfx).isFloat)
+            return QString::fromUtf8(texts::kTipFloatNoClip).arg(Db(samplePeak, 2));
+        return QString::fromUtf8(IsClipping(clip) ? texts::kTipClips : texts::kTipNoClip)
+            .arg(Db(samplePeak, 2))
+            .arg(std::isfinite(samplePeak) ? QString::number(std::abs(samplePeak), 'f', 2)
+                                           : Db(samplePeak, 2));
+    default:
+        return QString();
+    }
+    // The limit that set the level, while the level is still that one.
+    if (note.set && note.result.level == level)
+        tip += QLatin1Char('\n') + NoteText(note);
+    return tip;
+}
+
+LoudnessSortValue LoudnessSortOf(const CWaveFile& clip, int column)
+{
+    const LoudnessInfo& m = clip.m_loudness;
+    LoudnessSortValue v;
+    if (!m.valid)
+        return v;
+    v.measured = true;
+    switch (column) {
+    case kColLoudness:
+        v.value = LoudnessAtLevel(m, clip.m_nLevel);
+        break;
+    case kColTruePeak:
+        v.value = TruePeakDbAtLevel(m, clip.m_nLevel);
+        break;
+    case kColClip:
+        v.value = IsClipping(clip) ? 1 : 0;
+        v.second = SamplePeakDbAtLevel(m, clip.m_nLevel);
+        break;
+    default:
+        break;
+    }
+    return v;
+}
+
+std::vector<int> LoudnessOrder(const std::vector<LoudnessSortValue>& values,
+                               const std::vector<std::u16string>& names, bool descending)
+{
+    auto before = [&](size_t a, size_t b) {
+        if (values[a].measured != values[b].measured)
+            return values[a].measured;
+        if (descending)
+            std::swap(a, b);
+        const LoudnessSortValue& p = values[a];
+        const LoudnessSortValue& q = values[b];
+        if (p.measured && p.value != q.value)
+            return p.value < q.value;
+        if (p.measured && p.second != q.second)
+            return p.second < q.second;
+        return names[a] < names[b];
+    };
+    std::vector<int> order(values.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return before(size_t(a), size_t(b)); });
+    return order;
+}
+
+} // namespace kadrune

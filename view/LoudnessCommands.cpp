@@ -1,0 +1,171 @@
+// SPDX-License-Identifier: MIT
+// The loudness commands of the list: Measure loudness and Loudness
+// Normalize. The scans run in the jobs layer through the progress window.
+#include <memory>
+#include <string>
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+
+#include "dialogs/JobBridge.h"
+#include "dialogs/LoudnessDlg.h"
+#include "dialogs/UserPrompts.h"
+#include "res/Texts.h"
+#include "view/ClipCommands.h"
+#include "view/ClipListModel.h"
+
+namespace kadrune {
+
+namespace {
+
+// "Could not measure", then the file and the reason, as the other
+// commands put their failures.
+QString MeasureFailure(const CWaveFile& clip, const Result& r)
+{
+    std::string reason = r.reason;
+    if (reason.empty())
+        reason = r.status == Status::EmptyRegion ? texts::kMeasureEmpty
+                                                 : FailureMessage(Job::Open, r);
+    return QString::fromUtf8(texts::kMeasureFailed) + QLatin1Char('\n') +
+           QDir::toNativeSeparators(QFile::decodeName(clip.m_strPath.c_str())) +
+           QStringLiteral(": ") + QString::fromStdString(reason);
+}
+
+} // namespace
+
+std::vector<int> CClipCommands::SelectedSlots() const
+{
+    std::vector<int> picked;
+    for (int r = 0; r < m_model.Count(); ++r)
+        if (IsItemSelected(r) && m_model.ClipOfRow(r))
+            picked.push_back(m_model.Slot(r));
+    return picked;
+}
+
+bool CClipCommands::MeasureSlots(const std::vector<int>& picked, QStringList& failures)
+{
+    for (int slot : picked) {
+        CWaveFile* clip = m_model.ClipAt(slot);
+        if (!clip || clip->m_loudness.valid)
+            continue;
+        // The scan reads through the clip's file handle.
+        if (clip == m_pPlaying)
+            StopPlaying();
+        Result r;
+        {
+            std::unique_ptr<IProgress> progress = Prompts().CreateProgress(m_pOwner);
+            r = MeasureClip(*clip, *progress);
+        }
+        // The job's pump may have moved the rows.
+        m_model.LoudnessChanged(m_model.FindSlot(slot));
+        if (r.status == Status::Cancelled)
+            return false; // the clips after it are not touched
+        if (!r)
+            failures.append(MeasureFailure(*clip, r));
+    }
+    return true;
+}
+
+void CClipCommands::OnWaveMeasure()
+{
+    QStringList failures;
+    MeasureSlots(SelectedSlots(), failures);
+    emit commandStateChanged();
+    ShowCollected(failures);
+}
+
+void CClipCommands::ApplyLoudnessLevels(const std::vector<int>& picked, double target,
+                                        double ceiling, QStringList& failures)
+{
+    if (!MeasureSlots(picked, failures))
+        return; // cancelled: every level stays
+    for (int slot : picked) {
+        CWaveFile* clip = m_model.ClipAt(slot);
+        if (!clip || !clip->m_loudness.valid)
+            continue;
+        LoudnessNote note;
+        note.set = true;
+        note.target = target;
+        note.ceiling = ceiling;
+        note.result = LevelForTarget(clip->m_loudness, target, ceiling);
+        if (note.result.limit == LevelLimit::Silent)
+            note.result.level = clip->m_nLevel;
+        clip->m_nLevel = note.result.level;
+        m_model.SetLoudnessNote(m_model.FindSlot(slot), note);
+    }
+}
+
+void CClipCommands::ApplyAlbumLevel(const std::vector<int>& picked, double target,
+                                    double ceiling, QStringList& failures)
+{
+    std::vector<CWaveFile*> clips;
+    for (int slot : picked)
+        if (CWaveFile* clip = m_model.ClipAt(slot)) {
+            if (clip == m_pPlaying)
+                StopPlaying();
+            clips.push_back(clip);
+        }
+    TargetLevel album;
+    Result r;
+    {
+        std::unique_ptr<IProgress> progress = Prompts().CreateProgress(m_pOwner);
+        r = AlbumLevel(clips, target, ceiling, *progress, album);
+    }
+    for (int slot : picked)
+        m_model.LoudnessChanged(m_model.FindSlot(slot));
+    if (r.status == Status::Cancelled)
+        return;
+    if (!r) {
+        // The scan stops at the failing clip: the first not measured that
+        // has a region to measure.
+        for (CWaveFile* clip : clips)
+            if (!clip->m_loudness.valid && clip->RegionLength() >= clip->m_wfx.nBlockAlign) {
+                failures.append(MeasureFailure(*clip, r));
+                return;
+            }
+        failures.append(QString::fromUtf8(texts::kMeasureFailed) + QLatin1Char('\n') +
+                        QString::fromStdString(r.reason));
+        return;
+    }
+    for (int slot : picked) {
+        CWaveFile* clip = m_model.ClipAt(slot);
+        if (!clip || !clip->m_loudness.valid)
+            continue; // nothing to measure in it: left as it is
+        LoudnessNote note;
+        note.set = true;
+        note.album = true;
+        note.target = target;
+        note.ceiling = ceiling;
+        note.result = album;
+        if (album.limit == LevelLimit::Silent) {
+            note.result.level = clip->m_nLevel;
+        } else {
+            // The figures this clip will have at the album's level.
+            note.result.loudness = LoudnessAtLevel(clip->m_loudness, album.level);
+            note.result.truePeak = TruePeakDbAtLevel(clip->m_loudness, album.level);
+        }
+        clip->m_nLevel = note.result.level;
+        m_model.SetLoudnessNote(m_model.FindSlot(slot), note);
+    }
+}
+
+void CClipCommands::OnWaveLoudnessNormalize()
+{
+    const std::vector<int> picked = SelectedSlots();
+    if (picked.empty())
+        return;
+    CLoudnessDlg dlg(m_pOwner);
+    dlg.LoadSettings();
+    if (Prompts().ExecLoudnessDlg(dlg) != QDialog::Accepted)
+        return;
+    QStringList failures;
+    if (dlg.m_bAlbum)
+        ApplyAlbumLevel(picked, dlg.m_dTarget, dlg.m_dCeiling, failures);
+    else
+        ApplyLoudnessLevels(picked, dlg.m_dTarget, dlg.m_dCeiling, failures);
+    emit commandStateChanged();
+    ShowCollected(failures);
+}
+
+} // namespace kadrune
