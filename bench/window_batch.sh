@@ -6,8 +6,8 @@
 # copies of the same originals, flushed to disk before the clock starts.
 #
 # usage: bench/window_batch.sh [BUILD] [ORIGINALS]
-#   BUILD      a build folder with cli/kadrune-cli and bench/window_batch
-#              (default: build, built here when missing)
+#   BUILD      a build folder with cli/kadrune-cli and bench/window_batch built
+#              (KADRUNE_BENCH=ON); without it both are built (Release) in build-bench
 #   ORIGINALS  a folder of WAV files to use (default: COUNT files of 1 MB made here)
 # env: COUNT (1000), RUNS (5)
 # Last line: "window_save_ratio R" (window median / CLI median); target ≤ 1.3.
@@ -16,13 +16,17 @@ set -euo pipefail
 shopt -s inherit_errexit
 cd "$(dirname "$0")/.."
 
-BUILD=$(readlink -f "${1:-build}")
+BUILD=${1:-}
 ORIGINALS=${2:-}
 COUNT=${COUNT:-1000}
 RUNS=${RUNS:-5}
-if [ ! -x "$BUILD/cli/kadrune-cli" ] || [ ! -x "$BUILD/bench/window_batch" ]; then
+if [ -z "$BUILD" ]; then
+  BUILD=build-bench
+  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DKADRUNE_TESTS=OFF -DKADRUNE_BENCH=ON >/dev/null
   cmake --build "$BUILD" --target kadrune-cli window_batch >/dev/null
 fi
+BUILD=$(readlink -f "$BUILD")
 CLI=$BUILD/cli/kadrune-cli
 WINDOW=$BUILD/bench/window_batch
 

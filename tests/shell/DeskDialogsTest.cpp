@@ -295,7 +295,7 @@ TEST_F(DeskDialogsTest, OpenSpeaksJapaneseAndRemembersItsFolder)
     CQtPrompts prompts(View());
     View()->SetPrompts(&prompts);
 
-    // Opens `file` the way a user does: types its name, clicks the Open button.
+    // Opens `file` through the chooser, noting what it showed.
     struct Seen {
         QStringList texts;
         QString folder;
@@ -310,14 +310,15 @@ TEST_F(DeskDialogsTest, OpenSpeaksJapaneseAndRemembersItsFolder)
             seen.texts << (ok ? ok->text() : QString()) << (cancel ? cancel->text() : QString())
                        << LabelText(&dlg, "lookInLabel") << LabelText(&dlg, "fileNameLabel")
                        << LabelText(&dlg, "fileTypeLabel");
+            // The whole path pasted into the name box (typing it lets the
+            // completer finish names), then the button a user clicks.
             auto* name = dlg.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             name->setFocus();
-            QTest::keyClicks(name, file);
-            // The name's completer may have popped up; the button is what a user clicks.
-            if (QWidget* popup = QApplication::activePopupWidget())
-                popup->close();
+            name->setText(file);
             QTest::mouseClick(ok, Qt::LeftButton);
         });
+        // The main window has the keys again once the last chooser is gone.
+        Focus();
         QTest::keyClick(View(), Qt::Key_O, Qt::ControlModifier);
         return seen;
     };
