@@ -10,7 +10,10 @@
 #              (KADRUNE_BENCH=ON); without it both are built (Release) in build-bench
 #   ORIGINALS  a folder of WAV files to use (default: COUNT files of 1 MB made here)
 # env: COUNT (1000), RUNS (5)
-# Last line: "window_save_ratio R" (window median / CLI median); target ≤ 1.3.
+# The CLI runs with its default -j (the number of cores) and with -j 1; the
+# window saves one file at a time.
+# Last lines: "window_save_ratio_j1 R" and "window_save_ratio R" (window median
+# over the CLI's median with -j 1 and with its default); target ≤ 1.3.
 # bench/batch.sh can call it with its own build and its 1000 originals.
 set -euo pipefail
 shopt -s inherit_errexit
@@ -47,23 +50,28 @@ now() { date +%s.%N; }
 fresh() { rm -rf "$WORK/run"; cp -r "$ORIGINALS" "$WORK/run"; sync; }
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-cli_times=() window_times=()
+cli_times=() cli1_times=() window_times=()
+timed() { local t0 t1; t0=$(now); "$@"; t1=$(now); python3 -c "import sys; print('%.3f' % (float(sys.argv[2]) - float(sys.argv[1])))" "$t0" "$t1"; }
 for r in $(seq 1 "$RUNS"); do
-  # Alternate which goes first, so neither always meets a warmer cache.
-  for what in $( [ $((r % 2)) -eq 1 ] && echo "cli window" || echo "window cli"); do
+  # Rotate which goes first, so none always meets a warmer cache.
+  order=("cli" "cli1" "window")
+  for k in 0 1 2; do
+    what=${order[$(((k + r) % 3))]}
     fresh
-    if [ "$what" = cli ]; then
-      t0=$(now); "$CLI" save -q --level 500 "$WORK"/run/*.wav; t1=$(now)
-      cli_times+=("$(python3 -c "import sys; print('%.3f' % (float(sys.argv[2]) - float(sys.argv[1])))" "$t0" "$t1")")
-    else
-      window_times+=("$(QT_QPA_PLATFORM=offscreen "$WINDOW" "$WORK"/run/*.wav)")
-    fi
+    case "$what" in
+      cli) cli_times+=("$(timed "$CLI" save -q --level 500 "$WORK"/run/*.wav)") ;;
+      cli1) cli1_times+=("$(timed "$CLI" save -q -j 1 --level 500 "$WORK"/run/*.wav)") ;;
+      window) window_times+=("$(QT_QPA_PLATFORM=offscreen "$WINDOW" "$WORK"/run/*.wav 2>/dev/null)") ;;
+    esac
   done
 done
 
 cli=$(median "${cli_times[@]}")
+cli1=$(median "${cli1_times[@]}")
 window=$(median "${window_times[@]}")
 echo "$n files from $ORIGINALS, $RUNS runs"
-echo "kadrune-cli save --level 500, one call: ${cli_times[*]} s; median $cli s"
-echo "window Save (offscreen):               ${window_times[*]} s; median $window s"
+echo "kadrune-cli save --level 500, one call:      ${cli_times[*]} s; median $cli s"
+echo "kadrune-cli save -j 1 --level 500, one call: ${cli1_times[*]} s; median $cli1 s"
+echo "window Save (offscreen, one file at a time): ${window_times[*]} s; median $window s"
+python3 -c "import sys; print('window_save_ratio_j1 %.2f' % (float(sys.argv[2]) / float(sys.argv[1])))" "$cli1" "$window"
 python3 -c "import sys; print('window_save_ratio %.2f' % (float(sys.argv[2]) / float(sys.argv[1])))" "$cli" "$window"
