@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,11 @@ QString FailureText(JobKind job, const Result& r);
 
 // Rewrites the clip's file with its edits; Ok also when there were none.
 Result SaveClip(CWaveFile& clip, IProgress& progress);
+// Saves each clip in turn; onDone(i, result) once clip i's outcome is final.
+// Once the progress asks to stop, the current file stays as it was and the
+// later clips are not touched; all of them end Cancelled.
+std::vector<Result> SaveClips(std::span<CWaveFile* const> clips, IProgress& progress,
+                              const std::function<void(size_t, const Result&)>& onDone = {});
 // Status::NothingSelected or Status::Mismatch before anything is asked.
 Result CheckJoinClips(const std::vector<CWaveFile*>& clips);
 Result JoinClips(const std::vector<CWaveFile*>& clips, const std::string& path,

@@ -425,7 +425,8 @@ void CSkipWaveDlg::OnCut()
     }
     InvalidateControl(m_ui->IDC_ZOOM_BEFORE);
     InvalidateControl(m_ui->IDC_ZOOM_AFTER);
-    if (!result)
+    // Cancel is the user's own choice: no message.
+    if (!result && result.status != Status::Cancelled)
         prompts.ShowMessage(FailureText(JobKind::Export, result));
 }
 

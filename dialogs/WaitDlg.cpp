@@ -96,6 +96,9 @@ bool CWaitDlg::Begin(const std::string& text, uint64_t total)
     if (!m_bRunning) {
         m_bRunning = true;
         ++g_jobs;
+        // A batch begins each file anew; a Cancel holds until the batch ends.
+        m_bCancel = false;
+        m_ui->IDCANCEL->setEnabled(true);
     }
     m_strMessage = QString::fromStdString(text);
     // A long path loses its middle, so the file's name stays in view.
@@ -112,17 +115,17 @@ bool CWaitDlg::Begin(const std::string& text, uint64_t total)
     m_total = total;
     m_nPercent = -1;
     ShowPercent(0);
-    m_bCancel = false;
-    m_ui->IDCANCEL->setEnabled(true);
     // Moving the bar costs a style query even when no pixel changes; set it
     // only when it has moved by about a pixel.
     m_nShown = 0;
     m_nPixel = std::max(1, m_progress->maximum() / std::max(1, m_progress->width()));
-    show();
-    raise();
-    // Paint now, before the first block: let the window be mapped and exposed.
-    QCoreApplication::processEvents();
-    m_lastPump.start();
+    if (!isVisible()) {
+        show();
+        raise();
+        // Paint now, before the first block: let the window be mapped and exposed.
+        QCoreApplication::processEvents();
+        m_lastPump.start();
+    }
     return true;
 }
 

@@ -4,8 +4,11 @@
 // painting and completions keep arriving.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kadrune {
 
@@ -49,6 +52,41 @@ public:
 private:
     IProgress& m_p;
     bool m_begun = false;
+};
+
+// One window over a batch of files. Each file's Begin shows "n / N  path"
+// (the path alone in a batch of one), n found from the path among the
+// batch's files, so the jobs keep calling
+// Begin with the path alone. The window stays up until the batch ends, and
+// a stop asked once holds for the rest of the batch.
+class CBatchProgress : public IProgress {
+public:
+    CBatchProgress(IProgress& window, std::vector<std::string> paths)
+        : m_window(window), m_paths(std::move(paths))
+    {
+    }
+    ~CBatchProgress() override
+    {
+        if (m_begun)
+            m_window.End();
+    }
+    CBatchProgress(const CBatchProgress&) = delete;
+    CBatchProgress& operator=(const CBatchProgress&) = delete;
+
+    bool Begin(const std::string& text, uint64_t total) override;
+    bool Step(uint64_t pos) override;
+    // The batch's window stays; it goes with the batch.
+    void End() override {}
+
+    // A step was refused: the user cancelled.
+    bool Stopped() const { return m_stopped; }
+
+private:
+    IProgress& m_window;
+    std::vector<std::string> m_paths;
+    size_t m_next = 0; // files before it have begun
+    bool m_begun = false;
+    bool m_stopped = false;
 };
 
 } // namespace kadrune

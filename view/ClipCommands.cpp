@@ -79,6 +79,29 @@ void CClipCommands::ForEachSelectedClip(Visit visit)
     }
 }
 
+CClipCommands::SelectedClips CClipCommands::SelectedClipsNow() const
+{
+    SelectedClips chosen;
+    for (int r = 0; r < m_model.Count(); ++r) {
+        if (!IsItemSelected(r))
+            continue;
+        if (CWaveFile* clip = m_model.ClipOfRow(r)) {
+            chosen.rowSlots.push_back(m_model.Slot(r));
+            chosen.clips.push_back(clip);
+        }
+    }
+    return chosen;
+}
+
+std::vector<std::string> CClipCommands::SelectedClips::Paths() const
+{
+    std::vector<std::string> paths;
+    paths.reserve(clips.size());
+    for (const CWaveFile* clip : clips)
+        paths.push_back(clip->m_strPath);
+    return paths;
+}
+
 // --- Adding files ---------------------------------------------------------
 
 namespace {
@@ -306,13 +329,19 @@ bool CClipCommands::OnUpdateWaveStop() const
 
 void CClipCommands::OnWaveNormalize()
 {
-    ForEachSelectedClip([this](int r, CWaveFile& clip) {
-        {
-            std::unique_ptr<IProgress> progress = Prompts().CreateProgress(m_pOwner);
-            clip.Normalize(*progress);
+    const SelectedClips chosen = SelectedClipsNow();
+    if (!chosen.clips.empty()) {
+        std::unique_ptr<IProgress> window = Prompts().CreateProgress(m_pOwner);
+        CBatchProgress batch(*window, chosen.Paths());
+        for (CWaveFile* clip : chosen.clips) {
+            clip->Normalize(batch);
+            if (batch.Stopped())
+                break; // the clip stopped in keeps its level, the rest are not scanned
         }
-        m_model.LevelChanged(r);
-    });
+    }
+    // Rows are looked up again: the scan's pump may have let rows in.
+    for (int slot : chosen.rowSlots)
+        m_model.LevelChanged(m_model.FindSlot(slot));
     emit commandStateChanged();
 }
 
@@ -357,39 +386,24 @@ void CClipCommands::OnWaveSkip()
 
 void CClipCommands::OnFileSave()
 {
+    const SelectedClips chosen = SelectedClipsNow();
     QStringList failures;
-    int n = m_model.Count();
-    for (int j = 0; j < n && j < m_model.Count();) {
-        CWaveFile* clip = IsItemSelected(j) ? m_model.ClipOfRow(j) : nullptr;
-        if (!clip) {
-            ++j;
-            continue;
-        }
-        const int slot = m_model.Slot(j);
-        Result saved;
-        {
-            std::unique_ptr<IProgress> progress = Prompts().CreateProgress(m_pOwner);
-            saved = SaveClip(*clip, *progress);
-        }
-        if (saved.status == Status::Cancelled)
-            break; // the rows after it are left as they are
-        if (!saved) {
-            failures.append(FailureText(JobKind::Save, AboutFile(saved, PathOf(*clip))));
-            ++j;
-            continue;
-        }
-        if (clip == m_pPlaying)
-            m_pPlaying = nullptr;
-        // The row is looked up again: the job's pump may have let rows in.
-        const int row = m_model.FindSlot(slot);
-        m_model.DeleteClip(slot);
-        if (row >= 0) {
-            // The rows below move up: the next one to look at is now at j.
-            --n;
-            if (row < j)
-                --j;
-        }
+    std::vector<int> saved;
+    if (!chosen.clips.empty()) {
+        std::unique_ptr<IProgress> window = Prompts().CreateProgress(m_pOwner);
+        CBatchProgress batch(*window, chosen.Paths());
+        SaveClips(chosen.clips, batch, [&](size_t i, const Result& r) {
+            if (r)
+                saved.push_back(chosen.rowSlots[i]);
+            else if (r.status != Status::Cancelled)
+                failures.append(FailureText(JobKind::Save, AboutFile(r, PathOf(*chosen.clips[i]))));
+        });
     }
+    for (int slot : saved)
+        if (m_model.ClipAt(slot) == m_pPlaying)
+            m_pPlaying = nullptr;
+    // The saved rows leave together, once the window is gone.
+    m_model.DeleteClips(saved);
     emit commandStateChanged();
     ShowCollected(failures);
 }

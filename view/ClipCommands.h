@@ -4,6 +4,9 @@
 // user through the prompts; the view only routes the mouse to them.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -79,6 +82,13 @@ private:
     // clips; the visit may pump messages that remove rows.
     template <typename Visit>
     void ForEachSelectedClip(Visit visit);
+    // The selected rows' slots and clips, in row order, as they are now.
+    struct SelectedClips {
+        std::vector<int> rowSlots;
+        std::vector<CWaveFile*> clips;
+        std::vector<std::string> Paths() const;
+    };
+    SelectedClips SelectedClipsNow() const;
     void StopPlaying();
     // Shown at once, or kept for one box while a batch collects them.
     void Report(const QString& text);

@@ -181,6 +181,32 @@ void CClipListModel::DeleteClip(int slot)
     m_clips[size_t(slot)].reset();
 }
 
+void CClipListModel::DeleteClips(const std::vector<int>& which)
+{
+    std::vector<bool> gone(size_t(SlotCapacity()), false);
+    for (int slot : which)
+        if (slot >= 0 && slot < SlotCapacity())
+            gone[size_t(slot)] = true;
+    // Each run of neighbouring rows goes in one removal, from the bottom up
+    // so the rows above keep their numbers.
+    for (int end = Count(); end > 0;) {
+        if (!gone[size_t(Slot(end - 1))]) {
+            --end;
+            continue;
+        }
+        int first = end - 1;
+        while (first > 0 && gone[size_t(Slot(first - 1))])
+            --first;
+        beginRemoveRows(QModelIndex(), first, end - 1);
+        m_rows.erase(m_rows.begin() + first, m_rows.begin() + end);
+        endRemoveRows();
+        end = first;
+    }
+    for (size_t slot = 0; slot < gone.size(); ++slot)
+        if (gone[slot])
+            m_clips[slot].reset();
+}
+
 CWaveFile* CClipListModel::ClipAt(int slot) const
 {
     return slot >= 0 && slot < SlotCapacity() ? m_clips[size_t(slot)].get() : nullptr;

@@ -43,6 +43,9 @@ public:
     int Append(std::unique_ptr<CWaveFile> clip);
     // Deletes the slot's clip; its row goes too. The slot is not handed out again.
     void DeleteClip(int slot);
+    // Deletes the slots' clips; their rows go in one removal per run of
+    // neighbouring rows.
+    void DeleteClips(const std::vector<int>& which);
 
     // Slots handed out so far, and slots there is room for.
     int SlotCount() const { return m_nSlots; }

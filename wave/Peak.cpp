@@ -122,7 +122,12 @@ int64_t CWaveFile::ScanPeak(IProgress& progress)
         if (m > peak)
             peak = m;
         m_nPeak = peak;
-        scope.Step(pos);
+        if (!scope.Step(pos)) {
+            // Cancelled: no peak is known, and the level stays as it was.
+            m_nPeak = -1;
+            CloseFile();
+            return -1;
+        }
     }
     m_nPeak = peak;
     CloseFile();

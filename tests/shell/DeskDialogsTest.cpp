@@ -17,6 +17,7 @@
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QSettings>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -218,30 +219,13 @@ TEST_F(DeskDialogsTest, CancelStopsTheSaveAndShowsThePercentage)
     Focus();
     for (int row : {0, 1})
         View()->Model().ClipOfRow(row)->m_nLevel = 500;
-    const int interval = CWaitDlg::PumpInterval();
-    CWaitDlg::SetPumpInterval(0);
-
-    QString message, percent;
-    bool cancelShown = false;
-    // Looks in at every step of the job; once an eighth has gone by, presses Cancel.
-    QTimer poll;
-    poll.setInterval(0);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* wait = qobject_cast<CWaitDlg*>(QApplication::activeModalWidget());
-        if (!wait || wait->m_progress->value() <= wait->m_progress->maximum() / 8)
-            return;
-        poll.stop();
-        message = wait->MessageLabel()->text();
-        percent = wait->PercentLabel()->text();
-        cancelShown = wait->CancelButton()->isVisible() && wait->CancelButton()->isEnabled();
-        QTest::mouseClick(wait->CancelButton(), Qt::LeftButton);
-    });
-    poll.start();
+    CancelPress cancel;
     QTest::keyClick(View(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(View(), Qt::Key_S, Qt::ControlModifier);
-    CWaitDlg::SetPumpInterval(interval);
 
-    EXPECT_TRUE(cancelShown);
+    EXPECT_TRUE(cancel.cancelShown);
+    const QString& percent = cancel.percent;
+    const QString& message = cancel.message;
     EXPECT_TRUE(percent.endsWith(QLatin1Char('%'))) << percent.toStdString();
     const int shown = percent.chopped(1).toInt();
     EXPECT_GT(shown, 0);
@@ -258,49 +242,98 @@ TEST_F(DeskDialogsTest, CancelStopsTheSaveAndShowsThePercentage)
     EXPECT_EQ(View()->Model().ClipOfRow(1)->m_nLevel, 500);
 }
 
-// The Open chooser, through the program's own prompts: in Japanese, and
-// starting where the last Open left off. Off for now: offscreen, the modal
-// QFileDialog never reaches WhenModal and the test hangs.
-TEST_F(DeskDialogsTest, DISABLED_OpenSpeaksJapaneseAndRemembersItsFolder)
+// Runs `fn` on the next file chooser as soon as it has been shown: the
+// Show event arms a call from the chooser's own event loop.
+class WhenChooserShown : public QObject {
+public:
+    explicit WhenChooserShown(std::function<void(QFileDialog&)> fn) : m_fn(std::move(fn))
+    {
+        qApp->installEventFilter(this);
+    }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        auto* dlg = qobject_cast<QFileDialog*>(o);
+        if (dlg && e->type() == QEvent::Show && m_fn) {
+            qApp->removeEventFilter(this);
+            QTimer::singleShot(0, dlg, [dlg, fn = std::move(m_fn)] { fn(*dlg); });
+        }
+        return false;
+    }
+
+private:
+    std::function<void(QFileDialog&)> m_fn;
+};
+
+// The Open chooser, through the program's own prompts: its buttons and
+// labels in Japanese, as Qt's own translation has them, and starting in the
+// folder the last Open was left in, also after the folder changed.
+TEST_F(DeskDialogsTest, OpenSpeaksJapaneseAndRemembersItsFolder)
 {
     QTranslator reference;
     ASSERT_TRUE(reference.load(QStringLiteral("qtbase_ja"),
                                QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
-    const QString openText = reference.translate("QFileDialog", "&Open");
-    ASSERT_FALSE(openText.isEmpty());
-    ASSERT_NE(openText, Q("&Open"));
+    const auto ja = [&](const char* context, const char* text) {
+        const QString t = reference.translate(context, text);
+        EXPECT_FALSE(t.isEmpty()) << text;
+        EXPECT_NE(t, QLatin1String(text));
+        return t;
+    };
+    const QStringList expected{ja("QFileDialog", "&Open"), ja("QPlatformTheme", "Cancel"),
+                               ja("QFileDialog", "Look in:"), ja("QFileDialog", "File &name:"),
+                               ja("QFileDialog", "Files of type:")};
 
-    std::filesystem::create_directories(dir / "takes");
-    const QString wav = QString::fromStdString((dir / "takes").string()) + Q("/x.wav");
-    WavBuilder::Pcm(1, 8000, 8, Pattern(800)).Write(wav.toStdString());
+    namespace fs = std::filesystem;
+    for (const char* folder : {"takes", "mixes"}) {
+        fs::create_directories(dir / folder);
+        WavBuilder::Pcm(1, 8000, 8, Pattern(800)).Write(dir / folder / (std::string(folder) + ".wav"));
+    }
+    const auto inFolder = [&](const char* folder) {
+        return QString::fromStdString((dir / folder).string());
+    };
     Start();
     Focus();
     CQtPrompts prompts(View());
     View()->SetPrompts(&prompts);
-    QString buttonText, startFolder;
-    auto answer = [&](const QString& file) {
-        WhenModal([&, file](QWidget* w) {
-            auto* dlg = qobject_cast<QFileDialog*>(w);
-            if (!dlg)
-                return;
-            startFolder = dlg->directory().absolutePath();
-            if (auto* box = dlg->findChild<QDialogButtonBox*>())
-                if (QPushButton* ok = box->button(QDialogButtonBox::Open))
-                    buttonText = ok->text();
-            auto* name = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            name->setFocus();
-            QTest::keyClicks(name, file);
-            QTest::keyClick(name, Qt::Key_Return);
-        });
-    };
-    answer(wav);
-    QTest::keyClick(View(), Qt::Key_O, Qt::ControlModifier);
-    EXPECT_EQ(buttonText, openText);
-    EXPECT_EQ(FileNames(), std::vector<QString>{Q("x.wav")});
 
-    answer(wav);
-    QTest::keyClick(View(), Qt::Key_O, Qt::ControlModifier);
-    EXPECT_EQ(startFolder, QString::fromStdString((dir / "takes").string()));
+    // Opens `file` through the chooser, noting what it showed.
+    struct Seen {
+        QStringList texts;
+        QString folder;
+    };
+    const auto open = [&](const QString& file) {
+        Seen seen;
+        WhenChooserShown hook([&](QFileDialog& dlg) {
+            seen.folder = dlg.directory().absolutePath();
+            auto* box = dlg.findChild<QDialogButtonBox*>();
+            QPushButton* ok = box ? box->button(QDialogButtonBox::Open) : nullptr;
+            QPushButton* cancel = box ? box->button(QDialogButtonBox::Cancel) : nullptr;
+            seen.texts << (ok ? ok->text() : QString()) << (cancel ? cancel->text() : QString())
+                       << LabelText(&dlg, "lookInLabel") << LabelText(&dlg, "fileNameLabel")
+                       << LabelText(&dlg, "fileTypeLabel");
+            // The whole path pasted into the name box (typing it lets the
+            // completer finish names), then the button a user clicks.
+            auto* name = dlg.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            name->setFocus();
+            name->setText(file);
+            QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        // The main window has the keys again once the last chooser is gone.
+        Focus();
+        QTest::keyClick(View(), Qt::Key_O, Qt::ControlModifier);
+        return seen;
+    };
+
+    const Seen first = open(inFolder("takes") + Q("/takes.wav"));
+    EXPECT_EQ(first.texts, expected);
+    EXPECT_EQ(FileNames(), std::vector<QString>{Q("takes.wav")});
+    EXPECT_EQ(QSettings().value(QStringLiteral("Folders/Open")).toString(), inFolder("takes"));
+
+    const Seen second = open(inFolder("mixes") + Q("/mixes.wav"));
+    EXPECT_EQ(second.folder, inFolder("takes"));
+    EXPECT_EQ(FileNames(), (std::vector<QString>{Q("takes.wav"), Q("mixes.wav")}));
+
+    const Seen third = open(inFolder("takes") + Q("/takes.wav"));
+    EXPECT_EQ(third.folder, inFolder("mixes"));
     View()->SetPrompts(&View()->prompts);
 }
 

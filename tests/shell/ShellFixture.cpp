@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "ShellFixture.h"
 
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QSettings>
 #include <QTest>
 
@@ -9,6 +13,31 @@ namespace kadrune::test {
 QString Q(const char* utf8)
 {
     return QString::fromUtf8(utf8);
+}
+
+CancelPress::CancelPress(std::function<bool(CWaitDlg&)> when) : m_interval(CWaitDlg::PumpInterval())
+{
+    if (!when)
+        when = [](CWaitDlg& w) { return w.m_progress->value() > w.m_progress->maximum() / 8; };
+    CWaitDlg::SetPumpInterval(0);
+    m_poll.setInterval(0);
+    QObject::connect(&m_poll, &QTimer::timeout, [this, when] {
+        auto* wait = qobject_cast<CWaitDlg*>(QApplication::activeModalWidget());
+        if (!wait || !when(*wait))
+            return;
+        m_poll.stop();
+        message = wait->MessageLabel()->text();
+        percent = wait->PercentLabel()->text();
+        cancelShown = wait->CancelButton()->isVisible() && wait->CancelButton()->isEnabled();
+        QTest::mouseClick(wait->CancelButton(), Qt::LeftButton);
+        pressed = true;
+    });
+    m_poll.start();
+}
+
+CancelPress::~CancelPress()
+{
+    CWaitDlg::SetPumpInterval(m_interval);
 }
 
 CKadruneApp* ShellTest::App() const

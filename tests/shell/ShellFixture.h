@@ -3,6 +3,7 @@
 // and WAV files to put in it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,10 +12,12 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include "support/WavBuilder.h"
 #include "app/KadruneApp.h"
 #include "app/MainFrm.h"
+#include "dialogs/WaitDlg.h"
 #include "support/ScriptedPrompts.h"
 #include "view/ClipCommands.h"
 #include "view/KadruneView.h"
@@ -54,6 +57,25 @@ protected:
     std::vector<QString> FileNames() const;
 
     TempDir dir;
+};
+
+// Presses the progress window's Cancel with the mouse, as a user would, once
+// `when` holds for it (by default: its bar has passed an eighth). It looks at
+// every step, as the window drains the loop after each block while it lives.
+class CancelPress {
+public:
+    explicit CancelPress(std::function<bool(CWaitDlg&)> when = {});
+    ~CancelPress();
+
+    bool pressed = false;
+    // What the window showed when Cancel was pressed.
+    QString message;
+    QString percent;
+    bool cancelShown = false;
+
+private:
+    QTimer m_poll;
+    int m_interval;
 };
 
 QString Q(const char* utf8);

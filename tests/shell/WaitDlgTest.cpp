@@ -61,6 +61,47 @@ TEST_F(WaitDlgTest, ShowsTextAndBarForTheJobThenVanishes)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+// A batch begins every file on the one window: it is shown once, each Begin
+// sets text and bar anew, and a Cancel holds until End; the next job starts
+// with Cancel free again.
+TEST_F(WaitDlgTest, ABatchBeginsEachFileOnTheWindowAndKeepsItsCancel)
+{
+    CWaitDlg dlg(nullptr);
+    struct Shows : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            count += e->type() == QEvent::Show;
+            return false;
+        }
+    } shows;
+    dlg.installEventFilter(&shows);
+
+    ASSERT_TRUE(dlg.Begin("1 / 2  /a.wav", 100));
+    EXPECT_TRUE(dlg.Step(50));
+    ASSERT_TRUE(dlg.Begin("2 / 2  /b.wav", 400));
+    EXPECT_EQ(MessageLine(dlg)->text(), Q("2 / 2  /b.wav"));
+    EXPECT_EQ(dlg.m_progress->maximum(), 400);
+    EXPECT_EQ(dlg.m_progress->value(), 0);
+    EXPECT_EQ(dlg.PercentLabel()->text(), Q("0%"));
+    EXPECT_TRUE(dlg.Step(100));
+    EXPECT_EQ(dlg.PercentLabel()->text(), Q("25%"));
+    EXPECT_EQ(shows.count, 1);
+
+    QTest::mouseClick(dlg.CancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(dlg.Step(200));
+    dlg.Begin("2 / 2  /b.wav", 400);
+    EXPECT_FALSE(dlg.Step(0));
+    EXPECT_FALSE(dlg.CancelButton()->isEnabled());
+    dlg.End();
+
+    dlg.Begin("/c.wav", 10);
+    EXPECT_TRUE(dlg.Step(1));
+    EXPECT_TRUE(dlg.CancelButton()->isEnabled());
+    EXPECT_EQ(shows.count, 2);
+    dlg.End();
+}
+
 TEST_F(WaitDlgTest, EmptyJobShowsAnEmptyBarNotABusyOne)
 {
     CWaitDlg dlg(nullptr);

@@ -10,17 +10,20 @@ namespace {
 // Keeps the text of each job's progress in the record.
 class RecordedProgress : public IProgress {
 public:
-    explicit RecordedProgress(std::vector<std::string>& texts) : m_texts(texts) {}
+    explicit RecordedProgress(CScriptedPrompts& prompts) : m_prompts(prompts) {}
     bool Begin(const std::string& text, uint64_t) override
     {
-        m_texts.push_back(text);
+        m_prompts.progressTexts.push_back(text);
         return true;
     }
-    bool Step(uint64_t) override { return true; }
-    void End() override {}
+    bool Step(uint64_t) override
+    {
+        return m_prompts.cancelInText == 0 || m_prompts.progressTexts.size() < m_prompts.cancelInText;
+    }
+    void End() override { ++m_prompts.progressEnds; }
 
 private:
-    std::vector<std::string>& m_texts;
+    CScriptedPrompts& m_prompts;
 };
 
 } // namespace
@@ -49,9 +52,10 @@ QString CScriptedPrompts::GetExportFileName(QWidget* parent)
 
 std::unique_ptr<IProgress> CScriptedPrompts::CreateProgress(QWidget* parent)
 {
+    ++progressWindows;
     if (realProgress)
         return m_real.CreateProgress(parent);
-    return std::make_unique<RecordedProgress>(progressTexts);
+    return std::make_unique<RecordedProgress>(*this);
 }
 
 int CScriptedPrompts::ExecVolumeDlg(CVolumeDlg& dlg)

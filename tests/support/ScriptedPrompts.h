@@ -35,6 +35,11 @@ public:
     int exportAsks = 0;
     bool realProgress = false;
     std::vector<std::string> progressTexts;
+    // Progress windows asked for, and how many of them ended.
+    int progressWindows = 0;
+    int progressEnds = 0;
+    // Steps answer "stop" once this many texts were shown; 0 never.
+    size_t cancelInText = 0;
     // Unset: the real dialog runs (the test must close it).
     std::function<int(CVolumeDlg&)> onVolume;
     std::function<int(CSkipWaveDlg&)> onSkip;

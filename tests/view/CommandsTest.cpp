@@ -157,7 +157,7 @@ TEST_F(CommandsTest, NormalizeRewritesTheLevelOfEachSelectedRow)
     }
     EXPECT_EQ(Clip(3)->m_nLevel, 1000);
     EXPECT_EQ(view->GetItemText(3, 6), QStringLiteral("1000"));
-    EXPECT_EQ(prompts->progressTexts[0], Clip(0)->m_strPath);
+    EXPECT_EQ(prompts->progressTexts[0], "1 / 3  " + Clip(0)->m_strPath);
 }
 
 TEST_F(CommandsTest, NormalizeWithTheRealProgressWindow)

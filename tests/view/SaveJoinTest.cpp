@@ -49,7 +49,9 @@ TEST_F(ViewSaveTest, FailingRowsStaySucceedingRowsLeaveAndNoRowIsSkipped)
     EXPECT_EQ(ReadAll(d.toStdString()), dBefore); // no edits: untouched
     EXPECT_EQ(ReadAll(e.toStdString()).size(), 44u + 8000 - 1000);
     EXPECT_NE(ReadAll(b.toStdString()), WavBuilder::Pcm(1, 8000, 8, Pattern(8000, 2)).Build());
-    EXPECT_EQ(prompts->progressTexts, (std::vector<std::string>{b.toStdString(), e.toStdString()}));
+    // a failed before its job began, d had nothing to write.
+    EXPECT_EQ(prompts->progressTexts,
+              (std::vector<std::string>{"2 / 4  " + b.toStdString(), "4 / 4  " + e.toStdString()}));
 
     // The next file takes the next slot.
     AddWav("f.wav");

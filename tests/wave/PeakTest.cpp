@@ -150,3 +150,30 @@ TEST(Peak, APeakOfZeroIsCachedLikeAnyOther)
         EXPECT_TRUE(clip.LastOpen().Ok()) << "no open was tried: " << clip.LastOpen().reason;
     }
 }
+
+// Stopped inside the scan: no peak is kept, the level stays, the file is
+// closed, and no block is read after the refused step. The loudest sample
+// (228, 100 above the middle) sits in the last of three blocks.
+TEST(Peak, ACancelledScanKeepsNoPeakAndLeavesTheLevel)
+{
+    TempDir dir;
+    Bytes data = Silent8(3 * kPeakBlockSize);
+    data.back() = 228;
+    WavBuilder::Pcm(1, 8000, 8, data).Write(dir / "a.wav");
+    CWaveFile clip;
+    ASSERT_EQ(1, clip.SetFile((dir / "a.wav").string()));
+    clip.m_nLevel = 700;
+
+    RecordingProgress stopping;
+    stopping.cancelAt = 1;
+    clip.Normalize(stopping);
+    EXPECT_EQ(700, clip.m_nLevel);
+    EXPECT_EQ(-1, clip.m_nPeak);
+    EXPECT_FALSE(clip.m_hmmio);
+    EXPECT_EQ(2u, stopping.steps.size());
+
+    RecordingProgress progress;
+    EXPECT_EQ(100, clip.ScanPeak(progress));
+    clip.Normalize(progress);
+    EXPECT_EQ(1280, clip.m_nLevel); // 128 * 1000 / 100
+}

@@ -1,0 +1,142 @@
+// SPDX-License-Identifier: MIT
+// Save and Normalize of many rows: one progress window for the batch with
+// "n / N" before each file's path, the saved rows leaving the list together,
+// and a Cancel that leaves the current and later files alone.
+#include <filesystem>
+#include <vector>
+
+#include <QAbstractItemModel>
+#include <QObject>
+
+#include "ViewFixture.h"
+#include "res/Texts.h"
+
+namespace kadrune::test {
+namespace {
+
+// What the list's model told its views about rows going.
+struct Removals {
+    explicit Removals(CClipListModel& model)
+    {
+        QObject::connect(&model, &QAbstractItemModel::rowsRemoved,
+                         [this](const QModelIndex&, int first, int last) { ranges.push_back({first, last}); });
+        QObject::connect(&model, &QAbstractItemModel::modelReset, [this] { ++resets; });
+    }
+    std::vector<std::pair<int, int>> ranges;
+    int resets = 0;
+};
+
+class BatchTest : public ViewTest {
+protected:
+    // n rows of files with seeds 1..n, every one with an edit to write.
+    std::vector<QString> AddEdited(int n)
+    {
+        std::vector<QString> paths;
+        for (int i = 0; i < n; ++i) {
+            paths.push_back(AddWav("f" + std::to_string(i) + ".wav", 1, 8000, 8, 8000, uint32_t(i + 1)));
+            before.push_back(ReadAll(paths.back().toStdString()));
+            Clip(i)->m_nLevel = 500;
+        }
+        return paths;
+    }
+    std::string Numbered(int n, int of, const QString& path) const
+    {
+        return std::to_string(n) + " / " + std::to_string(of) + "  " + path.toStdString();
+    }
+
+    std::vector<Bytes> before;
+};
+
+TEST_F(BatchTest, SaveShowsOneWindowNumberedInOrderAndRemovesTheRowsAtOnce)
+{
+    const std::vector<QString> paths = AddEdited(5);
+    Removals removals(view->Model());
+    Select({0, 1, 2, 3, 4});
+    Commands().OnFileSave();
+
+    EXPECT_EQ(prompts->progressWindows, 1);
+    EXPECT_EQ(prompts->progressEnds, 1);
+    std::vector<std::string> expected;
+    for (int i = 0; i < 5; ++i)
+        expected.push_back(Numbered(i + 1, 5, paths[size_t(i)]));
+    EXPECT_EQ(prompts->progressTexts, expected);
+    EXPECT_EQ(removals.ranges, (std::vector<std::pair<int, int>>{{0, 4}}));
+    EXPECT_EQ(removals.resets, 0);
+    EXPECT_EQ(view->GetItemCount(), 0);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_NE(ReadAll(paths[size_t(i)].toStdString()), before[size_t(i)]) << i;
+        EXPECT_EQ(view->Model().ClipAt(i), nullptr);
+    }
+    EXPECT_TRUE(prompts->messages.empty());
+}
+
+// A row that fails stays, and with it the rows around it go in one removal
+// for each run of neighbours: two here, not four.
+TEST_F(BatchTest, AFailedRowSplitsTheRemovalAndIsReportedInOneBox)
+{
+    const std::vector<QString> paths = AddEdited(6);
+    std::filesystem::remove(paths[2].toStdString());
+    std::filesystem::remove(paths[3].toStdString());
+    AddWav("unselected.wav");
+    Removals removals(view->Model());
+    Select({0, 1, 2, 3, 4, 5});
+    Commands().OnFileSave();
+
+    EXPECT_EQ(removals.ranges, (std::vector<std::pair<int, int>>{{4, 5}, {0, 1}}));
+    EXPECT_EQ(Column(0), (std::vector<QString>{Q("f2.wav"), Q("f3.wav"), Q("unselected.wav")}));
+    ASSERT_EQ(prompts->messages.size(), 1u);
+    EXPECT_TRUE(prompts->messages[0].startsWith(Q(texts::kSaveFailed) + QLatin1Char('\n')));
+    EXPECT_TRUE(prompts->messages[0].contains(paths[2]));
+    EXPECT_TRUE(prompts->messages[0].contains(paths[3]));
+    // The rows that stayed keep their selection and edits.
+    EXPECT_EQ(SelectedRows(), (std::vector<int>{0, 1}));
+    EXPECT_EQ(Clip(0)->m_nLevel, 500);
+}
+
+TEST_F(BatchTest, CancelInTheThirdRowLeavesItAndTheLaterFilesAlone)
+{
+    const std::vector<QString> paths = AddEdited(5);
+    prompts->cancelInText = 3;
+    Select({0, 1, 2, 3, 4});
+    Commands().OnFileSave();
+
+    EXPECT_EQ(prompts->progressWindows, 1);
+    EXPECT_EQ(prompts->progressTexts,
+              (std::vector<std::string>{Numbered(1, 5, paths[0]), Numbered(2, 5, paths[1]),
+                                        Numbered(3, 5, paths[2])}));
+    for (int i : {0, 1})
+        EXPECT_NE(ReadAll(paths[size_t(i)].toStdString()), before[size_t(i)]) << i;
+    for (int i : {2, 3, 4})
+        EXPECT_EQ(ReadAll(paths[size_t(i)].toStdString()), before[size_t(i)]) << i;
+    EXPECT_EQ(Column(0), (std::vector<QString>{Q("f2.wav"), Q("f3.wav"), Q("f4.wav")}));
+    for (int r : {0, 1, 2})
+        EXPECT_EQ(Clip(r)->m_nLevel, 500);
+    EXPECT_TRUE(prompts->messages.empty());
+}
+
+TEST_F(BatchTest, NormalizeShowsOneWindowAndCancelKeepsTheLaterLevels)
+{
+    const std::vector<QString> paths = AddEdited(3);
+    Select({0, 1, 2});
+    Commands().OnWaveNormalize();
+    EXPECT_EQ(prompts->progressWindows, 1);
+    EXPECT_EQ(prompts->progressEnds, 1);
+    EXPECT_EQ(prompts->progressTexts,
+              (std::vector<std::string>{Numbered(1, 3, paths[0]), Numbered(2, 3, paths[1]),
+                                        Numbered(3, 3, paths[2])}));
+
+    for (int r : {0, 1, 2}) {
+        Clip(r)->m_nLevel = 700;
+        Clip(r)->m_nPeak = -1;
+    }
+    prompts->progressTexts.clear();
+    prompts->cancelInText = 2;
+    Commands().OnWaveNormalize();
+    EXPECT_EQ(prompts->progressTexts.size(), 2u);
+    EXPECT_NE(Clip(0)->m_nLevel, 700);
+    EXPECT_EQ(Clip(1)->m_nLevel, 700);
+    EXPECT_EQ(Clip(2)->m_nLevel, 700);
+}
+
+} // namespace
+} // namespace kadrune::test
