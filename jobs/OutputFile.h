@@ -79,7 +79,12 @@ public:
     // permissions, owner and user attributes of the file it replaces (if
     // any), rename it over the target while the name is still that file, and
     // fsync the folder. The temporary file is gone either way.
-    Result Commit();
+    // syncFolder false: the caller flushes the folder (SyncFolder) after
+    // the renames of several files, and only then is the new name durable.
+    Result Commit(bool syncFolder = true);
+    // Flushes the written file's data now (a batch flushes several before
+    // their renames); Commit then does not flush it again.
+    Result SyncData();
     // Whether Commit got as far as the rename: the target then holds the new
     // content even if the folder's flush failed.
     bool Renamed() const { return m_renamed; }
@@ -97,6 +102,7 @@ private:
     int m_fd = -1; // the temporary file
     struct stat m_tempId {};
     bool m_renamed = false;
+    bool m_synced = false;
 };
 
 // The temporary name for target: target + ".$$$" (dollarSuffix) when that

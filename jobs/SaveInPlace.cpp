@@ -2,7 +2,10 @@
 // Rewrites a clip's file with its edits applied. The new file is written
 // completely beside the old one and renamed over it, so a failure at any
 // step leaves the old file and the clip's edits as they were.
+#include <algorithm>
 #include <cerrno>
+#include <memory>
+#include <sys/stat.h>
 
 #include "jobs/CopyClip.h"
 #include "jobs/Jobs.h"
@@ -24,11 +27,13 @@ void ResetEdits(CWaveFile& clip)
     clip.m_loudness.valid = false;
 }
 
-} // namespace
-
-Result RunSave(CWaveFile& clip, IProgress& progress)
+// Everything of a save up to its commit: the processed region written into
+// target's temporary file, which is closed. Ok with nothing written when the
+// clip has no edits (*wrote false).
+Result WriteSaved(CWaveFile& clip, CAtomicOutput& target, CProgressScope& scope, uint8_t* block,
+                  bool* wrote)
 {
-    CProgressScope scope(progress);
+    *wrote = false;
     if (!clip.HasEdits())
         return Result::Success();
     if (clip.RegionLength() == 0)
@@ -37,7 +42,6 @@ Result RunSave(CWaveFile& clip, IProgress& progress)
     // A link keeps pointing where it did; its target is what gets replaced,
     // locked for the whole job, and ".$$$" goes beside it where the name
     // allows.
-    CAtomicOutput target(clip.m_strPath);
     Result r = target.Begin(true);
     if (!r)
         return r;
@@ -60,18 +64,162 @@ Result RunSave(CWaveFile& clip, IProgress& progress)
     }
 
     scope.Begin(clip.m_strPath, clip.RegionLength());
-    uint8_t block[kBlockSize];
     uint64_t written = 0;
-    r = CopyRegion(clip, out, block, written, scope,
-                   {.wholeRegion = true, .stepAtBlockStart = true});
+    r = CopyRegion(clip, out, block, written, scope, {.wholeRegion = true, .stepAtBlockStart = true});
     if (!r)
         return r;
-    r = FinishAndCommit(out, target);
-    // From the rename on the file holds the edits: they are reset whatever
-    // the folder's flush says, so a second save cannot apply them twice.
+    errno = 0;
+    if (!out.FinishOutput())
+        return Result::Errno(Status::WriteFailed);
+    *wrote = true;
+    return Result::Success();
+}
+
+// The saves of a batch written but not yet renamed. Their data is flushed
+// together, then each is renamed and each folder flushed once, so a batch of
+// small files pays one folder flush per group instead of one per file, and
+// each file's flush finds its writeback (started at its close) well along.
+class CPendingSaves {
+public:
+    // Enough to share the flushes; few enough that a crash or a failure of
+    // the folder's flush concerns a handful of files.
+    static constexpr size_t kMaxFiles = 32;
+    static constexpr uint64_t kMaxBytes = 64u << 20;
+
+    using Report = std::function<void(size_t, Result)>;
+
+    void Add(size_t index, CWaveFile& clip, std::unique_ptr<CAtomicOutput> target)
+    {
+        struct stat st {};
+        (void)stat(target->Target().c_str(), &st);
+        m_bytes += clip.RegionLength();
+        m_saves.push_back({index, &clip, std::move(target), st.st_dev, st.st_ino});
+    }
+    bool Full() const { return m_saves.size() >= kMaxFiles || m_bytes >= kMaxBytes; }
+    // Whether path names a file one of the saves replaces (a second entry
+    // of it waits for the first's rename).
+    bool Holds(const std::string& path) const
+    {
+        struct stat st;
+        if (stat(path.c_str(), &st) != 0)
+            return false;
+        for (const Save& s : m_saves)
+            if (s.dev == st.st_dev && s.ino == st.st_ino)
+                return true;
+        return false;
+    }
+
+    void Commit(const Report& report)
+    {
+        std::vector<Result> results(m_saves.size());
+        for (size_t k = 0; k < m_saves.size(); ++k)
+            results[k] = m_saves[k].target->SyncData();
+        std::vector<std::string> folders;
+        for (size_t k = 0; k < m_saves.size(); ++k) {
+            Save& s = m_saves[k];
+            if (results[k])
+                results[k] = s.target->Commit(false);
+            // From the rename on the file holds the edits: they are reset
+            // whatever the folder's flush says, so a second save cannot
+            // apply them twice.
+            if (s.target->Renamed()) {
+                ResetEdits(*s.clip);
+                const std::string folder = FolderOf(s.target->Target());
+                if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+                    folders.push_back(folder);
+            }
+        }
+        std::vector<Result> folderResults;
+        for (const std::string& folder : folders)
+            folderResults.push_back(SyncFolder(folder) == 0 ? Result::Success()
+                                                            : Result::Errno(Status::WriteFailed));
+        for (size_t k = 0; k < m_saves.size(); ++k) {
+            Save& s = m_saves[k];
+            if (results[k] && s.target->Renamed()) {
+                const size_t f = size_t(std::find(folders.begin(), folders.end(),
+                                                  FolderOf(s.target->Target())) - folders.begin());
+                results[k] = folderResults[f];
+            }
+            // The lock on the file goes before the report, which may start
+            // another job on it.
+            s.target.reset();
+            report(s.index, std::move(results[k]));
+        }
+        m_saves.clear();
+        m_bytes = 0;
+    }
+
+private:
+    struct Save {
+        size_t index;
+        CWaveFile* clip;
+        std::unique_ptr<CAtomicOutput> target;
+        dev_t dev;
+        ino_t ino;
+    };
+    std::vector<Save> m_saves;
+    uint64_t m_bytes = 0;
+};
+
+} // namespace
+
+Result RunSave(CWaveFile& clip, IProgress& progress)
+{
+    CProgressScope scope(progress);
+    CAtomicOutput target(clip.m_strPath);
+    uint8_t block[kBlockSize];
+    bool wrote = false;
+    Result r = WriteSaved(clip, target, scope, block, &wrote);
+    if (!r || !wrote)
+        return r;
+    r = target.Commit();
     if (target.Renamed())
         ResetEdits(clip);
     return r;
+}
+
+std::vector<Result> RunSaveBatch(std::span<CWaveFile* const> clips, IProgress& progress,
+                                 const std::function<void(size_t, const Result&)>& onDone)
+{
+    std::vector<Result> results(clips.size());
+    auto report = [&](size_t i, Result r) {
+        results[i] = std::move(r);
+        if (onDone)
+            onDone(i, results[i]);
+    };
+    // One block for the whole batch; the file buffers are reused by the
+    // files themselves (platform/RiffFile).
+    auto block = std::make_unique<uint8_t[]>(kBlockSize);
+    CPendingSaves pending;
+    bool stopped = false;
+    for (size_t i = 0; i < clips.size(); ++i) {
+        if (stopped) {
+            report(i, Result::Fail(Status::Cancelled));
+            continue;
+        }
+        CWaveFile& clip = *clips[i];
+        if (pending.Holds(clip.m_strPath))
+            pending.Commit(report);
+        auto target = std::make_unique<CAtomicOutput>(clip.m_strPath);
+        bool wrote = false;
+        Result r;
+        {
+            CProgressScope scope(progress);
+            r = WriteSaved(clip, *target, scope, block.get(), &wrote);
+        }
+        if (!r || !wrote) {
+            stopped = r.status == Status::Cancelled;
+            target.reset(); // its temporary file goes before the report
+            report(i, std::move(r));
+            continue;
+        }
+        pending.Add(i, clip, std::move(target));
+        if (pending.Full())
+            pending.Commit(report);
+    }
+    // Files written before a stop are kept: each is complete.
+    pending.Commit(report);
+    return results;
 }
 
 } // namespace kadrune

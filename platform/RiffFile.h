@@ -95,7 +95,8 @@ public:
 private:
     CRiffFile(int fd, bool writing);
     int FlushWrite();
-    void StartWriteback();
+    // all: everything written so far; otherwise in steps as writing goes on.
+    void StartWriteback(bool all = false);
     int FillRead();
     bool ReadAt(uint64_t offset, void* buffer, uint32_t count); // exact read, for headers
     int WriteAt(uint64_t offset, const void* buffer, uint32_t count);
