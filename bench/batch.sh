@@ -85,7 +85,7 @@ if [ -x "$WINDOW_BENCH" ]; then
   row "window save (offscreen)" "$t_win" "$(ratio "$t_win" "$t_cp")" \
     "= $(ratio "$t_win" "$t_j1")x the CLI's -j 1 (target <= 1.3x)"
 else
-  row "window save (offscreen)" "skipped" "-" "(no $WINDOW_BENCH)"
+  printf '%-44s %s (no %s)\n' "window save (offscreen)" "skipped" "$WINDOW_BENCH"
 fi
 
 # Start-up: 200 calls in a row, per call.

@@ -79,6 +79,8 @@ public:
     int32_t Write(const void* buffer, int32_t count);
     // Move forward by offset bytes from the current position. 0 on success.
     int Seek(int64_t offset);
+    // Back to the start of a file being read; what was read stays buffered.
+    void Rewind() { m_pos = 0; }
     // Overwrite count bytes at offset of a file being written (a size field
     // fixed at the end); the position stays. 0 on success.
     int Patch(uint64_t offset, const void* buffer, uint32_t count) { return WriteAt(offset, buffer, count); }
