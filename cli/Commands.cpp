@@ -232,49 +232,51 @@ int RunSave(const std::vector<std::string>& files, const Edits& albumEdits, cons
         return kExitFailed;
     SaveCounts counts;
     COrderedOutput out(files.size());
-    if (opts.outputDir.empty() && !opts.dryRun)
+    if (opts.outputDir.empty() && !opts.dryRun) {
         SaveInPlace(files, edits, Jobs(opts), bar, progress, counts);
-    else RunFiles(files, Jobs(opts), bar, progress, [&](size_t i, IProgress& inner) {
-        const std::string& path = files[i];
-        // After an interrupt no other file is started.
-        if (CaughtSignal())
-            return out.Set(i, {});
-        CStopOnSignal p(inner);
-        CWaveFile clip;
-        if (!LoadEdited(clip, path, edits, p)) {
-            ++counts.failed;
-            return out.Set(i, {});
-        }
-        const std::string target =
-            opts.outputDir.empty() ? path : opts.outputDir + "/" + BaseName(path);
-        // Into a folder, every file is written; in place, one without edits stays.
-        const bool writes = !opts.outputDir.empty() || clip.HasEdits();
-        if (opts.dryRun) {
-            const int64_t peak = PredictPeak(clip, p);
-            if (peak < 0) {
-                ReportError(path, texts::kNotWave, ReasonForInput(path));
+    } else {
+        RunFiles(files, Jobs(opts), bar, progress, [&](size_t i, IProgress& inner) {
+            const std::string& path = files[i];
+            // After an interrupt no other file is started.
+            if (CaughtSignal())
+                return out.Set(i, {});
+            CStopOnSignal p(inner);
+            CWaveFile clip;
+            if (!LoadEdited(clip, path, edits, p)) {
                 ++counts.failed;
                 return out.Set(i, {});
             }
-            ++(writes ? counts.written : counts.unchanged);
-            return out.Set(i, std::string(writes ? "write" : "unchanged") + "\t" +
-                                  std::to_string(peak) + "\t" + target + "\n");
-        }
-        out.Set(i, {});
-        if (!writes) {
-            ++counts.unchanged;
-            return;
-        }
-        errno = 0;
-        // The trims are set already; they are not set a second time.
-        Result r = RunExportRegion(clip, target, p);
-        if (r) {
-            ++counts.written;
-        } else {
-            ++counts.failed;
-            ReportJob(target, Job::Export, r);
-        }
-    });
+            const std::string target =
+                opts.outputDir.empty() ? path : opts.outputDir + "/" + BaseName(path);
+            // Into a folder, every file is written; in place, one without edits stays.
+            const bool writes = !opts.outputDir.empty() || clip.HasEdits();
+            if (opts.dryRun) {
+                const int64_t peak = PredictPeak(clip, p);
+                if (peak < 0) {
+                    ReportError(path, texts::kNotWave, ReasonForInput(path));
+                    ++counts.failed;
+                    return out.Set(i, {});
+                }
+                ++(writes ? counts.written : counts.unchanged);
+                return out.Set(i, std::string(writes ? "write" : "unchanged") + "\t" +
+                                      std::to_string(peak) + "\t" + target + "\n");
+            }
+            out.Set(i, {});
+            if (!writes) {
+                ++counts.unchanged;
+                return;
+            }
+            errno = 0;
+            // The trims are set already; they are not set a second time.
+            Result r = RunExportRegion(clip, target, p);
+            if (r) {
+                ++counts.written;
+            } else {
+                ++counts.failed;
+                ReportJob(target, Job::Export, r);
+            }
+        });
+    }
     if (!opts.quiet && !CaughtSignal()) {
         std::lock_guard<std::mutex> lock(OutputMutex());
         std::fprintf(stderr, "%s%zu %s, %zu unchanged, %zu failed\n", opts.dryRun ? "dry run: " : "",

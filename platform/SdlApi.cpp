@@ -34,17 +34,20 @@ Loaded Load()
         return l;
     }
     SdlApi& a = l.api;
-    l.ok = Take(lib, "SDL_InitSubSystem", a.InitSubSystem, l.error) &
-           Take(lib, "SDL_SetHint", a.SetHint, l.error) &
-           Take(lib, "SDL_GetError", a.GetError, l.error) &
-           Take(lib, "SDL_GetVersion", a.GetVersion, l.error) &
-           Take(lib, "SDL_LogGetOutputFunction", a.LogGetOutputFunction, l.error) &
-           Take(lib, "SDL_LogSetOutputFunction", a.LogSetOutputFunction, l.error) &
-           Take(lib, "SDL_OpenAudioDevice", a.OpenAudioDevice, l.error) &
-           Take(lib, "SDL_PauseAudioDevice", a.PauseAudioDevice, l.error) &
-           Take(lib, "SDL_LockAudioDevice", a.LockAudioDevice, l.error) &
-           Take(lib, "SDL_UnlockAudioDevice", a.UnlockAudioDevice, l.error) &
-           Take(lib, "SDL_CloseAudioDevice", a.CloseAudioDevice, l.error);
+    // Every call is looked up, so the error names the first one missing.
+    bool ok = true;
+    ok = Take(lib, "SDL_InitSubSystem", a.InitSubSystem, l.error) && ok;
+    ok = Take(lib, "SDL_SetHint", a.SetHint, l.error) && ok;
+    ok = Take(lib, "SDL_GetError", a.GetError, l.error) && ok;
+    ok = Take(lib, "SDL_GetVersion", a.GetVersion, l.error) && ok;
+    ok = Take(lib, "SDL_LogGetOutputFunction", a.LogGetOutputFunction, l.error) && ok;
+    ok = Take(lib, "SDL_LogSetOutputFunction", a.LogSetOutputFunction, l.error) && ok;
+    ok = Take(lib, "SDL_OpenAudioDevice", a.OpenAudioDevice, l.error) && ok;
+    ok = Take(lib, "SDL_PauseAudioDevice", a.PauseAudioDevice, l.error) && ok;
+    ok = Take(lib, "SDL_LockAudioDevice", a.LockAudioDevice, l.error) && ok;
+    ok = Take(lib, "SDL_UnlockAudioDevice", a.UnlockAudioDevice, l.error) && ok;
+    ok = Take(lib, "SDL_CloseAudioDevice", a.CloseAudioDevice, l.error) && ok;
+    l.ok = ok;
     return l;
 }
 
