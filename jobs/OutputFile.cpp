@@ -21,6 +21,11 @@ int CFileSystemOps::SyncFile(int fd)
     return fsync(fd);
 }
 
+int CFileSystemOps::SyncFileSystem(int fd)
+{
+    return syncfs(fd);
+}
+
 namespace {
 // Set by Commit around a rename onto a name where nothing stood when the job
 // began: then nothing may be replaced by it.
@@ -316,6 +321,11 @@ Result CAtomicOutput::SyncData()
         return Result::Errno(Status::WriteFailed);
     m_synced = true;
     return Result::Success();
+}
+
+bool CAtomicOutput::SyncFileSystem()
+{
+    return m_fd >= 0 && g_ops->SyncFileSystem(m_fd) == 0;
 }
 
 Result CAtomicOutput::Seal()

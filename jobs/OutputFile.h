@@ -20,6 +20,9 @@ class CFileSystemOps {
 public:
     virtual ~CFileSystemOps() = default;
     virtual int SyncFile(int fd);   // the new file's content, before the rename
+    // Everything written on fd's file system: a batch's files in one journal
+    // commit, before each one's own SyncFile (which then finds little to do).
+    virtual int SyncFileSystem(int fd);
     virtual int Rename(const std::string& from, const std::string& to);
     virtual int SyncFolder(int fd); // the folder's entry, after the rename
 };
@@ -85,6 +88,9 @@ public:
     // Flushes the written file's data now (a batch flushes several before
     // their renames); Commit then does not flush it again.
     Result SyncData();
+    // SyncFileSystem on the temporary file's file system; false when it
+    // failed (each SyncData still reports its own file).
+    bool SyncFileSystem();
     // Whether Commit got as far as the rename: the target then holds the new
     // content even if the folder's flush failed.
     bool Renamed() const { return m_renamed; }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <memory>
 #include <sys/stat.h>
+#include <thread>
 
 #include "jobs/CopyClip.h"
 #include "jobs/Jobs.h"
@@ -76,9 +77,9 @@ Result WriteSaved(CWaveFile& clip, CAtomicOutput& target, CProgressScope& scope,
 }
 
 // The saves of a batch written but not yet renamed. Their data is flushed
-// together, then each is renamed and each folder flushed once, so a batch of
-// small files pays one folder flush per group instead of one per file, and
-// each file's flush finds its writeback (started at its close) well along.
+// together (one syncfs, then each file's fsync), then each is renamed and
+// each folder flushed once, so a batch of small files pays one journal commit
+// and one folder flush per group instead of two of each per file.
 class CPendingSaves {
 public:
     // Enough to share the flushes; few enough that a crash or a failure of
@@ -112,6 +113,15 @@ public:
     void Commit(const Report& report)
     {
         std::vector<Result> results(m_saves.size());
+        // One journal commit for the group's data on each file system (on
+        // ext4 an fsync per file costs a commit each); the fsyncs then find
+        // their files clean and still say whether each one's data got there.
+        std::vector<dev_t> synced;
+        for (const Save& s : m_saves)
+            if (std::find(synced.begin(), synced.end(), s.dev) == synced.end()) {
+                synced.push_back(s.dev);
+                (void)s.target->SyncFileSystem();
+            }
         for (size_t k = 0; k < m_saves.size(); ++k)
             results[k] = m_saves[k].target->SyncData();
         std::vector<std::string> folders;
@@ -129,6 +139,7 @@ public:
                     folders.push_back(folder);
             }
         }
+        std::vector<std::unique_ptr<CAtomicOutput>> replaced;
         std::vector<Result> folderResults;
         for (const std::string& folder : folders)
             folderResults.push_back(SyncFolder(folder) == 0 ? Result::Success()
@@ -140,16 +151,30 @@ public:
                                                   FolderOf(s.target->Target())) - folders.begin());
                 results[k] = folderResults[f];
             }
-            // The lock on the file goes before the report, which may start
-            // another job on it.
+            // A failed one's temporary file goes before the report.
+            if (s.target->Renamed())
+                replaced.push_back(std::move(s.target));
             s.target.reset();
             report(s.index, std::move(results[k]));
         }
         m_saves.clear();
         m_bytes = 0;
+        // The last close of a replaced file frees its blocks, which can take
+        // milliseconds a file: done beside the next group's work. Its lock
+        // guards nothing any more, as its name holds the new file.
+        Retire();
+        m_closer = std::thread([old = std::move(replaced)]() mutable { old.clear(); });
     }
 
+    ~CPendingSaves() { Retire(); }
+
 private:
+    void Retire()
+    {
+        if (m_closer.joinable())
+            m_closer.join();
+    }
+
     struct Save {
         size_t index;
         CWaveFile* clip;
@@ -159,6 +184,7 @@ private:
     };
     std::vector<Save> m_saves;
     uint64_t m_bytes = 0;
+    std::thread m_closer;
 };
 
 } // namespace
