@@ -54,7 +54,9 @@ inline __attribute__((always_inline)) void Range16(const uint8_t* p, uint32_t sa
                                                    int32_t& hi)
 {
     int16_t mn = 0, mx = 0;
-    for (uint32_t i = 0; i < samples; ++i) {
+    // A size_t index: a 32-bit one could wrap in 2 * i, which keeps the
+    // loop from vectorizing.
+    for (size_t i = 0; i < samples; ++i) {
         int16_t s;
         if constexpr (std::endian::native == std::endian::little)
             std::memcpy(&s, p + 2 * i, 2);
@@ -71,7 +73,7 @@ inline __attribute__((always_inline)) void Range8(const uint8_t* p, uint32_t sam
                                                   int32_t& hi)
 {
     uint8_t mn = 128, mx = 128;
-    for (uint32_t i = 0; i < samples; ++i) {
+    for (size_t i = 0; i < samples; ++i) {
         mn = p[i] < mn ? p[i] : mn;
         mx = p[i] > mx ? p[i] : mx;
     }
