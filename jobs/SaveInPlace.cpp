@@ -116,9 +116,11 @@ public:
         // One journal commit for the group's data on each file system (on
         // ext4 an fsync per file costs a commit each); the fsyncs then find
         // their files clean and still say whether each one's data got there.
+        // A file alone is left to its fsync, which flushes nobody else's data.
         std::vector<dev_t> synced;
         for (const Save& s : m_saves)
-            if (std::find(synced.begin(), synced.end(), s.dev) == synced.end()) {
+            if (m_saves.size() > 1 &&
+                std::find(synced.begin(), synced.end(), s.dev) == synced.end()) {
                 synced.push_back(s.dev);
                 (void)s.target->SyncFileSystem();
             }
