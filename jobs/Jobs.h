@@ -30,9 +30,10 @@ Result RunSave(CWaveFile& clip, IProgress& progress);
 // asks to stop, the current file is left as it was (Cancelled) and later clips are not
 // touched (they get Cancelled too). Buffers are reused across the batch.
 // Each file is written as RunSave writes it; the written files of a group (up to 32 files
-// or 64 MiB) then have their data flushed together, are renamed one by one and their folders
-// flushed once, and only then reported: a file's outcome is final, and on disk, when onDone
-// hears of it. Files finished before a stop are committed.
+// or 64 MiB) have their data flushed together while the next group is written, then are
+// renamed one by one and their folders flushed once, and only then reported (on the calling
+// thread): a file's outcome is final, and on disk, when onDone hears of it. Files finished
+// before a stop are committed.
 std::vector<Result> RunSaveBatch(std::span<CWaveFile* const> clips, IProgress& progress,
                                  const std::function<void(size_t, const Result&)>& onDone = {});
 

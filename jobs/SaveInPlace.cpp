@@ -76,10 +76,12 @@ Result WriteSaved(CWaveFile& clip, CAtomicOutput& target, CProgressScope& scope,
     return Result::Success();
 }
 
-// The saves of a batch written but not yet renamed. Their data is flushed
-// together (one syncfs, then each file's fsync), then each is renamed and
-// each folder flushed once, so a batch of small files pays one journal commit
-// and one folder flush per group instead of two of each per file.
+// The saves of a batch written but not yet renamed, in groups. A full group's
+// data is flushed on a helper thread (one syncfs, then each file's fsync)
+// while the next group is written; then, on the batch's thread, each file is
+// renamed, each folder flushed once and each file reported. A batch of small
+// files thus pays one journal commit and one folder flush per group instead
+// of two of each per file, and its disk and processor work side by side.
 class CPendingSaves {
 public:
     // Enough to share the flushes; few enough that a crash or a failure of
@@ -89,14 +91,30 @@ public:
 
     using Report = std::function<void(size_t, Result)>;
 
+    explicit CPendingSaves(Report report) : m_report(std::move(report)) {}
+    ~CPendingSaves()
+    {
+        Finish();
+        Retire();
+    }
+
     void Add(size_t index, CWaveFile& clip, std::unique_ptr<CAtomicOutput> target)
     {
         struct stat st {};
         (void)stat(target->Target().c_str(), &st);
         m_bytes += clip.RegionLength();
-        m_saves.push_back({index, &clip, std::move(target), st.st_dev, st.st_ino});
+        m_open.push_back({index, &clip, std::move(target), st.st_dev, st.st_ino, {}});
+        if (m_open.size() >= kMaxFiles || m_bytes >= kMaxBytes) {
+            // The group before is renamed and reported; this one's flush
+            // starts.
+            Finish();
+            m_flushing = std::move(m_open);
+            m_open.clear();
+            m_bytes = 0;
+            m_flusher = std::thread([this] { Flush(m_flushing); });
+        }
     }
-    bool Full() const { return m_saves.size() >= kMaxFiles || m_bytes >= kMaxBytes; }
+
     // Whether path names a file one of the saves replaces (a second entry
     // of it waits for the first's rename).
     bool Holds(const std::string& path) const
@@ -104,33 +122,59 @@ public:
         struct stat st;
         if (stat(path.c_str(), &st) != 0)
             return false;
-        for (const Save& s : m_saves)
-            if (s.dev == st.st_dev && s.ino == st.st_ino)
-                return true;
+        for (const auto* group : {&m_open, &m_flushing})
+            for (const Save& s : *group)
+                if (s.dev == st.st_dev && s.ino == st.st_ino)
+                    return true;
         return false;
     }
 
-    void Commit(const Report& report)
+    // Every save renamed and reported.
+    void CommitAll()
     {
-        std::vector<Result> results(m_saves.size());
+        Finish();
+        m_flushing = std::move(m_open);
+        m_open.clear();
+        m_bytes = 0;
+        Flush(m_flushing);
+        Finish();
+    }
+
+private:
+    struct Save {
+        size_t index;
+        CWaveFile* clip;
+        std::unique_ptr<CAtomicOutput> target;
+        dev_t dev;
+        ino_t ino;
+        Result flushed;
+    };
+
+    static void Flush(std::vector<Save>& group)
+    {
         // One journal commit for the group's data on each file system (on
         // ext4 an fsync per file costs a commit each); the fsyncs then find
         // their files clean and still say whether each one's data got there.
         // A file alone is left to its fsync, which flushes nobody else's data.
         std::vector<dev_t> synced;
-        for (const Save& s : m_saves)
-            if (m_saves.size() > 1 &&
-                std::find(synced.begin(), synced.end(), s.dev) == synced.end()) {
+        for (const Save& s : group)
+            if (group.size() > 1 && std::find(synced.begin(), synced.end(), s.dev) == synced.end()) {
                 synced.push_back(s.dev);
                 (void)s.target->SyncFileSystem();
             }
-        for (size_t k = 0; k < m_saves.size(); ++k)
-            results[k] = m_saves[k].target->SyncData();
+        for (Save& s : group)
+            s.flushed = s.target->SyncData();
+    }
+
+    // Renames and reports the flushed group.
+    void Finish()
+    {
+        if (m_flusher.joinable())
+            m_flusher.join();
         std::vector<std::string> folders;
-        for (size_t k = 0; k < m_saves.size(); ++k) {
-            Save& s = m_saves[k];
-            if (results[k])
-                results[k] = s.target->Commit(false);
+        for (Save& s : m_flushing) {
+            if (s.flushed)
+                s.flushed = s.target->Commit(false);
             // From the rename on the file holds the edits: they are reset
             // whatever the folder's flush says, so a second save cannot
             // apply them twice.
@@ -141,51 +185,43 @@ public:
                     folders.push_back(folder);
             }
         }
-        std::vector<std::unique_ptr<CAtomicOutput>> replaced;
         std::vector<Result> folderResults;
         for (const std::string& folder : folders)
             folderResults.push_back(SyncFolder(folder) == 0 ? Result::Success()
                                                             : Result::Errno(Status::WriteFailed));
-        for (size_t k = 0; k < m_saves.size(); ++k) {
-            Save& s = m_saves[k];
-            if (results[k] && s.target->Renamed()) {
+        std::vector<std::unique_ptr<CAtomicOutput>> replaced;
+        for (Save& s : m_flushing) {
+            if (s.flushed && s.target->Renamed()) {
                 const size_t f = size_t(std::find(folders.begin(), folders.end(),
                                                   FolderOf(s.target->Target())) - folders.begin());
-                results[k] = folderResults[f];
+                s.flushed = folderResults[f];
             }
             // A failed one's temporary file goes before the report.
             if (s.target->Renamed())
                 replaced.push_back(std::move(s.target));
             s.target.reset();
-            report(s.index, std::move(results[k]));
+            m_report(s.index, std::move(s.flushed));
         }
-        m_saves.clear();
-        m_bytes = 0;
+        m_flushing.clear();
         // The last close of a replaced file frees its blocks, which can take
         // milliseconds a file: done beside the next group's work. Its lock
         // guards nothing any more, as its name holds the new file.
         Retire();
-        m_closer = std::thread([old = std::move(replaced)]() mutable { old.clear(); });
+        if (!replaced.empty())
+            m_closer = std::thread([old = std::move(replaced)]() mutable { old.clear(); });
     }
 
-    ~CPendingSaves() { Retire(); }
-
-private:
     void Retire()
     {
         if (m_closer.joinable())
             m_closer.join();
     }
 
-    struct Save {
-        size_t index;
-        CWaveFile* clip;
-        std::unique_ptr<CAtomicOutput> target;
-        dev_t dev;
-        ino_t ino;
-    };
-    std::vector<Save> m_saves;
+    Report m_report;
+    std::vector<Save> m_open;     // written, waiting for their group to fill
+    std::vector<Save> m_flushing; // flushed by m_flusher, then renamed by Finish
     uint64_t m_bytes = 0;
+    std::thread m_flusher;
     std::thread m_closer;
 };
 
@@ -218,7 +254,7 @@ std::vector<Result> RunSaveBatch(std::span<CWaveFile* const> clips, IProgress& p
     // One block for the whole batch; the file buffers are reused by the
     // files themselves (platform/RiffFile).
     auto block = std::make_unique<uint8_t[]>(kBlockSize);
-    CPendingSaves pending;
+    CPendingSaves pending(report);
     bool stopped = false;
     for (size_t i = 0; i < clips.size(); ++i) {
         if (stopped) {
@@ -227,7 +263,7 @@ std::vector<Result> RunSaveBatch(std::span<CWaveFile* const> clips, IProgress& p
         }
         CWaveFile& clip = *clips[i];
         if (pending.Holds(clip.m_strPath))
-            pending.Commit(report);
+            pending.CommitAll();
         auto target = std::make_unique<CAtomicOutput>(clip.m_strPath);
         bool wrote = false;
         Result r;
@@ -242,11 +278,9 @@ std::vector<Result> RunSaveBatch(std::span<CWaveFile* const> clips, IProgress& p
             continue;
         }
         pending.Add(i, clip, std::move(target));
-        if (pending.Full())
-            pending.Commit(report);
     }
     // Files written before a stop are kept: each is complete.
-    pending.Commit(report);
+    pending.CommitAll();
     return results;
 }
 
