@@ -126,6 +126,19 @@ unsigned CoreCount()
 void RunFiles(const std::vector<std::string>& files, unsigned jobs, CTermProgress* bar,
               IProgress& quiet, const std::function<void(size_t, IProgress&)>& work)
 {
+    RunFileRuns(files, jobs, 1, bar, quiet, [&](const FileRun& run, IProgress& progress) {
+        for (size_t i : run.indices) {
+            run.begun(i);
+            work(i, progress);
+            run.done(i);
+        }
+    });
+}
+
+void RunFileRuns(const std::vector<std::string>& files, unsigned jobs, size_t perRun,
+                 CTermProgress* bar, IProgress& quiet,
+                 const std::function<void(const FileRun&, IProgress&)>& work)
+{
     // Entries naming one file (by device and inode) form a group that one
     // worker takes whole, so no two workers ever write the same file.
     std::vector<std::vector<size_t>> groups;
@@ -141,22 +154,34 @@ void RunFiles(const std::vector<std::string>& files, unsigned jobs, CTermProgres
         }
         groups.push_back({i});
     }
-
+    // Whole groups, in order, up to perRun entries a run (a larger group
+    // makes a run of its own), and enough runs for every worker.
+    if (jobs > 1)
+        perRun = std::min<size_t>(perRun, (files.size() + jobs - 1) / jobs);
+    perRun = std::max<size_t>(perRun, 1);
+    std::vector<FileRun> runs;
+    for (const auto& g : groups) {
+        if (runs.empty() || runs.back().indices.size() + g.size() > perRun)
+            runs.emplace_back();
+        runs.back().indices.insert(runs.back().indices.end(), g.begin(), g.end());
+    }
     if (bar)
         bar->SetFiles(files.size());
-    auto runOne = [&](size_t i, IProgress& progress) {
-        if (bar)
-            bar->FileBegun(files[i]);
-        work(i, progress);
-        if (bar)
-            bar->FileDone();
-    };
+    for (FileRun& run : runs) {
+        run.begun = [&](size_t i) {
+            if (bar)
+                bar->FileBegun(files[i]);
+        };
+        run.done = [&](size_t) {
+            if (bar)
+                bar->FileDone();
+        };
+    }
 
-    if (jobs <= 1 || groups.size() <= 1) {
+    if (jobs <= 1 || runs.size() <= 1) {
         IProgress& progress = bar ? static_cast<IProgress&>(*bar) : quiet;
-        for (const auto& g : groups)
-            for (size_t i : g)
-                runOne(i, progress);
+        for (const FileRun& run : runs)
+            work(run, progress);
         return;
     }
 
@@ -170,11 +195,10 @@ void RunFiles(const std::vector<std::string>& files, unsigned jobs, CTermProgres
             void End() override {}
         } silent;
         IProgress& progress = slot ? *slot : static_cast<IProgress&>(silent);
-        for (size_t g; (g = next.fetch_add(1)) < groups.size();)
-            for (size_t i : groups[g])
-                runOne(i, progress);
+        for (size_t r; (r = next.fetch_add(1)) < runs.size();)
+            work(runs[r], progress);
     };
-    const size_t count = std::min<size_t>(jobs, groups.size());
+    const size_t count = std::min<size_t>(jobs, runs.size());
     std::vector<std::thread> threads;
     for (size_t t = 1; t < count; ++t)
         threads.emplace_back(worker);

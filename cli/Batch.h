@@ -50,6 +50,20 @@ unsigned CoreCount();
 void RunFiles(const std::vector<std::string>& files, unsigned jobs, CTermProgress* bar,
               IProgress& quiet, const std::function<void(size_t, IProgress&)>& work);
 
+// A run of files handed to one worker at once, in their order.
+struct FileRun {
+    std::vector<size_t> indices;
+    // Call around each file's work; they move the bar's "file n/N".
+    std::function<void(size_t)> begun;
+    std::function<void(size_t)> done;
+};
+
+// The same, handing each worker runs of up to `perRun` files (a batch job
+// shares work across its files). Entries naming one file stay in one run.
+void RunFileRuns(const std::vector<std::string>& files, unsigned jobs, size_t perRun,
+                 CTermProgress* bar, IProgress& quiet,
+                 const std::function<void(const FileRun&, IProgress&)>& work);
+
 // Prints results in the files' order as they complete, whatever order the
 // workers finish in.
 class COrderedOutput {

@@ -175,72 +175,115 @@ std::string BaseName(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+struct SaveCounts {
+    std::atomic<size_t> written{0}, unchanged{0}, failed{0};
+};
+
+// Files saved in place, a run of them at a time through one batch job, so
+// that they share its buffers and flushes. Each file is loaded and checked
+// just before the batch, its outcome reported as the batch finishes it.
+void SaveInPlace(const std::vector<std::string>& files, const Edits& edits, unsigned jobs,
+                 CTermProgress* bar, IProgress& progress, SaveCounts& counts)
+{
+    constexpr size_t kPerRun = 64;
+    RunFileRuns(files, jobs, kPerRun, bar, progress, [&](const FileRun& run, IProgress& inner) {
+        CStopOnSignal p(inner);
+        std::vector<std::unique_ptr<CWaveFile>> loaded;
+        std::vector<CWaveFile*> clips;
+        std::vector<size_t> which;
+        for (size_t i : run.indices) {
+            // After an interrupt no other file is started.
+            if (CaughtSignal())
+                break;
+            run.begun(i);
+            auto clip = std::make_unique<CWaveFile>();
+            if (!LoadEdited(*clip, files[i], edits, p))
+                ++counts.failed;
+            else if (!clip->HasEdits())
+                ++counts.unchanged;
+            else {
+                clips.push_back(clip.get());
+                which.push_back(i);
+                loaded.push_back(std::move(clip));
+                continue;
+            }
+            run.done(i);
+        }
+        errno = 0;
+        RunSaveBatch(clips, p, [&](size_t k, const Result& r) {
+            if (r) {
+                ++counts.written;
+            } else {
+                ++counts.failed;
+                ReportJob(files[which[k]], Job::Save, r);
+            }
+            run.done(which[k]);
+            // The clip's file and buffers go as soon as it is done.
+            loaded[k].reset();
+        });
+    });
+}
+
 int RunSave(const std::vector<std::string>& files, const Edits& albumEdits, const BatchOptions& opts,
             IProgress& progress, CTermProgress* bar)
 {
     Edits edits;
     if (!ResolveAlbum(files, albumEdits, progress, edits))
         return kExitFailed;
-    std::atomic<size_t> written{0}, unchanged{0}, failed{0};
+    SaveCounts counts;
     COrderedOutput out(files.size());
-    RunFiles(files, Jobs(opts), bar, progress, [&](size_t i, IProgress& inner) {
-        const std::string& path = files[i];
-        // After an interrupt no other file is started.
-        if (CaughtSignal())
-            return out.Set(i, {});
-        CStopOnSignal p(inner);
-        CWaveFile clip;
-        if (!LoadEdited(clip, path, edits, p)) {
-            ++failed;
-            return out.Set(i, {});
-        }
-        const std::string target =
-            opts.outputDir.empty() ? path : opts.outputDir + "/" + BaseName(path);
-        // Into a folder, every file is written; in place, one without edits stays.
-        const bool writes = !opts.outputDir.empty() || clip.HasEdits();
-        if (opts.dryRun) {
-            const int64_t peak = PredictPeak(clip, p);
-            if (peak < 0) {
-                ReportError(path, texts::kNotWave, ReasonForInput(path));
-                ++failed;
+    if (opts.outputDir.empty() && !opts.dryRun) {
+        SaveInPlace(files, edits, Jobs(opts), bar, progress, counts);
+    } else {
+        RunFiles(files, Jobs(opts), bar, progress, [&](size_t i, IProgress& inner) {
+            const std::string& path = files[i];
+            // After an interrupt no other file is started.
+            if (CaughtSignal())
+                return out.Set(i, {});
+            CStopOnSignal p(inner);
+            CWaveFile clip;
+            if (!LoadEdited(clip, path, edits, p)) {
+                ++counts.failed;
                 return out.Set(i, {});
             }
-            ++(writes ? written : unchanged);
-            return out.Set(i, std::string(writes ? "write" : "unchanged") + "\t" +
-                                  std::to_string(peak) + "\t" + target + "\n");
-        }
-        out.Set(i, {});
-        if (!writes) {
-            ++unchanged;
-            return;
-        }
-        errno = 0;
-        if (!opts.outputDir.empty()) {
+            const std::string target =
+                opts.outputDir.empty() ? path : opts.outputDir + "/" + BaseName(path);
+            // Into a folder, every file is written; in place, one without edits stays.
+            const bool writes = !opts.outputDir.empty() || clip.HasEdits();
+            if (opts.dryRun) {
+                const int64_t peak = PredictPeak(clip, p);
+                if (peak < 0) {
+                    ReportError(path, texts::kNotWave, ReasonForInput(path));
+                    ++counts.failed;
+                    return out.Set(i, {});
+                }
+                ++(writes ? counts.written : counts.unchanged);
+                return out.Set(i, std::string(writes ? "write" : "unchanged") + "\t" +
+                                      std::to_string(peak) + "\t" + target + "\n");
+            }
+            out.Set(i, {});
+            if (!writes) {
+                ++counts.unchanged;
+                return;
+            }
+            errno = 0;
             // The trims are set already; they are not set a second time.
             Result r = RunExportRegion(clip, target, p);
             if (r) {
-                ++written;
+                ++counts.written;
             } else {
-                ++failed;
+                ++counts.failed;
                 ReportJob(target, Job::Export, r);
             }
-            return;
-        }
-        Result r = kadrune::RunSave(clip, p);
-        if (r) {
-            ++written;
-        } else {
-            ++failed;
-            ReportJob(path, Job::Save, r);
-        }
-    });
+        });
+    }
     if (!opts.quiet && !CaughtSignal()) {
         std::lock_guard<std::mutex> lock(OutputMutex());
         std::fprintf(stderr, "%s%zu %s, %zu unchanged, %zu failed\n", opts.dryRun ? "dry run: " : "",
-                     written.load(), opts.dryRun ? "to write" : "written", unchanged.load(),
-                     failed.load());
+                     counts.written.load(), opts.dryRun ? "to write" : "written",
+                     counts.unchanged.load(), counts.failed.load());
     }
-    return failed ? kExitFailed : kExitOk;
+    return counts.failed ? kExitFailed : kExitOk;
 }
 
 int Finish(Job job, const Result& result, const std::string& out)

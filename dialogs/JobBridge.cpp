@@ -19,16 +19,7 @@ Result SaveClip(CWaveFile& clip, IProgress& progress)
 std::vector<Result> SaveClips(std::span<CWaveFile* const> clips, IProgress& progress,
                               const std::function<void(size_t, const Result&)>& onDone)
 {
-    std::vector<Result> results;
-    results.reserve(clips.size());
-    bool stopped = false;
-    for (size_t i = 0; i < clips.size(); ++i) {
-        results.push_back(stopped ? Result::Fail(Status::Cancelled) : SaveClip(*clips[i], progress));
-        stopped = stopped || results.back().status == Status::Cancelled;
-        if (onDone)
-            onDone(i, results.back());
-    }
-    return results;
+    return RunSaveBatch(clips, progress, onDone);
 }
 
 Result CheckJoinClips(const std::vector<CWaveFile*>& clips)

@@ -21,6 +21,11 @@ int CFileSystemOps::SyncFile(int fd)
     return fsync(fd);
 }
 
+int CFileSystemOps::SyncFileSystem(int fd)
+{
+    return syncfs(fd);
+}
+
 namespace {
 // Set by Commit around a rename onto a name where nothing stood when the job
 // began: then nothing may be replaced by it.
@@ -205,6 +210,7 @@ Result CAtomicOutput::Create(CWaveFile& out, bool dollarSuffix, unsigned permiss
                              uint64_t expectedData)
 {
     Abandon();
+    m_synced = false;
     // true: created, or failed for another reason than the name being taken
     // (then *failed says why).
     auto tryCreate = [&](const std::string& name, Result* failed) {
@@ -260,6 +266,7 @@ void CAtomicOutput::Abandon()
         unlink(m_temp.c_str());
     close(m_fd);
     m_fd = -1;
+    m_synced = false;
 }
 
 Result CAtomicOutput::CheckIdentities() const
@@ -306,10 +313,26 @@ void CopyUserAttributes(int from, int to)
 
 } // namespace
 
+Result CAtomicOutput::SyncData()
+{
+    if (m_fd < 0)
+        return Result::Fail(Status::WriteFailed, "no output was written");
+    if (!m_synced && g_ops->SyncFile(m_fd) != 0)
+        return Result::Errno(Status::WriteFailed);
+    m_synced = true;
+    return Result::Success();
+}
+
+bool CAtomicOutput::SyncFileSystem()
+{
+    return m_fd >= 0 && g_ops->SyncFileSystem(m_fd) == 0;
+}
+
 Result CAtomicOutput::Seal()
 {
-    if (g_ops->SyncFile(m_fd) != 0)
-        return Result::Errno(Status::WriteFailed);
+    Result synced = SyncData();
+    if (!synced)
+        return synced;
     if (!m_lock.Held())
         return Result::Success();
     const struct stat& old = m_lock.Identity();
@@ -323,7 +346,7 @@ Result CAtomicOutput::Seal()
     return Result::Success();
 }
 
-Result CAtomicOutput::Commit()
+Result CAtomicOutput::Commit(bool syncFolder)
 {
     if (m_fd < 0)
         return Result::Fail(Status::WriteFailed, "no output was written");
@@ -352,7 +375,7 @@ Result CAtomicOutput::Commit()
     close(m_fd);
     m_fd = -1;
     m_renamed = true;
-    if (SyncFolder(FolderOf(m_target)) != 0)
+    if (syncFolder && SyncFolder(FolderOf(m_target)) != 0)
         return Result::Errno(Status::WriteFailed);
     return Result::Success();
 }

@@ -20,6 +20,9 @@ class CFileSystemOps {
 public:
     virtual ~CFileSystemOps() = default;
     virtual int SyncFile(int fd);   // the new file's content, before the rename
+    // Everything written on fd's file system: a batch's files in one journal
+    // commit, before each one's own SyncFile (which then finds little to do).
+    virtual int SyncFileSystem(int fd);
     virtual int Rename(const std::string& from, const std::string& to);
     virtual int SyncFolder(int fd); // the folder's entry, after the rename
 };
@@ -79,7 +82,15 @@ public:
     // permissions, owner and user attributes of the file it replaces (if
     // any), rename it over the target while the name is still that file, and
     // fsync the folder. The temporary file is gone either way.
-    Result Commit();
+    // syncFolder false: the caller flushes the folder (SyncFolder) after
+    // the renames of several files, and only then is the new name durable.
+    Result Commit(bool syncFolder = true);
+    // Flushes the written file's data now (a batch flushes several before
+    // their renames); Commit then does not flush it again.
+    Result SyncData();
+    // SyncFileSystem on the temporary file's file system; false when it
+    // failed (each SyncData still reports its own file).
+    bool SyncFileSystem();
     // Whether Commit got as far as the rename: the target then holds the new
     // content even if the folder's flush failed.
     bool Renamed() const { return m_renamed; }
@@ -97,6 +108,7 @@ private:
     int m_fd = -1; // the temporary file
     struct stat m_tempId {};
     bool m_renamed = false;
+    bool m_synced = false;
 };
 
 // The temporary name for target: target + ".$$$" (dollarSuffix) when that

@@ -2,7 +2,11 @@
 // Rewrites a clip's file with its edits applied. The new file is written
 // completely beside the old one and renamed over it, so a failure at any
 // step leaves the old file and the clip's edits as they were.
+#include <algorithm>
 #include <cerrno>
+#include <memory>
+#include <sys/stat.h>
+#include <thread>
 
 #include "jobs/CopyClip.h"
 #include "jobs/Jobs.h"
@@ -24,11 +28,13 @@ void ResetEdits(CWaveFile& clip)
     clip.m_loudness.valid = false;
 }
 
-} // namespace
-
-Result RunSave(CWaveFile& clip, IProgress& progress)
+// Everything of a save up to its commit: the processed region written into
+// target's temporary file, which is closed. Ok with nothing written when the
+// clip has no edits (*wrote false).
+Result WriteSaved(CWaveFile& clip, CAtomicOutput& target, CProgressScope& scope, uint8_t* block,
+                  bool* wrote)
 {
-    CProgressScope scope(progress);
+    *wrote = false;
     if (!clip.HasEdits())
         return Result::Success();
     if (clip.RegionLength() == 0)
@@ -37,7 +43,6 @@ Result RunSave(CWaveFile& clip, IProgress& progress)
     // A link keeps pointing where it did; its target is what gets replaced,
     // locked for the whole job, and ".$$$" goes beside it where the name
     // allows.
-    CAtomicOutput target(clip.m_strPath);
     Result r = target.Begin(true);
     if (!r)
         return r;
@@ -60,18 +65,223 @@ Result RunSave(CWaveFile& clip, IProgress& progress)
     }
 
     scope.Begin(clip.m_strPath, clip.RegionLength());
-    uint8_t block[kBlockSize];
     uint64_t written = 0;
-    r = CopyRegion(clip, out, block, written, scope,
-                   {.wholeRegion = true, .stepAtBlockStart = true});
+    r = CopyRegion(clip, out, block, written, scope, {.wholeRegion = true, .stepAtBlockStart = true});
     if (!r)
         return r;
-    r = FinishAndCommit(out, target);
-    // From the rename on the file holds the edits: they are reset whatever
-    // the folder's flush says, so a second save cannot apply them twice.
+    errno = 0;
+    if (!out.FinishOutput())
+        return Result::Errno(Status::WriteFailed);
+    *wrote = true;
+    return Result::Success();
+}
+
+// The saves of a batch written but not yet renamed, in groups. A full group's
+// data is flushed on a helper thread (one syncfs, then each file's fsync)
+// while the next group is written; then, on the batch's thread, each file is
+// renamed, each folder flushed once and each file reported. A batch of small
+// files thus pays one journal commit and one folder flush per group instead
+// of two of each per file, and its disk and processor work side by side.
+class CPendingSaves {
+public:
+    // Enough to share the flushes; few enough that a crash or a failure of
+    // the folder's flush concerns a handful of files.
+    static constexpr size_t kMaxFiles = 32;
+    static constexpr uint64_t kMaxBytes = 64u << 20;
+
+    using Report = std::function<void(size_t, Result)>;
+
+    explicit CPendingSaves(Report report) : m_report(std::move(report)) {}
+    ~CPendingSaves()
+    {
+        Finish();
+        Retire();
+    }
+
+    void Add(size_t index, CWaveFile& clip, std::unique_ptr<CAtomicOutput> target)
+    {
+        struct stat st {};
+        (void)stat(target->Target().c_str(), &st);
+        m_bytes += clip.RegionLength();
+        m_open.push_back({index, &clip, std::move(target), st.st_dev, st.st_ino, {}});
+        if (m_open.size() >= kMaxFiles || m_bytes >= kMaxBytes) {
+            // The group before is renamed and reported; this one's flush
+            // starts.
+            Finish();
+            m_flushing = std::move(m_open);
+            m_open.clear();
+            m_bytes = 0;
+            m_flusher = std::thread([this] { Flush(m_flushing); });
+        }
+    }
+
+    // Whether path names a file one of the saves replaces (a second entry
+    // of it waits for the first's rename).
+    bool Holds(const std::string& path) const
+    {
+        struct stat st;
+        if (stat(path.c_str(), &st) != 0)
+            return false;
+        for (const auto* group : {&m_open, &m_flushing})
+            for (const Save& s : *group)
+                if (s.dev == st.st_dev && s.ino == st.st_ino)
+                    return true;
+        return false;
+    }
+
+    // Every save renamed and reported.
+    void CommitAll()
+    {
+        Finish();
+        m_flushing = std::move(m_open);
+        m_open.clear();
+        m_bytes = 0;
+        Flush(m_flushing);
+        Finish();
+    }
+
+private:
+    struct Save {
+        size_t index;
+        CWaveFile* clip;
+        std::unique_ptr<CAtomicOutput> target;
+        dev_t dev;
+        ino_t ino;
+        Result flushed;
+    };
+
+    static void Flush(std::vector<Save>& group)
+    {
+        // One journal commit for the group's data on each file system (on
+        // ext4 an fsync per file costs a commit each); the fsyncs then find
+        // their files clean and still say whether each one's data got there.
+        // A file alone is left to its fsync, which flushes nobody else's data.
+        std::vector<dev_t> synced;
+        for (const Save& s : group)
+            if (group.size() > 1 && std::find(synced.begin(), synced.end(), s.dev) == synced.end()) {
+                synced.push_back(s.dev);
+                (void)s.target->SyncFileSystem();
+            }
+        for (Save& s : group)
+            s.flushed = s.target->SyncData();
+    }
+
+    // Renames and reports the flushed group.
+    void Finish()
+    {
+        if (m_flusher.joinable())
+            m_flusher.join();
+        std::vector<std::string> folders;
+        for (Save& s : m_flushing) {
+            if (s.flushed)
+                s.flushed = s.target->Commit(false);
+            // From the rename on the file holds the edits: they are reset
+            // whatever the folder's flush says, so a second save cannot
+            // apply them twice.
+            if (s.target->Renamed()) {
+                ResetEdits(*s.clip);
+                const std::string folder = FolderOf(s.target->Target());
+                if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+                    folders.push_back(folder);
+            }
+        }
+        std::vector<Result> folderResults;
+        for (const std::string& folder : folders)
+            folderResults.push_back(SyncFolder(folder) == 0 ? Result::Success()
+                                                            : Result::Errno(Status::WriteFailed));
+        std::vector<std::unique_ptr<CAtomicOutput>> replaced;
+        for (Save& s : m_flushing) {
+            if (s.flushed && s.target->Renamed()) {
+                const size_t f = size_t(std::find(folders.begin(), folders.end(),
+                                                  FolderOf(s.target->Target())) - folders.begin());
+                s.flushed = folderResults[f];
+            }
+            // A failed one's temporary file goes before the report.
+            if (s.target->Renamed())
+                replaced.push_back(std::move(s.target));
+            s.target.reset();
+            m_report(s.index, std::move(s.flushed));
+        }
+        m_flushing.clear();
+        // The last close of a replaced file frees its blocks, which can take
+        // milliseconds a file: done beside the next group's work. Its lock
+        // guards nothing any more, as its name holds the new file.
+        Retire();
+        if (!replaced.empty())
+            m_closer = std::thread([old = std::move(replaced)]() mutable { old.clear(); });
+    }
+
+    void Retire()
+    {
+        if (m_closer.joinable())
+            m_closer.join();
+    }
+
+    Report m_report;
+    std::vector<Save> m_open;     // written, waiting for their group to fill
+    std::vector<Save> m_flushing; // flushed by m_flusher, then renamed by Finish
+    uint64_t m_bytes = 0;
+    std::thread m_flusher;
+    std::thread m_closer;
+};
+
+} // namespace
+
+Result RunSave(CWaveFile& clip, IProgress& progress)
+{
+    CProgressScope scope(progress);
+    CAtomicOutput target(clip.m_strPath);
+    uint8_t block[kBlockSize];
+    bool wrote = false;
+    Result r = WriteSaved(clip, target, scope, block, &wrote);
+    if (!r || !wrote)
+        return r;
+    r = target.Commit();
     if (target.Renamed())
         ResetEdits(clip);
     return r;
+}
+
+std::vector<Result> RunSaveBatch(std::span<CWaveFile* const> clips, IProgress& progress,
+                                 const std::function<void(size_t, const Result&)>& onDone)
+{
+    std::vector<Result> results(clips.size());
+    auto report = [&](size_t i, Result r) {
+        results[i] = std::move(r);
+        if (onDone)
+            onDone(i, results[i]);
+    };
+    // One block for the whole batch; the file buffers are reused by the
+    // files themselves (platform/RiffFile).
+    auto block = std::make_unique<uint8_t[]>(kBlockSize);
+    CPendingSaves pending(report);
+    bool stopped = false;
+    for (size_t i = 0; i < clips.size(); ++i) {
+        if (stopped) {
+            report(i, Result::Fail(Status::Cancelled));
+            continue;
+        }
+        CWaveFile& clip = *clips[i];
+        if (pending.Holds(clip.m_strPath))
+            pending.CommitAll();
+        auto target = std::make_unique<CAtomicOutput>(clip.m_strPath);
+        bool wrote = false;
+        Result r;
+        {
+            CProgressScope scope(progress);
+            r = WriteSaved(clip, *target, scope, block.get(), &wrote);
+        }
+        if (!r || !wrote) {
+            stopped = r.status == Status::Cancelled;
+            target.reset(); // its temporary file goes before the report
+            report(i, std::move(r));
+            continue;
+        }
+        pending.Add(i, clip, std::move(target));
+    }
+    // Files written before a stop are kept: each is complete.
+    pending.CommitAll();
+    return results;
 }
 
 } // namespace kadrune

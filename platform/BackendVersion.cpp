@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "BackendVersion.h"
 
-#include <SDL.h>
+#include "SdlApi.h"
 
 namespace kadrune {
 
@@ -14,9 +14,14 @@ std::string Text(const SDL_version& v)
 
 std::string AudioBackendVersion()
 {
-    SDL_version built, linked;
+    SDL_version built;
     SDL_VERSION(&built);
-    SDL_GetVersion(&linked);
+    std::string error;
+    const SdlApi* sdl = Sdl(&error);
+    if (!sdl)
+        return "SDL not available (built with " + Text(built) + "): " + error;
+    SDL_version linked;
+    sdl->GetVersion(&linked);
     std::string text = "SDL " + Text(linked);
     if (Text(built) != Text(linked))
         text += " (built with " + Text(built) + ")";

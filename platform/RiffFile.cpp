@@ -52,16 +52,45 @@ bool PwriteFull(int fd, const void* buffer, size_t count, uint64_t offset)
     return true;
 }
 
+// The buffers of a thread's closed files, taken again by its next open: a
+// batch of many small files allocates them once, not twice per file, and the
+// heap is not trimmed and grown again between files.
+struct BufferPool {
+    static constexpr int kKept = 4;
+    std::unique_ptr<uint8_t[]> spare[kKept];
+    int count = 0;
+    ~BufferPool();
+};
+thread_local BufferPool t_pool;
+// Set once the thread's pool is gone (a file closed during the thread's exit).
+thread_local bool t_poolGone = false;
+
+BufferPool::~BufferPool()
+{
+    t_poolGone = true;
+}
+
+std::unique_ptr<uint8_t[]> TakeBuffer()
+{
+    if (!t_poolGone && t_pool.count > 0)
+        return std::move(t_pool.spare[--t_pool.count]);
+    return std::unique_ptr<uint8_t[]>(new uint8_t[kBufferSize]);
+}
+
+void GiveBack(std::unique_ptr<uint8_t[]> buffer)
+{
+    if (buffer && !t_poolGone && t_pool.count < BufferPool::kKept)
+        t_pool.spare[t_pool.count++] = std::move(buffer);
+}
+
 } // namespace
 
-CRiffFile::CRiffFile(int fd, bool writing)
-    : m_fd(fd), m_writing(writing), m_buf(new uint8_t[kBufferSize])
-{
-}
+CRiffFile::CRiffFile(int fd, bool writing) : m_fd(fd), m_writing(writing), m_buf(TakeBuffer()) {}
 
 CRiffFile::~CRiffFile()
 {
     Close();
+    GiveBack(std::move(m_buf));
 }
 
 std::unique_ptr<CRiffFile> CRiffFile::OpenRead(const std::string& path)
@@ -178,13 +207,18 @@ int CRiffFile::FlushWrite()
     return m_error ? -1 : 0;
 }
 
-void CRiffFile::StartWriteback()
+void CRiffFile::StartWriteback(bool all)
 {
+    (void)all;
 #ifdef __linux__
     // Starts writing what we wrote so far to disk while we go on, so that the
     // final fsync has little left to wait for.
     constexpr uint64_t kWritebackStep = 8u << 20;
-    if (m_bufStart > m_writebackFrom + kWritebackStep) {
+    if (all) {
+        // The whole file, the header's sizes included: 0 runs to its end.
+        sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        m_writebackFrom = m_bufStart;
+    } else if (m_bufStart > m_writebackFrom + kWritebackStep) {
         sync_file_range(m_fd, off_t(m_writebackFrom), off_t(m_bufStart - m_writebackFrom),
                         SYNC_FILE_RANGE_WRITE);
         m_writebackFrom = m_bufStart;
@@ -365,6 +399,10 @@ int CRiffFile::Close()
     if (m_fd < 0)
         return 0;
     int rc = FlushWrite();
+    // A closed output is synced soon (a job's commit); its writeback runs
+    // meanwhile, beside the next file's work.
+    if (m_writing && rc == 0)
+        StartWriteback(true);
     if (close(m_fd) != 0 && m_writing)
         rc = -1;
     m_fd = -1;

@@ -79,6 +79,8 @@ public:
     int32_t Write(const void* buffer, int32_t count);
     // Move forward by offset bytes from the current position. 0 on success.
     int Seek(int64_t offset);
+    // Back to the start of a file being read; what was read stays buffered.
+    void Rewind() { m_pos = 0; }
     // Overwrite count bytes at offset of a file being written (a size field
     // fixed at the end); the position stays. 0 on success.
     int Patch(uint64_t offset, const void* buffer, uint32_t count) { return WriteAt(offset, buffer, count); }
@@ -95,7 +97,8 @@ public:
 private:
     CRiffFile(int fd, bool writing);
     int FlushWrite();
-    void StartWriteback();
+    // all: everything written so far; otherwise in steps as writing goes on.
+    void StartWriteback(bool all = false);
     int FillRead();
     bool ReadAt(uint64_t offset, void* buffer, uint32_t count); // exact read, for headers
     int WriteAt(uint64_t offset, const void* buffer, uint32_t count);

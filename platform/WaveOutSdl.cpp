@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 // The real waveform output: SDL2's audio callback plays the queued buffers.
-#include <SDL.h>
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -9,24 +8,10 @@
 #include <deque>
 #include <vector>
 
+#include "SdlApi.h"
 #include "WaveOut.h"
 
 namespace kadrune {
-
-bool IsPlayableFormat(const WaveFormat& f)
-{
-    const bool pcm = f.wFormatTag == kWaveFormatPcm &&
-                     (f.wBitsPerSample == 8 || f.wBitsPerSample == 16 || f.wBitsPerSample == 32);
-    const bool flt = f.wFormatTag == kWaveFormatIeeeFloat && f.wBitsPerSample == 32;
-    if (!pcm && !flt)
-        return false;
-    if (f.nChannels < 1 || f.nChannels > UINT8_MAX)
-        return false;
-    // The device takes the bytes as they lie: no padding inside a frame.
-    if (f.nBlockAlign != f.nChannels * (f.wBitsPerSample / 8))
-        return false;
-    return f.nSamplesPerSec > 0 && f.nSamplesPerSec <= INT_MAX;
-}
 
 namespace {
 
@@ -46,10 +31,10 @@ void SDLCALL QuietAudioLog(void*, int category, SDL_LogPriority priority, const 
 // alsa-lib prints a dozen lines per failed open on a machine without a sound
 // card, and SDL tries several layouts per open. SDL loads the same library
 // later, so the handler set here is the one it uses.
-void SilenceBackendDiagnostics()
+void SilenceBackendDiagnostics(const SdlApi& sdl)
 {
-    SDL_LogGetOutputFunction(&g_sdlLog, &g_sdlLogData);
-    SDL_LogSetOutputFunction(&QuietAudioLog, nullptr);
+    sdl.LogGetOutputFunction(&g_sdlLog, &g_sdlLogData);
+    sdl.LogSetOutputFunction(&QuietAudioLog, nullptr);
     using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
     using SetHandler = int (*)(ErrorHandler);
     if (void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL)) {
@@ -59,15 +44,26 @@ void SilenceBackendDiagnostics()
     }
 }
 
-bool InitAudioOnce()
+// The loaded library once its audio is up; null and *error otherwise.
+const SdlApi* InitAudioOnce(std::string* error)
 {
-    static const bool ok = [] {
-        SilenceBackendDiagnostics();
+    static std::string loadError;
+    static const SdlApi* const sdl = [] {
+        const SdlApi* api = Sdl(&loadError);
+        if (!api)
+            return api;
+        SilenceBackendDiagnostics(*api);
         // The program and the command-line tool handle SIGINT themselves.
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        api->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        if (api->InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            loadError = api->GetError();
+            return static_cast<const SdlApi*>(nullptr);
+        }
+        return api;
     }();
-    return ok;
+    if (!sdl)
+        *error = loadError;
+    return sdl;
 }
 
 // About 40 ms per callback, a power of two as SDL prefers.
@@ -81,7 +77,8 @@ Uint16 FramesPerCallback(uint32_t rate)
 
 class CSdlWaveOut final : public IWaveOut {
 public:
-    CSdlWaveOut(WaveDoneCallback done, uint8_t silence) : m_done(std::move(done)), m_silence(silence)
+    CSdlWaveOut(const SdlApi& sdl, WaveDoneCallback done, uint8_t silence)
+        : m_sdl(sdl), m_done(std::move(done)), m_silence(silence)
     {
         m_played.reserve(64);
     }
@@ -90,7 +87,7 @@ public:
     {
         // Joins the audio thread; nothing is reported after this.
         if (m_dev)
-            SDL_CloseAudioDevice(m_dev);
+            m_sdl.CloseAudioDevice(m_dev);
     }
 
     bool Open(const WaveFormat& f)
@@ -107,10 +104,10 @@ public:
         want.userdata = this;
         SDL_AudioSpec have{};
         // No changes allowed: SDL converts for the hardware, we hand it our bytes.
-        m_dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        m_dev = m_sdl.OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (m_dev == 0)
             return false;
-        SDL_PauseAudioDevice(m_dev, 0);
+        m_sdl.PauseAudioDevice(m_dev, 0);
         return true;
     }
 
@@ -118,7 +115,7 @@ public:
     {
         if (!h || !h->lpData)
             return 1;
-        Locked lock(m_dev);
+        Locked lock(m_sdl, m_dev);
         h->dwFlags |= kWhdrPrepared;
         return 0;
     }
@@ -127,7 +124,7 @@ public:
     {
         if (!h)
             return 1;
-        Locked lock(m_dev);
+        Locked lock(m_sdl, m_dev);
         if (h->dwFlags & kWhdrInQueue)
             return 1;
         h->dwFlags &= ~kWhdrPrepared;
@@ -138,7 +135,7 @@ public:
     {
         if (!h || !h->lpData)
             return 1;
-        Locked lock(m_dev);
+        Locked lock(m_sdl, m_dev);
         if (!(h->dwFlags & kWhdrPrepared) || (h->dwFlags & kWhdrInQueue))
             return 1;
         h->dwFlags = (h->dwFlags & ~kWhdrDone) | kWhdrInQueue;
@@ -150,7 +147,7 @@ public:
     {
         std::vector<WaveHeader*> finished;
         {
-            Locked lock(m_dev);
+            Locked lock(m_sdl, m_dev);
             finished.swap(m_played);
             finished.insert(finished.end(), m_queue.begin(), m_queue.end());
             m_queue.clear();
@@ -165,8 +162,12 @@ public:
 
 private:
     struct Locked {
-        explicit Locked(SDL_AudioDeviceID dev) : m_dev(dev) { SDL_LockAudioDevice(m_dev); }
-        ~Locked() { SDL_UnlockAudioDevice(m_dev); }
+        Locked(const SdlApi& sdl, SDL_AudioDeviceID dev) : m_sdl(sdl), m_dev(dev)
+        {
+            m_sdl.LockAudioDevice(m_dev);
+        }
+        ~Locked() { m_sdl.UnlockAudioDevice(m_dev); }
+        const SdlApi& m_sdl;
         SDL_AudioDeviceID m_dev;
     };
 
@@ -202,6 +203,7 @@ private:
             std::memset(out, m_silence, size_t(len));
     }
 
+    const SdlApi& m_sdl;
     WaveDoneCallback m_done;
     uint8_t m_silence;
     SDL_AudioDeviceID m_dev = 0;
@@ -222,14 +224,13 @@ public:
             m_error = "the format cannot be played";
             return nullptr;
         }
-        if (!InitAudioOnce()) {
-            m_error = SDL_GetError();
+        const SdlApi* sdl = InitAudioOnce(&m_error);
+        if (!sdl)
             return nullptr;
-        }
-        auto dev = std::make_unique<CSdlWaveOut>(std::move(done),
+        auto dev = std::make_unique<CSdlWaveOut>(*sdl, std::move(done),
                                                  format.wBitsPerSample == 8 ? 0x80 : 0x00);
         if (!dev->Open(format)) {
-            m_error = SDL_GetError();
+            m_error = sdl->GetError();
             return nullptr;
         }
         return dev;

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "WaveFile.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "wave/SampleFormat.h"
 
@@ -45,6 +47,71 @@ double PeakFloat(const uint8_t* p, uint32_t samples)
     return peak;
 }
 
+// The extremes rather than the magnitudes: SSE2 has the minimum and maximum
+// of 16-bit and of unsigned 8-bit lanes, so these loops vectorize without
+// widening (and -32768 needs no absolute value); the peak comes at the end.
+inline __attribute__((always_inline)) void Range16(const uint8_t* p, uint32_t samples, int32_t& lo,
+                                                   int32_t& hi)
+{
+    int16_t mn = 0, mx = 0;
+    // A size_t index: a 32-bit one could wrap in 2 * i, which keeps the
+    // loop from vectorizing.
+    for (size_t i = 0; i < samples; ++i) {
+        int16_t s;
+        if constexpr (std::endian::native == std::endian::little)
+            std::memcpy(&s, p + 2 * i, 2);
+        else
+            s = int16_t(uint16_t(p[2 * i] | (p[2 * i + 1] << 8)));
+        mn = s < mn ? s : mn;
+        mx = s > mx ? s : mx;
+    }
+    lo = mn;
+    hi = mx;
+}
+
+inline __attribute__((always_inline)) void Range8(const uint8_t* p, uint32_t samples, int32_t& lo,
+                                                  int32_t& hi)
+{
+    uint8_t mn = 128, mx = 128;
+    for (size_t i = 0; i < samples; ++i) {
+        mn = p[i] < mn ? p[i] : mn;
+        mx = p[i] > mx ? p[i] : mx;
+    }
+    lo = int32_t(mn) - 128;
+    hi = int32_t(mx) - 128;
+}
+
+using RangeFn = void (*)(const uint8_t*, uint32_t, int32_t&, int32_t&);
+
+void Range16Plain(const uint8_t* p, uint32_t n, int32_t& lo, int32_t& hi) { Range16(p, n, lo, hi); }
+void Range8Plain(const uint8_t* p, uint32_t n, int32_t& lo, int32_t& hi) { Range8(p, n, lo, hi); }
+
+#if defined(__x86_64__)
+// The build stays at the x86-64 baseline; twice the lanes where the
+// processor has them.
+__attribute__((target("avx2"))) void Range16Avx2(const uint8_t* p, uint32_t n, int32_t& lo, int32_t& hi)
+{
+    Range16(p, n, lo, hi);
+}
+__attribute__((target("avx2"))) void Range8Avx2(const uint8_t* p, uint32_t n, int32_t& lo, int32_t& hi)
+{
+    Range8(p, n, lo, hi);
+}
+const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+const RangeFn kRange16 = kHasAvx2 ? Range16Avx2 : Range16Plain;
+const RangeFn kRange8 = kHasAvx2 ? Range8Avx2 : Range8Plain;
+#else
+const RangeFn kRange16 = Range16Plain;
+const RangeFn kRange8 = Range8Plain;
+#endif
+
+int64_t PeakOfRange(RangeFn range, const uint8_t* p, uint32_t samples)
+{
+    int32_t lo = 0, hi = 0;
+    range(p, samples, lo, hi);
+    return -int64_t(lo) > hi ? -int64_t(lo) : int64_t(hi);
+}
+
 int64_t FloatPeakUnits(double peak)
 {
     double units = std::ceil(peak * kFloatFullScale);
@@ -63,25 +130,10 @@ int64_t PeakOfBlock(const WaveFormat& wfx, const uint8_t* buffer, uint32_t bytes
     if (l.isFloat)
         return FloatPeakUnits(l.containerBytes == 8 ? PeakFloat<double>(buffer, samples)
                                                     : PeakFloat<float>(buffer, samples));
-    int64_t peak = 0;
-    if (l.containerBytes == 1) {
-        for (uint32_t i = 0; i < samples; ++i) {
-            int32_t m = int32_t(buffer[i]) - 128;
-            m = m < 0 ? -m : m;
-            if (m > peak)
-                peak = m;
-        }
-        return peak;
-    }
-    if (l.containerBytes == 2 && pad == 0) {
-        for (uint32_t i = 0; i < samples; ++i) {
-            int32_t s = int16_t(uint16_t(buffer[2 * i] | (buffer[2 * i + 1] << 8)));
-            int32_t m = s < 0 ? -s : s;
-            if (m > peak)
-                peak = m;
-        }
-        return peak;
-    }
+    if (l.containerBytes == 1)
+        return PeakOfRange(kRange8, buffer, samples);
+    if (l.containerBytes == 2 && pad == 0)
+        return PeakOfRange(kRange16, buffer, samples);
     switch (l.containerBytes) {
     case 2: return PeakInt<2>(buffer, samples, pad);
     case 3: return PeakInt<3>(buffer, samples, pad);
@@ -109,25 +161,37 @@ int64_t CWaveFile::ScanPeak(IProgress& progress)
     if (m_dwSkipIn > 0)
         m_hmmio->Seek(int64_t(m_dwSkipIn));
 
-    uint8_t buffer[kPeakBlockSize];
-    // Whole frames per read, so no block starts inside a frame.
+    // Whole frames per block, so no block starts inside a frame; the file
+    // is read many blocks at a time, and each block still gets its step.
     const uint32_t blockSize = BlockBytes(m_wfx, kPeakBlockSize);
+    const uint32_t readSize = blockSize * (kPeakReadSize / blockSize);
+    // One buffer per thread for every scan: a list of many files is scanned
+    // without allocating (and faulting in) a new one each time.
+    thread_local std::unique_ptr<uint8_t[]> buffer;
+    if (!buffer)
+        buffer = std::make_unique<uint8_t[]>(kPeakReadSize);
     int64_t peak = 0;
-    for (uint64_t pos = 0; pos < length; pos += blockSize) {
-        uint32_t want = length - pos > blockSize ? blockSize : uint32_t(length - pos);
-        int32_t got = m_hmmio->Read(buffer, int32_t(want));
+    for (uint64_t pos = 0; pos < length;) {
+        const uint32_t want = length - pos > readSize ? readSize : uint32_t(length - pos);
+        const int32_t got = m_hmmio->Read(buffer.get(), int32_t(want));
         if (got <= 0)
             break;
-        const int64_t m = PeakOfBlock(m_wfx, buffer, uint32_t(got));
-        if (m > peak)
-            peak = m;
-        m_nPeak = peak;
-        if (!scope.Step(pos)) {
-            // Cancelled: no peak is known, and the level stays as it was.
-            m_nPeak = -1;
-            CloseFile();
-            return -1;
+        for (uint32_t at = 0; at < uint32_t(got); at += blockSize, pos += blockSize) {
+            const uint32_t n = uint32_t(got) - at < blockSize ? uint32_t(got) - at : blockSize;
+            const int64_t m = PeakOfBlock(m_wfx, buffer.get() + at, n);
+            if (m > peak)
+                peak = m;
+            m_nPeak = peak;
+            // A stop leaves the clip unmeasured: a part's peak would set
+            // a wrong level.
+            if (!scope.Step(pos)) {
+                m_nPeak = -1;
+                CloseFile();
+                return -1;
+            }
         }
+        if (uint32_t(got) < want)
+            break;
     }
     m_nPeak = peak;
     CloseFile();

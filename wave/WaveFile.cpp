@@ -48,8 +48,7 @@ namespace {
 
 // The RIFF form of a file: plain RIFF, or RF64/BW64 whose sizes are in "ds64".
 // dataSize64 is the data size that a data chunk of size 0xFFFFFFFF means.
-Result FindWaveForm(std::unique_ptr<CRiffFile>& f, const std::string& path, ChunkInfo& riff,
-                    uint64_t& dataSize64)
+Result FindWaveForm(std::unique_ptr<CRiffFile>& f, ChunkInfo& riff, uint64_t& dataSize64)
 {
     riff = ChunkInfo{};
     riff.fccType = kFourCCWave;
@@ -58,9 +57,7 @@ Result FindWaveForm(std::unique_ptr<CRiffFile>& f, const std::string& path, Chun
     const uint32_t id = whole ? GetLE32(head) : 0;
     if (!whole || (id != kFourCCRf64 && id != kFourCCBw64) || GetLE32(head + 8) != kFourCCWave) {
         // Plain RIFF is searched from the start again, as it always was.
-        f = CRiffFile::OpenRead(path);
-        if (!f)
-            return Result::Errno(Status::NotWave);
+        f->Rewind();
         if (f->Descend(riff, nullptr, kFindRiff) == 0)
             return Result::Success();
         if (id == MakeFourCC('R', 'I', 'F', 'X'))
@@ -103,7 +100,7 @@ int CWaveFile::OpenData(const std::string& path)
     }
     ChunkInfo riff;
     uint64_t dataSize64 = 0;
-    if (Result r = FindWaveForm(f, path, riff, dataSize64); !r)
+    if (Result r = FindWaveForm(f, riff, dataSize64); !r)
         return fail(std::move(r));
     ChunkInfo sub;
     sub.ckid = kFourCCFmt;

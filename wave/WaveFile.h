@@ -21,7 +21,8 @@
 namespace kadrune {
 
 constexpr uint32_t kBlockSize = 16384;     // play and write blocks
-constexpr uint32_t kPeakBlockSize = 4096;  // peak scan blocks
+constexpr uint32_t kPeakBlockSize = 4096;  // peak scan blocks (one progress step each)
+constexpr uint32_t kPeakReadSize = 1u << 20; // the peak scan's reads
 constexpr int kPlayBuffers = 8;
 
 // Whole chunks (headers and pad bytes included) an output carries besides
@@ -61,7 +62,8 @@ public:
     // Scales the region's bytes from `position` by the level and the fades.
     void ApplyEnvelope(uint64_t position, int32_t length, uint8_t* block) const;
 
-    // Peak scan; -1 when the file cannot be opened or progress cannot be shown.
+    // Peak scan; -1 when the file cannot be opened or progress cannot be
+    // shown, or when a step asks to stop (the peak stays unmeasured).
     // Integer samples peak in sample units; float ones in units of 2^-31 of
     // full scale, rounded up (see m_nPeak).
     int64_t ScanPeak(IProgress& progress);

@@ -245,6 +245,23 @@ def case_messages_and_status(d):
           repr(p.stderr))
 
 
+def case_audio_only_for_play(d):
+    """The audio stack is loaded by play alone: the loader's own log shows
+    which libraries each command maps."""
+    a = os.path.join(d, "a.wav")
+    make(a, 0.3)
+
+    def loaded(*args, **env):
+        p = run(CLI, *args, env=dict(os.environ, LD_DEBUG="libs", **env))
+        return "libSDL2" in p.stderr.decode(errors="replace")
+
+    for args in (["info", a], ["peak", a], ["save", "--level", "500", a],
+                 ["export", a, os.path.join(d, "x.wav")]):
+        check(not loaded(*args), "%s loads SDL" % args[0])
+    check(loaded("play", a, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=os.path.join(d, "out.raw"),
+                 SDL_DISKAUDIODELAY="0"), "play does not load SDL")
+
+
 def main(cases=None):
     global CLI
     CLI = os.path.abspath(sys.argv[1])

@@ -6,6 +6,7 @@ usage: interrupts.py KADRUNE_CLI CASE
 After every interrupt the folder holds only what it held before plus, at
 most, the complete output; the sources are byte for byte as they were.
 """
+import array
 import hashlib
 import os
 import random
@@ -122,6 +123,63 @@ def case_kill9_loop(d):
         check(now in (original, complete), "round %d: a.wav is a fragment" % rnd)
         if now == complete:
             subprocess.run(["cp", pristine, a], check=True)
+
+
+def case_kill9_batch(d):
+    """kill -9 at any moment of a save of many files in one call: every file
+    is its original or the whole result, which is worked out here from the
+    rule (each 16-bit sample times 500 / 1000, toward zero)."""
+    names = [os.path.join(d, "f%02d.wav" % i) for i in range(40)]
+    pristine = os.path.join(d, "pristine")
+    os.mkdir(pristine)
+    originals, results = {}, {}
+    for i, path in enumerate(names):
+        keep = os.path.join(pristine, os.path.basename(path))
+        subprocess.run(["sox", "-D", "-n", "-r", "44100", "-c", "2", "-b", "16", keep,
+                        "synth", "3", "sine", str(200 + 40 * i), "vol", "0.9"], check=True)
+        subprocess.run(["cp", keep, path], check=True)
+        originals[path] = digest(path)
+        frames = array.array("h", samples(path))
+        results[path] = array.array("h", (int(v * 500 / 1000) for v in frames)).tobytes()
+
+    def state(path):
+        if digest(path) == originals[path]:
+            return "original"
+        with wave.open(path, "rb") as w:
+            check((w.getnchannels(), w.getsampwidth(), w.getframerate()) == (2, 2, 44100),
+                  "%s: the format changed" % path)
+        return "result" if samples(path) == results[path] else "fragment"
+
+    start = time.monotonic()
+    subprocess.run([CLI, "save", "-q", "--level", "500"] + names, check=True)
+    whole = time.monotonic() - start
+    check(all(state(p) == "result" for p in names), "a finished save left a file unsaved")
+    rng = random.Random(5)
+    mixed = 0
+    for rnd in range(16):
+        for path in names:
+            subprocess.run(["cp", os.path.join(pristine, os.path.basename(path)), path], check=True)
+        jobs = ["-j", "1" if rnd % 2 else "2"]
+        p = subprocess.Popen([CLI, "save", "-q", "--level", "500"] + jobs + names,
+                             stderr=subprocess.DEVNULL)
+        time.sleep(rng.uniform(0, whole * 1.2))
+        p.kill()
+        p.wait()
+        seen = set()
+        for path in names:
+            now = state(path)
+            check(now != "fragment", "round %d: %s is a fragment" % (rnd, path))
+            seen.add(now)
+        mixed += len(seen) == 2
+        # What a killed job left under a temporary name is no file of the
+        # folder's and goes with the next save of that file.
+        for name in os.listdir(d):
+            check(name.endswith(".wav") or name.endswith(".$$$") or name == "pristine",
+                  "round %d: %s appeared" % (rnd, name))
+    print("rounds killed halfway through the files: %d of 16" % mixed)
+    subprocess.run([CLI, "save", "-q", "--level", "500"] + names, check=True)
+    check(not [n for n in os.listdir(d) if n.endswith(".$$$")],
+          "the temporary files of the killed saves are still there")
 
 
 def case_duplicates_once(d):

@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: MIT
+#include "SdlApi.h"
+
+#include <dlfcn.h>
+
+namespace kadrune {
+
+namespace {
+
+struct Loaded {
+    SdlApi api{};
+    bool ok = false;
+    std::string error;
+};
+
+template <typename F>
+bool Take(void* lib, const char* name, F& fn, std::string& error)
+{
+    fn = reinterpret_cast<F>(dlsym(lib, name));
+    if (!fn && error.empty())
+        error = std::string("SDL lacks ") + name;
+    return fn != nullptr;
+}
+
+Loaded Load()
+{
+    Loaded l;
+    // The library stays loaded for the life of the process, as the audio
+    // thread may run until exit.
+    void* lib = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+        const char* why = dlerror();
+        l.error = why ? why : "libSDL2-2.0.so.0 cannot be loaded";
+        return l;
+    }
+    SdlApi& a = l.api;
+    // Every call is looked up, so the error names the first one missing.
+    bool ok = true;
+    ok = Take(lib, "SDL_InitSubSystem", a.InitSubSystem, l.error) && ok;
+    ok = Take(lib, "SDL_SetHint", a.SetHint, l.error) && ok;
+    ok = Take(lib, "SDL_GetError", a.GetError, l.error) && ok;
+    ok = Take(lib, "SDL_GetVersion", a.GetVersion, l.error) && ok;
+    ok = Take(lib, "SDL_LogGetOutputFunction", a.LogGetOutputFunction, l.error) && ok;
+    ok = Take(lib, "SDL_LogSetOutputFunction", a.LogSetOutputFunction, l.error) && ok;
+    ok = Take(lib, "SDL_OpenAudioDevice", a.OpenAudioDevice, l.error) && ok;
+    ok = Take(lib, "SDL_PauseAudioDevice", a.PauseAudioDevice, l.error) && ok;
+    ok = Take(lib, "SDL_LockAudioDevice", a.LockAudioDevice, l.error) && ok;
+    ok = Take(lib, "SDL_UnlockAudioDevice", a.UnlockAudioDevice, l.error) && ok;
+    ok = Take(lib, "SDL_CloseAudioDevice", a.CloseAudioDevice, l.error) && ok;
+    l.ok = ok;
+    return l;
+}
+
+} // namespace
+
+const SdlApi* Sdl(std::string* error)
+{
+    static const Loaded loaded = Load();
+    if (!loaded.ok && error)
+        *error = loaded.error;
+    return loaded.ok ? &loaded.api : nullptr;
+}
+
+} // namespace kadrune

@@ -1,0 +1,229 @@
+// SPDX-License-Identifier: MIT
+// Saving many clips in one batch: each file is the reference rendering of its
+// edits, flushed before its rename and its folder flushed before it is
+// reported; a stop leaves the file being written and every later one as they
+// were; a failure costs only its own file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+#include "JobTestSupport.h"
+#include "RecordingOps.h"
+#include "jobs/Jobs.h"
+
+using namespace kadrune;
+using namespace kadrune::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+class SaveBatch : public ::testing::Test {
+protected:
+    void SetUp() override { SetFileSystemOps(&ops); }
+    void TearDown() override { SetFileSystemOps(nullptr); }
+
+    // n files of their own content, spread over two folders, each clip with
+    // edits of its own.
+    void Make(size_t n, size_t bytes = 3 * 16384 + 20)
+    {
+        fs::create_directory(dir / "x");
+        fs::create_directory(dir / "y");
+        for (size_t i = 0; i < n; ++i) {
+            const fs::path p = dir / (i % 2 ? "y" : "x") / ("f" + std::to_string(i) + ".wav");
+            data.push_back(Pattern(bytes, uint32_t(i + 1)));
+            WavBuilder::Pcm(2, 8000, 16, data.back()).Write(p);
+            paths.push_back(p);
+            before.push_back(ReadAll(p));
+            clips.push_back(std::make_unique<CWaveFile>());
+            Load(*clips.back(), p);
+            clips.back()->m_nLevel = int32_t(300 + 37 * i);
+            if (i % 3 == 1)
+                clips.back()->SetSkipIn(4 * (i + 1));
+            if (i % 3 == 2)
+                clips.back()->m_nFeedOut = 1;
+            expected.push_back(Rendered(*clips.back(), data.back()));
+        }
+    }
+
+    std::vector<CWaveFile*> Clips() const
+    {
+        std::vector<CWaveFile*> v;
+        for (const auto& c : clips)
+            v.push_back(c.get());
+        return v;
+    }
+
+    std::vector<Result> Run(IProgress& progress)
+    {
+        return RunSaveBatch(Clips(), progress, [&](size_t i, const Result& r) {
+            reports.push_back({i, r.status, ops.events.size()});
+        });
+    }
+
+    void ExpectSaved(size_t i)
+    {
+        SCOPED_TRACE(paths[i]);
+        const WrittenWav w = ParseWritten(ReadAll(paths[i]));
+        ASSERT_TRUE(w.ok) << w.why;
+        EXPECT_EQ(expected[i], w.data);
+        EXPECT_FALSE(clips[i]->HasEdits());
+    }
+
+    void ExpectUntouched(size_t i)
+    {
+        SCOPED_TRACE(paths[i]);
+        EXPECT_EQ(before[i], ReadAll(paths[i]));
+        EXPECT_TRUE(clips[i]->HasEdits());
+    }
+
+    // Only the files made: no temporary file is left.
+    void ExpectNoStrays()
+    {
+        for (const char* sub : {"x", "y"})
+            for (const std::string& name : Names(dir / sub))
+                EXPECT_EQ(name.size() - 4, name.rfind(".wav")) << name;
+    }
+
+    struct Report {
+        size_t index;
+        Status status;
+        size_t eventsBefore; // ops.events recorded when it was reported
+    };
+
+    TempDir dir;
+    RecordingOps ops;
+    std::vector<fs::path> paths;
+    std::vector<Bytes> data, before, expected;
+    std::vector<std::unique_ptr<CWaveFile>> clips;
+    std::vector<Report> reports;
+};
+
+TEST_F(SaveBatch, EachFileIsRenderedAndOnDiskBeforeItIsReported)
+{
+    // More files than one group of flushes takes.
+    Make(70, 5000);
+    RecordingProgress progress;
+    const std::vector<Result> results = Run(progress);
+    ASSERT_EQ(70u, results.size());
+    ASSERT_EQ(70u, reports.size());
+    std::map<size_t, int> reported;
+    for (const Report& r : reports)
+        ++reported[r.index];
+    for (size_t i = 0; i < 70; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(results[i].Ok()) << results[i].reason;
+        EXPECT_EQ(1, reported[i]);
+        ExpectSaved(i);
+    }
+    ExpectNoStrays();
+
+    // Per file: its data flushed, then it renamed over the name, then its
+    // folder flushed, all before its report.
+    for (const Report& r : reports) {
+        SCOPED_TRACE(r.index);
+        const fs::path& p = paths[r.index];
+        const ino_t ino = InodeOf(p);
+        const auto at = [&](const Event& e) {
+            auto first = ops.events.begin();
+            return size_t(std::find(first, first + ptrdiff_t(r.eventsBefore), e) - first);
+        };
+        const size_t synced = at({Event::SyncFile, ino, {}});
+        const size_t renamed = at({Event::Rename, ino, p.string()});
+        ASSERT_LT(synced, r.eventsBefore);
+        ASSERT_LT(renamed, r.eventsBefore);
+        EXPECT_LT(synced, renamed);
+        bool folderAfter = false;
+        for (size_t k = renamed + 1; k < r.eventsBefore; ++k)
+            folderAfter |= ops.events[k] == Event{Event::SyncFolder, InodeOf(p.parent_path()), {}};
+        EXPECT_TRUE(folderAfter);
+    }
+    // The folders are flushed once for several renames.
+    const size_t folderSyncs = size_t(std::count_if(ops.events.begin(), ops.events.end(),
+        [](const Event& e) { return e.kind == Event::SyncFolder; }));
+    EXPECT_GE(folderSyncs, 2u);
+    EXPECT_LT(folderSyncs, 70u);
+}
+
+TEST_F(SaveBatch, AStopLeavesTheFileBeingWrittenAndEveryLaterOneAsTheyWere)
+{
+    Make(5);
+    // 4 blocks a file: the stop comes in the third file's second block.
+    RecordingProgress stopping;
+    stopping.cancelAt = 9;
+    const std::vector<Result> results = Run(stopping);
+    ASSERT_EQ(5u, results.size());
+    EXPECT_TRUE(results[0].Ok()) << results[0].reason;
+    EXPECT_TRUE(results[1].Ok()) << results[1].reason;
+    ExpectSaved(0);
+    ExpectSaved(1);
+    for (size_t i = 2; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Status::Cancelled, results[i].status);
+        ExpectUntouched(i);
+    }
+    EXPECT_EQ(5u, reports.size());
+    // Nothing of the later files was begun.
+    EXPECT_EQ(3, stopping.begins);
+    ExpectNoStrays();
+}
+
+TEST_F(SaveBatch, AFailureCostsOnlyItsOwnFile)
+{
+    Make(4);
+    fs::remove(paths[1]);
+    RecordingProgress progress;
+    std::vector<Result> results = Run(progress);
+    EXPECT_EQ(Status::OpenFailed, results[1].status);
+    for (size_t i : {0u, 2u, 3u}) {
+        EXPECT_TRUE(results[i].Ok()) << results[i].reason;
+        ExpectSaved(i);
+    }
+    ExpectNoStrays();
+}
+
+TEST_F(SaveBatch, AFailedFlushKeepsEveryFileAndItsEdits)
+{
+    for (int step : {int(Event::SyncFile), int(Event::Rename)}) {
+        SCOPED_TRACE(step);
+        TearDown();
+        clips.clear(), paths.clear(), data.clear(), before.clear(), expected.clear();
+        fs::remove_all(dir / "x");
+        fs::remove_all(dir / "y");
+        SetUp();
+        Make(3);
+        ops.failAt = step;
+        RecordingProgress progress;
+        std::vector<Result> results = Run(progress);
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(Status::WriteFailed, results[i].status);
+            ExpectUntouched(i);
+        }
+        ExpectNoStrays();
+    }
+}
+
+TEST_F(SaveBatch, TwoClipsOfOneFileAreSavedOneAfterTheOther)
+{
+    Make(1);
+    // A second clip of the same file, through a link: it waits for the
+    // first one's rename instead of finding the file locked.
+    const fs::path link = dir / "x" / "link.wav";
+    fs::create_symlink(paths[0].filename(), link);
+    auto second = std::make_unique<CWaveFile>();
+    Load(*second, link);
+    second->m_nLevel = 500;
+    const Bytes twice = RefRender(expected[0], FormatOf(*second), EditsOf(*second));
+    clips.push_back(std::move(second));
+    RecordingProgress progress;
+    std::vector<Result> results = Run(progress);
+    ASSERT_TRUE(results[0].Ok()) << results[0].reason;
+    ASSERT_TRUE(results[1].Ok()) << results[1].reason;
+    const WrittenWav w = ParseWritten(ReadAll(paths[0]));
+    ASSERT_TRUE(w.ok) << w.why;
+    EXPECT_EQ(twice, w.data);
+    EXPECT_TRUE(fs::is_symlink(link));
+}
+
+} // namespace
