@@ -10,8 +10,8 @@
 #
 # usage: bench/batch.sh [KADRUNE_CLI] [FILES]
 # KADRUNE_CLI defaults to build/cli/kadrune-cli. Environment:
-#   WINDOW_BENCH  the window's batch save: run as `WINDOW_BENCH DIR`, it saves
-#                 every *.wav in DIR with the level at 500 offscreen and exits 0
+#   WINDOW_BENCH  the window's batch save: run as `WINDOW_BENCH FILE...`, it
+#                 lists the files, sets level 500, selects all and presses Save
 #                 (default: the window_batch program beside KADRUNE_CLI's build);
 #                 when it is not there its rows say "skipped".
 #   PEAK=0        leaves out the 1-hour file (635 MB in $TMPDIR).
@@ -65,7 +65,7 @@ cp_sync() { cp -r src dst && sync; }
 save_j1() { "$CLI" save -q -j 1 --level 500 run/*.wav; }
 save_j2() { "$CLI" save -q -j 2 --level 500 run/*.wav; }
 save_each() { for f in run/*.wav; do "$CLI" save -q --level 500 "$f"; done; }
-window_save() { "$WINDOW_BENCH" run; }
+window_save() { QT_QPA_PLATFORM=offscreen "$WINDOW_BENCH" run/*.wav; }
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 t_cp=$(PREPARE=fresh median cp_sync)
@@ -83,7 +83,7 @@ row "kadrune-cli save, one call per file" "$t_each" "$(ratio "$t_each" "$t_cp")"
 if [ -x "$WINDOW_BENCH" ]; then
   t_win=$(PREPARE=fresh median window_save)
   row "window save (offscreen)" "$t_win" "$(ratio "$t_win" "$t_cp")" \
-    "= $(ratio "$t_win" "$t_j1")x the CLI's -j 1 (target <= 1.3x)"
+    "= $(ratio "$t_win" "$t_j1")x -j 1, $(ratio "$t_win" "$t_j2")x -j 2 (target <= 1.3x)"
 else
   printf '%-44s %s (no %s)\n' "window save (offscreen)" "skipped" "$WINDOW_BENCH"
 fi
