@@ -45,6 +45,8 @@ std::vector<int> CClipCommands::SelectedSlots() const
 
 bool CClipCommands::MeasureSlots(const std::vector<int>& picked, QStringList& failures)
 {
+    std::vector<int> todo;
+    std::vector<std::string> paths;
     for (int slot : picked) {
         CWaveFile* clip = m_model.ClipAt(slot);
         if (!clip || clip->m_loudness.valid)
@@ -52,14 +54,22 @@ bool CClipCommands::MeasureSlots(const std::vector<int>& picked, QStringList& fa
         // The scan reads through the clip's file handle.
         if (clip == m_pPlaying)
             StopPlaying();
-        Result r;
-        {
-            std::unique_ptr<IProgress> progress = Prompts().CreateProgress(m_pOwner);
-            r = MeasureClip(*clip, *progress);
-        }
+        todo.push_back(slot);
+        paths.push_back(clip->m_strPath);
+    }
+    if (todo.empty())
+        return true;
+    // One window for the whole selection, counting "n / N" as Save does.
+    std::unique_ptr<IProgress> window = Prompts().CreateProgress(m_pOwner);
+    CBatchProgress batch(*window, std::move(paths));
+    for (int slot : todo) {
+        CWaveFile* clip = m_model.ClipAt(slot);
+        if (!clip)
+            continue; // gone while the window pumped
+        const Result r = MeasureClip(*clip, batch);
         // The job's pump may have moved the rows.
         m_model.LoudnessChanged(m_model.FindSlot(slot));
-        if (r.status == Status::Cancelled)
+        if (r.status == Status::Cancelled || batch.Stopped())
             return false; // the clips after it are not touched
         if (!r)
             failures.append(MeasureFailure(*clip, r));

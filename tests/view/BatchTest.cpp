@@ -139,4 +139,35 @@ TEST_F(BatchTest, NormalizeShowsOneWindowAndCancelKeepsTheLaterLevels)
 }
 
 } // namespace
+// Measure loudness of several rows: one window counting the rows that need a
+// scan (a measured row is skipped), and a Cancel keeps the later rows unmeasured.
+TEST_F(BatchTest, MeasureShowsOneWindowForTheRowsToScanAndCancelStopsThere)
+{
+    const std::vector<QString> paths = AddEdited(4);
+    Select({1});
+    Commands().OnWaveMeasure();
+    ASSERT_TRUE(Clip(1)->m_loudness.valid);
+    prompts->progressTexts.clear();
+    prompts->progressWindows = 0;
+
+    Select({0, 1, 2, 3});
+    Commands().OnWaveMeasure();
+    EXPECT_EQ(prompts->progressWindows, 1);
+    EXPECT_EQ(prompts->progressTexts,
+              (std::vector<std::string>{Numbered(1, 3, paths[0]), Numbered(2, 3, paths[2]),
+                                        Numbered(3, 3, paths[3])}));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(Clip(i)->m_loudness.valid) << i;
+
+    for (int i : {0, 2, 3})
+        Clip(i)->m_loudness = {};
+    prompts->progressTexts.clear();
+    prompts->cancelInText = 2;
+    Commands().OnWaveMeasure();
+    EXPECT_TRUE(Clip(0)->m_loudness.valid);
+    EXPECT_FALSE(Clip(2)->m_loudness.valid);
+    EXPECT_FALSE(Clip(3)->m_loudness.valid);
+    EXPECT_EQ(prompts->progressTexts.size(), 2u);
+}
+
 } // namespace kadrune::test
