@@ -131,15 +131,19 @@ bool CWaitDlg::Begin(const std::string& text, uint64_t total)
 
 bool CWaitDlg::Step(uint64_t pos)
 {
-    const int value = int(pos >> m_nShift);
-    if (value - m_nShown >= m_nPixel || value < m_nShown) {
-        m_progress->setValue(value);
-        m_nShown = value;
-        ShowPercent(pos);
-    }
+    // The bar and the percentage are set only when the loop runs: setting the
+    // bar repaints it at once, and a batch of small files steps thousands of
+    // times a second.
     if (g_pumpIntervalMs <= 0 || !m_lastPump.isValid() ||
-        m_lastPump.hasExpired(g_pumpIntervalMs))
+        m_lastPump.hasExpired(g_pumpIntervalMs)) {
+        const int value = int(pos >> m_nShift);
+        if (value - m_nShown >= m_nPixel || value < m_nShown) {
+            m_progress->setValue(value);
+            m_nShown = value;
+        }
+        ShowPercent(pos);
         Pump();
+    }
     // The pump is where a request to stop arrives.
     return !g_stopJobs && !m_bCancel;
 }

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "view/ClipCommands.h"
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
@@ -104,24 +108,57 @@ std::vector<std::string> CClipCommands::SelectedClips::Paths() const
 
 // --- Adding files ---------------------------------------------------------
 
-namespace {
+// The files listed when a command began adding, by name and by device and
+// inode (./, a link, a hard link): one stat per file, however long the list.
+struct CClipCommands::Listed {
+    std::map<std::pair<dev_t, ino_t>, int> ids; // slot by identity
+    std::unordered_map<std::string, int> names; // slot by name
 
-// The same name, or the same device and inode (./, a link, a hard link).
-bool NamesSameFile(const std::string& a, const std::string& b)
+    static std::optional<std::pair<dev_t, ino_t>> IdOf(const std::string& path)
+    {
+        struct stat st;
+        if (stat(path.c_str(), &st) != 0)
+            return std::nullopt;
+        return std::pair{st.st_dev, st.st_ino};
+    }
+    void Add(const std::string& path, int slot)
+    {
+        names.emplace(path, slot);
+        if (const auto id = IdOf(path))
+            ids.emplace(*id, slot);
+    }
+    std::optional<int> Find(const std::string& path) const
+    {
+        if (const auto it = names.find(path); it != names.end())
+            return it->second;
+        if (const auto id = IdOf(path))
+            if (const auto it = ids.find(*id); it != ids.end())
+                return it->second;
+        return std::nullopt;
+    }
+};
+
+CClipCommands::Listed CClipCommands::ListedNow() const
 {
-    struct stat sa, sb;
-    return a == b || (stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 &&
-                      sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino);
+    Listed listed;
+    for (int r = 0; r < m_model.Count(); ++r)
+        if (const CWaveFile* clip = m_model.ClipOfRow(r))
+            listed.Add(clip->m_strPath, m_model.Slot(r));
+    return listed;
 }
-
-} // namespace
 
 void CClipCommands::AddWave(const QString& path)
 {
+    Listed listed = ListedNow();
+    AddWave(path, listed);
+}
+
+void CClipCommands::AddWave(const QString& path, Listed& listed)
+{
     // A file already listed, by any name, is selected rather than listed twice.
     const std::string wanted = QFile::encodeName(path).toStdString();
-    for (int r = 0; r < m_model.Count(); ++r) {
-        if (CWaveFile* listed = m_model.ClipOfRow(r); listed && NamesSameFile(listed->m_strPath, wanted)) {
+    if (const std::optional<int> slot = listed.Find(wanted)) {
+        if (const int r = m_model.FindSlot(*slot); r >= 0) {
             m_selection.select(m_model.index(r, 0),
                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
             return;
@@ -132,7 +169,7 @@ void CClipCommands::AddWave(const QString& path)
         return;
     }
     auto clip = std::make_unique<CWaveFile>();
-    if (!clip->SetFile(QFile::encodeName(path).toStdString()) || !IsUsableFormat(clip->m_wfx)) {
+    if (!clip->SetFile(wanted) || !IsUsableFormat(clip->m_wfx)) {
         const Result why = Result::Fail(Status::NotWave, clip->LastOpen().reason);
         // The clip is gone before the message box lets anything else in.
         clip.reset();
@@ -140,7 +177,7 @@ void CClipCommands::AddWave(const QString& path)
         return;
     }
     clip->m_bSmoothFades = m_bSmoothFades;
-    m_model.Append(std::move(clip));
+    listed.Add(wanted, m_model.Append(std::move(clip)));
     emit commandStateChanged();
 }
 
@@ -162,10 +199,11 @@ void CClipCommands::AddWaves(const QStringList& paths)
     QStringList failures;
     QStringList* outer = m_pCollect;
     m_pCollect = &failures;
+    Listed listed = ListedNow();
     for (const QString& path : paths) {
         const QFileInfo info(path);
         if (!info.isDir()) {
-            AddWave(path);
+            AddWave(path, listed);
             continue;
         }
         QDir folder(path);
@@ -173,7 +211,7 @@ void CClipCommands::AddWaves(const QStringList& paths)
             folder.entryList({QStringLiteral("*.wav")}, QDir::Files | QDir::Readable,
                              QDir::Name | QDir::IgnoreCase);
         for (const QString& name : names)
-            AddWave(folder.filePath(name));
+            AddWave(folder.filePath(name), listed);
     }
     m_pCollect = outer;
     ShowCollected(failures);

@@ -78,6 +78,10 @@ signals:
     void commandStateChanged();
 
 private:
+    struct Listed;
+    Listed ListedNow() const;
+    void AddWave(const QString& path, Listed& listed);
+
     // Visits the selected rows among those counted at the start, with their
     // clips; the visit may pump messages that remove rows.
     template <typename Visit>

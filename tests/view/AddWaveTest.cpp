@@ -200,6 +200,23 @@ TEST_F(AddWaveTest, AFileListedAlreadyIsSelectedNotAddedAgain)
     }
 }
 
+// Within one Open of many files, a later spelling of a file added earlier in
+// the same call is caught too.
+TEST_F(AddWaveTest, OneOpenListsAFileOnceWhateverItsSpellings)
+{
+    const QString path = Wav("same.wav");
+    const QString other = Wav("other.wav");
+    std::filesystem::create_symlink(dir / "same.wav", dir / "link.wav");
+    std::filesystem::create_hard_link(dir / "same.wav", dir / "hard.wav");
+    const QString folder = QString::fromStdString(dir.path().string());
+    Commands().AddWaves({path, folder + "/link.wav", other, folder + "/hard.wav",
+                         folder + "/./other.wav"});
+    ASSERT_EQ(view->GetItemCount(), 2);
+    EXPECT_EQ(view->Model().ClipOfRow(0)->m_strPath, path.toStdString());
+    EXPECT_EQ(view->Model().ClipOfRow(1)->m_strPath, other.toStdString());
+    EXPECT_TRUE(prompts->messages.empty());
+}
+
 QDropEvent* MakeDrop(QMimeData* mime)
 {
     return new QDropEvent(QPointF(10, 10), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
