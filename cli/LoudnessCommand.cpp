@@ -114,7 +114,7 @@ int RunLoudness(const std::vector<std::string>& files, const Edits& edits, IProg
         const bool json = edits.json;
         std::string integrated = Number(LoudnessAtLevel(m, level), json);
         std::string range = Number(m.range, json);
-        std::string sample = Number(AmplitudeDb(m.samplePeak) + AmplitudeDb(level / 1000.0), json);
+        std::string sample = Number(SamplePeakDbAtLevel(m, level), json);
         std::string truePeak = Number(TruePeakDbAtLevel(m, level), json);
         if (json) {
             std::printf("%s\n {\"file\": %s, \"integrated_lufs\": %s, \"range_lu\": %s, "

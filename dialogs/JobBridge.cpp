@@ -11,11 +11,6 @@ QString FailureText(JobKind job, const Result& r)
     return QString::fromStdString(FailureMessage(job, r));
 }
 
-Result SaveClip(CWaveFile& clip, IProgress& progress)
-{
-    return RunSave(clip, progress);
-}
-
 std::vector<Result> SaveClips(std::span<CWaveFile* const> clips, IProgress& progress,
                               const std::function<void(size_t, const Result&)>& onDone)
 {

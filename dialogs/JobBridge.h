@@ -27,9 +27,8 @@ using JobKind = Job;
 // empty when it needs none. The reason, when there is one, is the second line.
 QString FailureText(JobKind job, const Result& r);
 
-// Rewrites the clip's file with its edits; Ok also when there were none.
-Result SaveClip(CWaveFile& clip, IProgress& progress);
-// Saves each clip in turn; onDone(i, result) once clip i's outcome is final.
+// Rewrites each clip's file with its edits (Ok also when there were none),
+// in turn; onDone(i, result) once clip i's outcome is final.
 // Once the progress asks to stop, the current file stays as it was and the
 // later clips are not touched; all of them end Cancelled.
 std::vector<Result> SaveClips(std::span<CWaveFile* const> clips, IProgress& progress,

@@ -106,11 +106,18 @@ Result LockSource(CFileGuard& lock, const std::string& path)
     return r;
 }
 
-Result FinishAndCommit(CWaveFile& out, CAtomicOutput& target)
+Result FinishOutput(CWaveFile& out)
 {
     errno = 0;
     if (!out.FinishOutput())
         return Result::Errno(Status::WriteFailed);
+    return Result::Success();
+}
+
+Result FinishAndCommit(CWaveFile& out, CAtomicOutput& target)
+{
+    if (Result r = FinishOutput(out); !r)
+        return r;
     return target.Commit();
 }
 

@@ -42,7 +42,9 @@ Result CopyClip(CWaveFile& source, CWaveFile& out, uint8_t* block, uint64_t& wri
 // OpenFailed when it cannot be opened or is no regular file.
 Result LockSource(CFileGuard& lock, const std::string& path);
 
-// Closes the output (sizes filled in) and commits it over its target.
+// Closes the output (sizes filled in); WriteFailed with the system's reason.
+Result FinishOutput(CWaveFile& out);
+// FinishOutput, then commits it over its target.
 Result FinishAndCommit(CWaveFile& out, CAtomicOutput& target);
 
 } // namespace kadrune

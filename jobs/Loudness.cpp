@@ -232,6 +232,11 @@ double TruePeakDbAtLevel(const LoudnessInfo& m, int32_t level)
     return AmplitudeDb(m.truePeak) + GainDb(level);
 }
 
+double SamplePeakDbAtLevel(const LoudnessInfo& m, int32_t level)
+{
+    return AmplitudeDb(m.samplePeak) + GainDb(level);
+}
+
 bool WouldClip(const LoudnessInfo& m, int32_t level, const WaveFormat& wfx)
 {
     if (!m.valid || FrameLayoutOf(wfx).isFloat)

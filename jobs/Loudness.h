@@ -54,6 +54,7 @@ double AmplitudeDb(double linear);
 // measures raw samples, so the level is a pure gain: +20·log10(level/1000).
 double LoudnessAtLevel(const LoudnessInfo& m, int32_t level);
 double TruePeakDbAtLevel(const LoudnessInfo& m, int32_t level);
+double SamplePeakDbAtLevel(const LoudnessInfo& m, int32_t level);
 // True when the level would push the sample peak past full scale on an
 // integer file (float files do not clip).
 bool WouldClip(const LoudnessInfo& m, int32_t level, const WaveFormat& wfx);

@@ -3,7 +3,6 @@
 // completely beside the old one and renamed over it, so a failure at any
 // step leaves the old file and the clip's edits as they were.
 #include <algorithm>
-#include <cerrno>
 #include <memory>
 #include <sys/stat.h>
 #include <thread>
@@ -69,9 +68,8 @@ Result WriteSaved(CWaveFile& clip, CAtomicOutput& target, CProgressScope& scope,
     r = CopyRegion(clip, out, block, written, scope, {.wholeRegion = true, .stepAtBlockStart = true});
     if (!r)
         return r;
-    errno = 0;
-    if (!out.FinishOutput())
-        return Result::Errno(Status::WriteFailed);
+    if (r = FinishOutput(out); !r)
+        return r;
     *wrote = true;
     return Result::Success();
 }

@@ -97,10 +97,8 @@ private:
     // Shown at once, or kept for one box while a batch collects them.
     void Report(const QString& text);
     void ShowCollected(const QStringList& texts);
-    // The slots of the selected rows, in row order.
-    std::vector<int> SelectedSlots() const;
-    // Scans each slot's clip that has no loudness yet, one progress window
-    // a clip; failures go into `failures`. False when the user cancelled.
+    // Scans each slot's clip that has no loudness yet, under one progress
+    // window; failures go into `failures`. False when the user cancelled.
     bool MeasureSlots(const std::vector<int>& picked, QStringList& failures);
     void ApplyLoudnessLevels(const std::vector<int>& picked, double target, double ceiling,
                              QStringList& failures);

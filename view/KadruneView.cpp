@@ -19,6 +19,7 @@
 #include <QUrl>
 
 #include "dialogs/UserPrompts.h"
+#include "res/Resource.h"
 #include "res/Texts.h"
 #include "view/ClipCommands.h"
 #include "view/ClipListModel.h"
@@ -36,14 +37,6 @@ static_assert(kListColumnCount == CClipListModel::kColumns);
 constexpr int kColumnWidths[kListColumnCount] = {200, 70, 70, 70, 70, 70, 70, 70, 70, 70, 70,
                                                  // Loudness, TruePeak, Clip
                                                  70, 70, 50};
-
-// Command ids, for the popup menu's items.
-constexpr int ID_WAVE_PLAY = 32771;
-constexpr int ID_WAVE_NORMALIZE = 32773;
-constexpr int ID_WAVE_VOLUME = 32774;
-constexpr int ID_WAVE_SKIP = 32776;
-constexpr int ID_WAVE_MEASURE = 32777;
-constexpr int ID_WAVE_LOUDNESS = 32778;
 
 QString Utf8(const char* text)
 {

@@ -22,11 +22,6 @@ QString Db(double value, int decimals)
     return QString::number(value, 'f', decimals);
 }
 
-double SamplePeakDbAtLevel(const LoudnessInfo& m, int32_t level)
-{
-    return AmplitudeDb(m.samplePeak) + AmplitudeDb(level / 1000.0);
-}
-
 QString NoteText(const LoudnessNote& note)
 {
     const TargetLevel& t = note.result;

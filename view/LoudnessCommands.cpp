@@ -34,15 +34,6 @@ QString MeasureFailure(const CWaveFile& clip, const Result& r)
 
 } // namespace
 
-std::vector<int> CClipCommands::SelectedSlots() const
-{
-    std::vector<int> picked;
-    for (int r = 0; r < m_model.Count(); ++r)
-        if (IsItemSelected(r) && m_model.ClipOfRow(r))
-            picked.push_back(m_model.Slot(r));
-    return picked;
-}
-
 bool CClipCommands::MeasureSlots(const std::vector<int>& picked, QStringList& failures)
 {
     std::vector<int> todo;
@@ -80,7 +71,7 @@ bool CClipCommands::MeasureSlots(const std::vector<int>& picked, QStringList& fa
 void CClipCommands::OnWaveMeasure()
 {
     QStringList failures;
-    MeasureSlots(SelectedSlots(), failures);
+    MeasureSlots(SelectedClipsNow().rowSlots, failures);
     emit commandStateChanged();
     ShowCollected(failures);
 }
@@ -162,7 +153,7 @@ void CClipCommands::ApplyAlbumLevel(const std::vector<int>& picked, double targe
 
 void CClipCommands::OnWaveLoudnessNormalize()
 {
-    const std::vector<int> picked = SelectedSlots();
+    const std::vector<int> picked = SelectedClipsNow().rowSlots;
     if (picked.empty())
         return;
     CLoudnessDlg dlg(m_pOwner);
