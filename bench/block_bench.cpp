@@ -44,9 +44,8 @@ void BM_Envelope(benchmark::State& state)
 {
     CWaveFile clip;
     uint16_t bits = uint16_t(state.range(0));
-    clip.m_wfx = {1, 2, 44100, 44100u * 2 * (bits / 8), uint16_t(2 * (bits / 8)), bits, 0};
-    clip.m_dwDataSize = 1u << 30;
-    clip.m_nLevel = int32_t(state.range(1));
+    clip.Describe({1, 2, 44100, 44100u * 2 * (bits / 8), uint16_t(2 * (bits / 8)), bits, 0}, 1u << 30);
+    clip.SetLevel(int32_t(state.range(1)));
     std::vector<uint8_t> src = Noise(kBlockSize), block(kBlockSize);
     uint32_t pos = 0;
     for (auto _ : state) {
@@ -66,10 +65,9 @@ void BM_FadeEnvelope(benchmark::State& state)
     CWaveFile clip;
     uint16_t bits = uint16_t(state.range(0));
     const uint16_t align = uint16_t(2 * (bits / 8));
-    clip.m_wfx = {1, 2, 44100, 44100u * align, align, bits, 0};
-    clip.m_dwDataSize = 1u << 30;
-    clip.m_nFeedIn = 10;
-    clip.m_bSmoothFades = state.range(1) != 0;
+    clip.Describe({1, 2, 44100, 44100u * align, align, bits, 0}, 1u << 30);
+    clip.SetFeedIn(10);
+    clip.SetSmoothFades(state.range(1) != 0);
     const uint32_t fadeBytes = 10u * 44100u * align;
     std::vector<uint8_t> src = Noise(kBlockSize), block(kBlockSize);
     uint32_t pos = 0;
@@ -89,8 +87,8 @@ void BM_ReadProcessed(benchmark::State& state)
         (std::filesystem::temp_directory_path() / "kadrune-block-bench.wav").string();
     const uint32_t size = 64u << 20;
     {
-        CWaveFile out;
-        out.m_wfx = {1, 2, 44100, 176400, 4, 16, 0};
+        CWaveWriter out;
+        out.Format() = {1, 2, 44100, 176400, 4, 16, 0};
         std::vector<uint8_t> noise = Noise(kBlockSize);
         out.CreateOutput(path);
         for (uint32_t done = 0; done < size; done += kBlockSize)
@@ -99,18 +97,19 @@ void BM_ReadProcessed(benchmark::State& state)
     }
     CWaveFile clip;
     clip.SetFile(path);
-    clip.m_nLevel = int32_t(state.range(0));
+    clip.SetLevel(int32_t(state.range(0)));
     std::vector<uint8_t> block(kBlockSize);
     int64_t bytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        clip.OpenData(path);
+        CRegionReader reader;
+        (void)reader.Open(clip.Snapshot());
         state.ResumeTiming();
         int32_t got;
-        while ((got = clip.ReadProcessed(block.data(), kBlockSize)) > 0)
+        while ((got = reader.ReadProcessed(block.data(), kBlockSize)) > 0)
             bytes += got;
         state.PauseTiming();
-        clip.CloseFile();
+        reader.Close();
         state.ResumeTiming();
     }
     state.SetBytesProcessed(bytes);

@@ -156,10 +156,10 @@ int RunPeak(const std::vector<std::string>& files, const Edits& edits, const Bat
             return;
         }
         clip.Normalize(p); // from the cached peak; reads nothing
-        json.Member("peak", int64_t(peak)).Member("level", int64_t(clip.m_nLevel)).EndObject();
+        json.Member("peak", int64_t(peak)).Member("level", int64_t(clip.Level())).EndObject();
         // A float peak is a fraction of full scale (kept as 2^-31 steps).
-        std::string line = (LayoutOf(clip.m_wfx).isFloat ? FloatPeakText(peak) : std::to_string(peak)) +
-                           "\t" + std::to_string(clip.m_nLevel);
+        std::string line = (LayoutOf(clip.Format()).isFloat ? FloatPeakText(peak) : std::to_string(peak)) +
+                           "\t" + std::to_string(clip.Level());
         // One file keeps the two bare columns; several name their file last.
         line += files.size() > 1 ? "\t" + path + "\n" : "\n";
         out.Set(i, opts.json ? sep + json.Text() : line);

@@ -164,9 +164,9 @@ OptionResult TakeEdit(int argc, char** argv, int& i, Edits& edits, std::string* 
 
 bool ApplyEdits(CWaveFile& clip, const Edits& edits, IProgress& progress)
 {
-    const uint64_t size = clip.m_dwDataSize;
+    const uint64_t size = clip.DataSize();
     // Seconds are whole frames of the rate, as the Time column counts them.
-    const uint64_t rate = BytesPerSecond(clip.m_wfx);
+    const uint64_t rate = BytesPerSecond(clip.Format());
     // Through the setters, so the trims are rounded as the program rounds
     // them; a trim beyond the data stops at its end.
     if (edits.skipIn)
@@ -174,12 +174,12 @@ bool ApplyEdits(CWaveFile& clip, const Edits& edits, IProgress& progress)
     if (edits.skipOut)
         clip.SetSkipOutAt(size - edits.skipOut->ToBytes(rate, size));
     if (edits.level)
-        clip.m_nLevel = *edits.level;
+        clip.SetLevel(*edits.level);
     if (edits.fadeIn)
-        clip.m_nFeedIn = *edits.fadeIn;
+        clip.SetFeedIn(*edits.fadeIn);
     if (edits.fadeOut)
-        clip.m_nFeedOut = *edits.fadeOut;
-    clip.m_bSmoothFades = edits.smoothFades;
+        clip.SetFeedOut(*edits.fadeOut);
+    clip.SetSmoothFades(edits.smoothFades);
     if (edits.normalize) {
         if (clip.ScanPeak(progress) < 0)
             return false;
@@ -188,9 +188,9 @@ bool ApplyEdits(CWaveFile& clip, const Edits& edits, IProgress& progress)
     if (edits.normalizeLufs) {
         if (!MeasureLoudness(clip, progress))
             return false;
-        TargetLevel t = LevelForTarget(clip.m_loudness, *edits.normalizeLufs, edits.truePeakCeiling);
+        TargetLevel t = LevelForTarget(clip.Loudness(), *edits.normalizeLufs, edits.truePeakCeiling);
         if (t.limit != LevelLimit::Silent)
-            clip.m_nLevel = t.level;
+            clip.SetLevel(t.level);
     }
     return true;
 }

@@ -84,9 +84,9 @@ int PrintInfoJson(const std::vector<std::string>& files,
             status = kExitFailed;
             continue;
         }
-        const WaveFormat& wfx = clip.m_wfx;
+        const WaveFormat& wfx = clip.Format();
         const SampleLayout l = LayoutOf(wfx);
-        const uint64_t frames = clip.m_dwDataSize / wfx.nBlockAlign;
+        const uint64_t frames = clip.DataSize() / wfx.nBlockAlign;
         std::fprintf(out,
                      "%s\n  {\"path\": %s, \"format_tag\": %u, \"coding\": \"%s\", "
                      "\"container_bits\": %u, \"valid_bits\": %u, \"rate\": %" PRIu32 ", "
@@ -96,7 +96,7 @@ int PrintInfoJson(const std::vector<std::string>& files,
                      l.isFloat ? "float" : "pcm", unsigned(l.containerBytes * 8u),
                      unsigned(l.validBits), wfx.nSamplesPerSec, unsigned(wfx.nChannels),
                      unsigned(wfx.nBlockAlign), frames,
-                     double(frames) / double(wfx.nSamplesPerSec), clip.m_dwDataSize,
+                     double(frames) / double(wfx.nSamplesPerSec), clip.DataSize(),
                      MetadataJson(path).c_str());
         first = false;
     }

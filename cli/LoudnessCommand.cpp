@@ -106,8 +106,8 @@ int RunLoudness(const std::vector<std::string>& files, const Edits& edits, IProg
             status = kExitFailed;
             continue;
         }
-        const LoudnessInfo& m = clip.m_loudness;
-        const int32_t level = clip.m_nLevel;
+        const LoudnessInfo& m = clip.Loudness();
+        const int32_t level = clip.Level();
         std::optional<TargetLevel> t = album;
         if (edits.normalizeLufs && !t)
             t = LevelForTarget(m, *edits.normalizeLufs, edits.truePeakCeiling);

@@ -42,7 +42,7 @@ int32_t LoadInt(const uint8_t* p, uint16_t bytes)
 Result Scan(CWaveFile& clip, IProgress& progress, const ScanOptions& options,
             LoudnessInfo& out, StatePtr* keep)
 {
-    const FrameLayout layout = FrameLayoutOf(clip.m_wfx);
+    const FrameLayout layout = FrameLayoutOf(clip.Format());
     if (!CanDecode(layout))
         return Result::Fail(Status::NotWave, "sample format cannot be measured");
     const uint64_t length = clip.RegionLength();
@@ -52,39 +52,31 @@ Result Scan(CWaveFile& clip, IProgress& progress, const ScanOptions& options,
     int mode = EBUR128_MODE_I | EBUR128_MODE_LRA;
     if (options.libraryTruePeak)
         mode |= EBUR128_MODE_SAMPLE_PEAK | EBUR128_MODE_TRUE_PEAK;
-    StatePtr st(ebur128_init(layout.channels, clip.m_wfx.nSamplesPerSec, mode));
+    StatePtr st(ebur128_init(layout.channels, clip.Format().nSamplesPerSec, mode));
     if (!st)
         return Result::Fail(Status::NotWave, "channels or sample rate cannot be measured");
 
-    // The player shares the file handle; it must not refill through it while
-    // we read.
-    if (clip.m_hWaveOut)
-        clip.Stop();
-    if (!clip.OpenData(clip.m_strPath))
-        return Result::Errno(Status::OpenFailed);
-    struct Closer {
-        CWaveFile& c;
-        ~Closer() { c.CloseFile(); }
-    } closer{clip};
+    // A measure is of the file listed, read through a handle of its own.
+    CRegionReader reader;
+    if (Result r = reader.Open(clip.Snapshot()); !r)
+        return r;
 
     CProgressScope scope(progress);
-    if (!scope.Begin(clip.m_strPath, length))
+    if (!scope.Begin(clip.Path(), length))
         return Result::Fail(Status::Cancelled);
-    if (clip.m_dwSkipIn > 0 && clip.m_hmmio->Seek(clip.m_dwSkipIn) != 0)
-        return Result::Errno(Status::ReadFailed);
 
     const uint32_t align = layout.blockAlign;
     const uint32_t block = kLoudnessBlock / align * align;
     std::unique_ptr<uint8_t[]> raw(new uint8_t[block]);
     std::vector<float> samples(size_t(block / align) * layout.channels);
-    CTruePeakMeter meter(layout.channels, clip.m_wfx.nSamplesPerSec);
+    CTruePeakMeter meter(layout.channels, clip.Format().nSamplesPerSec);
     const bool ours = !options.libraryTruePeak;
 
     uint64_t read = 0; // frames
     for (uint64_t pos = 0; pos + align <= length;) {
         const uint64_t left = (length - pos) / align * align;
         const int32_t want = int32_t(std::min<uint64_t>(block, left));
-        const int32_t got = clip.m_hmmio->Read(raw.get(), want);
+        const int32_t got = reader.Read(raw.get(), uint32_t(want));
         if (got < 0)
             return Result::Errno(Status::ReadFailed);
         // A data chunk that claims more than the file holds: measure what is
@@ -199,12 +191,12 @@ void DecodeFrames(const uint8_t* in, size_t frames, const FrameLayout& l, float*
 
 Result MeasureLoudness(CWaveFile& clip, IProgress& progress, const ScanOptions& options)
 {
-    if (clip.m_loudness.valid)
+    if (clip.Loudness().valid)
         return Result::Success();
     LoudnessInfo m;
     Result r = Scan(clip, progress, options, m, nullptr);
     if (r)
-        clip.m_loudness = m;
+        clip.SetLoudness(m);
     return r;
 }
 
@@ -283,7 +275,7 @@ Result AlbumLevelForTarget(const std::vector<CWaveFile*>& clips, double targetLu
             continue;
         if (!r)
             return r;
-        clip->m_loudness = m;
+        clip->SetLoudness(m);
         album.truePeak = std::max(album.truePeak, m.truePeak);
         album.samplePeak = std::max(album.samplePeak, m.samplePeak);
         states.push_back(std::move(st));

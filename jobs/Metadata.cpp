@@ -166,8 +166,8 @@ void FollowPlaylist(RiffChunk& c, const std::set<uint32_t>& kept)
 
 FrameRegion RegionOf(const CWaveFile& clip)
 {
-    const uint64_t align = clip.m_wfx.nBlockAlign ? clip.m_wfx.nBlockAlign : 1;
-    return {clip.m_dwSkipIn / align, clip.RegionLength() / align};
+    const uint64_t align = clip.Format().nBlockAlign ? clip.Format().nBlockAlign : 1;
+    return {clip.SkipIn() / align, clip.RegionLength() / align};
 }
 
 std::vector<RiffChunk> FollowRegion(std::vector<RiffChunk> chunks, FrameRegion region,
@@ -232,19 +232,19 @@ OutputChunks Serialize(const std::vector<RiffChunk>& chunks)
     return out;
 }
 
-Result PrepareMetadata(const CWaveFile& source, CWaveFile& out)
+Result PrepareMetadata(const CWaveFile& source, CWaveWriter& out)
 {
     ChunkList list;
-    if (!ScanChunks(source.m_strPath, list))
+    if (!ScanChunks(source.Path(), list))
         return Result::Success();
-    const bool changed = source.m_nLevel != 1000 || source.m_nFeedIn || source.m_nFeedOut;
+    const bool changed = source.Level() != 1000 || source.FeedIn() || source.FeedOut();
     out.m_chunks = Serialize(FollowRegion(std::move(list.chunks), RegionOf(source), changed));
     return Result::Success();
 }
 
 Result RefuseEmptyRegion(const CWaveFile& clip)
 {
-    return Result::Fail(Status::EmptyRegion, clip.m_strPath + ": the trims leave no samples");
+    return Result::Fail(Status::EmptyRegion, clip.Path() + ": the trims leave no samples");
 }
 
 } // namespace kadrune
@@ -290,7 +290,7 @@ Markers ClipMarkers(const std::vector<RiffChunk>& followed)
 
 } // namespace
 
-Result PrepareJoinMetadata(const std::vector<CWaveFile*>& clips, CWaveFile& out)
+Result PrepareJoinMetadata(const std::vector<CWaveFile*>& clips, CWaveWriter& out)
 {
     std::vector<RiffChunk> base;
     std::vector<CuePoint> points;
@@ -302,7 +302,7 @@ Result PrepareJoinMetadata(const std::vector<CWaveFile*>& clips, CWaveFile& out)
         ChunkList list;
         std::vector<RiffChunk> followed;
         const FrameRegion region = RegionOf(clip);
-        if (ScanChunks(clip.m_strPath, list))
+        if (ScanChunks(clip.Path(), list))
             followed = FollowRegion(std::move(list.chunks), region, true);
         Markers m = ClipMarkers(followed);
         if (i == 0) {
@@ -336,7 +336,7 @@ Result PrepareJoinMetadata(const std::vector<CWaveFile*>& clips, CWaveFile& out)
         seam.position = seam.sampleOffset = uint32_t(start);
         seam.chunk = kFourCCData;
         points.push_back(seam);
-        labels.push_back(Label(seam.id, BaseName(clip.m_strPath)));
+        labels.push_back(Label(seam.id, BaseName(clip.Path())));
         start += region.keep;
     }
     std::stable_sort(points.begin(), points.end(),

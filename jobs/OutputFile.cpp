@@ -206,7 +206,7 @@ bool IsStaleTemp(const std::string& path)
 
 } // namespace
 
-Result CAtomicOutput::Create(CWaveFile& out, bool dollarSuffix, unsigned permissions,
+Result CAtomicOutput::Create(CWaveWriter& out, bool dollarSuffix, unsigned permissions,
                              uint64_t expectedData)
 {
     Abandon();
@@ -228,10 +228,10 @@ Result CAtomicOutput::Create(CWaveFile& out, bool dollarSuffix, unsigned permiss
         }
         // The descriptor that wrote the file seals it; a lock on it tells
         // other jobs that it is not stale.
-        m_fd = fcntl(out.m_hmmio->Fd(), F_DUPFD_CLOEXEC, 0);
+        m_fd = fcntl(out.File()->Fd(), F_DUPFD_CLOEXEC, 0);
         if (m_fd < 0 || fstat(m_fd, &m_tempId) != 0 || flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
             *failed = Result::Errno(Status::WriteFailed);
-            out.CloseFile();
+            out.Abandon();
             unlink(name.c_str());
             if (m_fd >= 0)
                 close(m_fd);

@@ -70,7 +70,7 @@ public:
     // header written. dollarSuffix: path + ".$$$" when the name allows it
     // and no job holds that name; a short unique name otherwise.
     // expectedData: the data bytes the job means to write (RF64 past 4 GiB).
-    Result Create(CWaveFile& out, bool dollarSuffix, unsigned permissions,
+    Result Create(CWaveWriter& out, bool dollarSuffix, unsigned permissions,
                   uint64_t expectedData = 0);
     // A source whose identity is checked before the rename.
     void AddSource(const CFileGuard* source) { m_sources.push_back(source); }

@@ -48,7 +48,7 @@ Result AboutFile(const Result& r, const QString& path)
 
 QString PathOf(const CWaveFile& clip)
 {
-    return QFile::decodeName(clip.m_strPath.c_str());
+    return QFile::decodeName(clip.Path().c_str());
 }
 
 } // namespace
@@ -102,7 +102,7 @@ std::vector<std::string> CClipCommands::SelectedClips::Paths() const
     std::vector<std::string> paths;
     paths.reserve(clips.size());
     for (const CWaveFile* clip : clips)
-        paths.push_back(clip->m_strPath);
+        paths.push_back(clip->Path());
     return paths;
 }
 
@@ -143,7 +143,7 @@ CClipCommands::Listed CClipCommands::ListedNow() const
     Listed listed;
     for (int r = 0; r < m_model.Count(); ++r)
         if (const CWaveFile* clip = m_model.ClipOfRow(r))
-            listed.Add(clip->m_strPath, m_model.Slot(r));
+            listed.Add(clip->Path(), m_model.Slot(r));
     return listed;
 }
 
@@ -169,14 +169,14 @@ void CClipCommands::AddWave(const QString& path, Listed& listed)
         return;
     }
     auto clip = std::make_unique<CWaveFile>();
-    if (!clip->SetFile(wanted) || !IsUsableFormat(clip->m_wfx)) {
+    if (!clip->SetFile(wanted) || !IsUsableFormat(clip->Format())) {
         const Result why = Result::Fail(Status::NotWave, clip->LastOpen().reason);
         // The clip is gone before the message box lets anything else in.
         clip.reset();
         Report(FailureText(JobKind::Open, AboutFile(why, path)));
         return;
     }
-    clip->m_bSmoothFades = m_bSmoothFades;
+    clip->SetSmoothFades(m_bSmoothFades);
     listed.Add(wanted, m_model.Append(std::move(clip)));
     emit commandStateChanged();
 }
@@ -186,7 +186,7 @@ void CClipCommands::SetSmoothFades(bool on)
     m_bSmoothFades = on;
     for (int slot = 0; slot < m_model.SlotCount(); ++slot)
         if (CWaveFile* clip = m_model.ClipAt(slot))
-            clip->m_bSmoothFades = on;
+            clip->SetSmoothFades(on);
 }
 
 void CClipCommands::OnFileOpen()
@@ -258,8 +258,8 @@ bool CClipCommands::HasPendingEdits() const
 {
     for (int r = 0; r < m_model.Count(); ++r) {
         const CWaveFile* clip = m_model.ClipOfRow(r);
-        if (clip && (clip->m_nLevel != 1000 || clip->m_nFeedIn || clip->m_nFeedOut ||
-                     clip->m_dwSkipIn || clip->m_dwSkipOut))
+        if (clip && (clip->Level() != 1000 || clip->FeedIn() || clip->FeedOut() ||
+                     clip->SkipIn() || clip->SkipOut()))
             return true;
     }
     return false;
@@ -387,13 +387,13 @@ void CClipCommands::OnWaveVolume()
 {
     CVolumeDlg dlg(m_pOwner);
     ForEachSelectedClip([&](int r, CWaveFile& clip) {
-        dlg.m_nLevel = clip.m_nLevel;
-        dlg.m_nFeedIn = clip.m_nFeedIn;
-        dlg.m_nFeedOut = clip.m_nFeedOut;
+        dlg.m_nLevel = clip.Level();
+        dlg.m_nFeedIn = clip.FeedIn();
+        dlg.m_nFeedOut = clip.FeedOut();
         if (Prompts().ExecVolumeDlg(dlg) == QDialog::Accepted) {
-            clip.m_nLevel = dlg.m_nLevel;
-            clip.m_nFeedIn = dlg.m_nFeedIn;
-            clip.m_nFeedOut = dlg.m_nFeedOut;
+            clip.SetLevel(dlg.m_nLevel);
+            clip.SetFeedIn(dlg.m_nFeedIn);
+            clip.SetFeedOut(dlg.m_nFeedOut);
         }
         m_model.VolumeChanged(r);
     });
@@ -405,15 +405,10 @@ void CClipCommands::OnWaveSkip()
     dlg.m_pPrompts = m_pPrompts;
     ForEachSelectedClip([&](int r, CWaveFile& clip) {
         dlg.m_pWave = &clip;
-        const uint64_t skipIn = clip.m_dwSkipIn;
-        const uint64_t skipOut = clip.m_dwSkipOut;
-        // The trims come back, and with them the scan of their region.
-        const LoudnessInfo loudness = clip.m_loudness;
-        if (Prompts().ExecSkipWaveDlg(dlg) != QDialog::Accepted) {
-            clip.m_dwSkipIn = skipIn;
-            clip.m_dwSkipOut = skipOut;
-            clip.m_loudness = loudness;
-        }
+        // The trims come back, and with them the figures of their region.
+        const ClipState before = clip.State();
+        if (Prompts().ExecSkipWaveDlg(dlg) != QDialog::Accepted)
+            clip.Restore(before);
         m_model.TrimsChanged(r);
     });
     // A test play may have ended the clip that Play started.

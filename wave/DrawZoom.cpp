@@ -62,20 +62,23 @@ void AddFill(ZoomDrawing& out, const ZoomRect& rect, ZoomColor color)
 
 int32_t CWaveFile::DrawZoom(ZoomDrawing& out, ZoomRect& rect, uint64_t position)
 {
-    // The player shares the file handle.
+    // The preview and the test play take turns, as they always did.
     Stop();
-    if (!OpenData(m_strPath))
+    CRegionReader reader;
+    // The preview may show any part of the data chunk, trimmed or not.
+    ClipSnapshot whole{m_id, {}};
+    if (!reader.Open(whole))
         return 0;
+    CRiffFile* const file = reader.File();
+    const WaveFormat& m_wfx = m_id.wfx;
 
     // One second from the frame size, whatever the header's byte rate says.
     const uint64_t second = BytesPerSecond(m_wfx);
     const uint32_t W = second > INT32_MAX ? 0 : uint32_t(second);
     const uint32_t BA = m_wfx.nBlockAlign;
-    const uint64_t S = m_dwDataSize;
-    if (W == 0 || BA == 0) {
-        CloseFile();
+    const uint64_t S = m_id.dataSize;
+    if (W == 0 || BA == 0)
         return 0;
-    }
 
     uint64_t start = position < W / 2 ? 0 : position - W / 2;
     if (start + W >= S)
@@ -87,14 +90,12 @@ int32_t CWaveFile::DrawZoom(ZoomDrawing& out, ZoomRect& rect, uint64_t position)
     uint32_t want = uint32_t(std::min<uint64_t>(W, S - start));
     want = std::min<uint32_t>(want, INT32_MAX);
     std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[want ? want : 1]);
-    if (!buffer) {
-        CloseFile();
+    if (!buffer)
         return 0;
-    }
 
     int32_t n = 0;
-    if (m_hmmio->Seek(int64_t(start)) == 0 && want > 0)
-        n = m_hmmio->Read(buffer.get(), int32_t(want));
+    if (file->Seek(int64_t(start)) == 0 && want > 0)
+        n = file->Read(buffer.get(), int32_t(want));
     const int32_t N = n > 0 ? int32_t(uint32_t(n) / BA) : 0;
 
     const int32_t L = rect.left, T = rect.top, R = rect.right, B = rect.bottom;
@@ -164,7 +165,6 @@ int32_t CWaveFile::DrawZoom(ZoomDrawing& out, ZoomRect& rect, uint64_t position)
     AddFill(out, rect, kMarker);
 
     buffer.reset();
-    CloseFile();
     return d;
 }
 

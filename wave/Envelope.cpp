@@ -250,34 +250,35 @@ void RampFrames(const WaveFormat& wfx, const SampleLayout& l, const Fades& fades
 
 } // namespace
 
-void CWaveFile::ApplyEnvelope(uint64_t position, int32_t length, uint8_t* block) const
+void ApplyEnvelope(const WaveFormat& wfx, const ClipEdits& edits, uint64_t regionLength,
+                   uint64_t position, int32_t length, uint8_t* block)
 {
-    const uint32_t align = m_wfx.nBlockAlign;
+    const uint32_t align = wfx.nBlockAlign;
     if (align == 0 || length <= 0)
         return;
     const int64_t frames = length / int64_t(align);
-    const int64_t samples = frames * m_wfx.nChannels;
+    const int64_t samples = frames * wfx.nChannels;
 
     const int64_t firstFrame = int64_t(position / align);
-    const int64_t regionFrames = int64_t(RegionLength() / align);
-    const int64_t fadeInFrames = int64_t(m_nFeedIn) * m_wfx.nSamplesPerSec;
-    const int64_t fadeOutFrames = int64_t(m_nFeedOut) * m_wfx.nSamplesPerSec;
+    const int64_t regionFrames = int64_t(regionLength / align);
+    const int64_t fadeInFrames = int64_t(edits.feedIn) * wfx.nSamplesPerSec;
+    const int64_t fadeOutFrames = int64_t(edits.feedOut) * wfx.nSamplesPerSec;
 
-    const SampleLayout l = LayoutOf(m_wfx);
+    const SampleLayout l = LayoutOf(wfx);
     // A frame must hold its samples; the reader refuses anything else.
-    if (uint32_t(l.containerBytes) * m_wfx.nChannels > align)
+    if (uint32_t(l.containerBytes) * wfx.nChannels > align)
         return;
 
-    if (m_bSmoothFades && frames > 0) {
-        const Fades fades{m_nLevel, fadeInFrames, fadeOutFrames, regionFrames};
+    if (edits.smoothFades && frames > 0) {
+        const Fades fades{edits.level, fadeInFrames, fadeOutFrames, regionFrames};
         if (fades.InFadeIn(firstFrame) || fades.InFadeOut(firstFrame + frames - 1)) {
-            RampFrames(m_wfx, l, fades, firstFrame, frames, block);
+            RampFrames(wfx, l, fades, firstFrame, frames, block);
             return;
         }
     }
 
     // The gain is fixed per block, from its first frame.
-    int64_t gain = m_nLevel;
+    int64_t gain = edits.level;
     if (fadeInFrames > 0 && firstFrame < fadeInFrames)
         gain = gain * firstFrame / fadeInFrames;
     // A fade-out longer than the region covers every block, as a long fade-in does.

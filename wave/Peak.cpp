@@ -146,20 +146,17 @@ int64_t CWaveFile::ScanPeak(IProgress& progress)
 {
     if (m_nPeak >= 0)
         return m_nPeak;
-    // The player shares the file handle and the delivered count; it must not
-    // refill through our handle while we read.
-    if (m_hWaveOut)
-        Stop();
-    if (!OpenData(m_strPath))
+    // What plays is heard at the level the scan is about to change.
+    Stop();
+    CRegionReader reader;
+    m_lastError = reader.Open(Snapshot());
+    if (!m_lastError)
         return -1;
     const uint64_t length = RegionLength();
+    const WaveFormat& m_wfx = m_id.wfx;
     CProgressScope scope(progress);
-    if (!scope.Begin(m_strPath, length)) {
-        CloseFile();
+    if (!scope.Begin(m_id.path, length))
         return -1;
-    }
-    if (m_dwSkipIn > 0)
-        m_hmmio->Seek(int64_t(m_dwSkipIn));
 
     // Whole frames per block, so no block starts inside a frame; the file
     // is read many blocks at a time, and each block still gets its step.
@@ -173,7 +170,7 @@ int64_t CWaveFile::ScanPeak(IProgress& progress)
     int64_t peak = 0;
     for (uint64_t pos = 0; pos < length;) {
         const uint32_t want = length - pos > readSize ? readSize : uint32_t(length - pos);
-        const int32_t got = m_hmmio->Read(buffer.get(), int32_t(want));
+        const int32_t got = reader.Read(buffer.get(), want);
         if (got <= 0)
             break;
         for (uint32_t at = 0; at < uint32_t(got); at += blockSize, pos += blockSize) {
@@ -186,7 +183,6 @@ int64_t CWaveFile::ScanPeak(IProgress& progress)
             // a wrong level.
             if (!scope.Step(pos)) {
                 m_nPeak = -1;
-                CloseFile();
                 return -1;
             }
         }
@@ -194,13 +190,12 @@ int64_t CWaveFile::ScanPeak(IProgress& progress)
             break;
     }
     m_nPeak = peak;
-    CloseFile();
     return m_nPeak;
 }
 
 void CWaveFile::Normalize(IProgress& progress)
 {
-    const SampleLayout l = LayoutOf(m_wfx);
+    const SampleLayout l = LayoutOf(m_id.wfx);
     // Full scale: 2^(valid bits - 1) for integers; a float peak is already
     // counted against 2^31.
     const unsigned bits = l.isFloat ? 32u : l.validBits;
@@ -209,7 +204,7 @@ void CWaveFile::Normalize(IProgress& progress)
         int64_t fullScale = int64_t(1) << (bits - 1);
         // A peak a few steps above silence would ask for more than the level holds.
         int64_t level = fullScale * 1000 / peak;
-        m_nLevel = int32_t(level > INT32_MAX ? INT32_MAX : level);
+        SetLevel(int32_t(level > INT32_MAX ? INT32_MAX : level));
     }
 }
 

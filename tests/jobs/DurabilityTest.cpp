@@ -56,7 +56,7 @@ TEST_F(Durability, EveryJobSyncsTheNewFileThenRenamesThenSyncsTheFolder)
         std::function<Result(const fs::path&)> run;
         fs::path target;
     } cases[] = {
-        {"Save", [&](const fs::path&) { clip.m_nLevel = 700; return RunSave(clip, progress); }, src},
+        {"Save", [&](const fs::path&) { clip.SetLevel(700); return RunSave(clip, progress); }, src},
         {"Join", [&](const fs::path& out) { return RunJoin({&clip}, out.string(), progress); },
          dir / "joined.wav"},
         {"Export", [&](const fs::path& out) { return RunExport(clip, 400, 40000, out.string(), progress); },
@@ -78,15 +78,15 @@ TEST_F(Durability, SaveFailingBeforeTheRenameKeepsTheFileAndTheEdits)
         Bytes before = ReadAll(src);
         ops.events.clear();
         ops.failAt = step;
-        clip.m_nLevel = 700;
+        clip.SetLevel(700);
         clip.SetSkipIn(8);
         Result r = RunSave(clip, progress);
         EXPECT_EQ(Status::WriteFailed, r.status);
         EXPECT_EQ(std::strerror(EIO), r.reason);
         EXPECT_EQ(before, ReadAll(src));
         EXPECT_EQ(std::set<std::string>{"a.wav"}, Names(dir.path()));
-        EXPECT_EQ(700, clip.m_nLevel);
-        EXPECT_EQ(8u, clip.m_dwSkipIn);
+        EXPECT_EQ(700, clip.Level());
+        EXPECT_EQ(8u, clip.SkipIn());
         EXPECT_EQ(step == int(Event::SyncFile) ? 1u : 2u, ops.events.size())
             << "no step after the failed one";
     }
@@ -95,13 +95,13 @@ TEST_F(Durability, SaveFailingBeforeTheRenameKeepsTheFileAndTheEdits)
 TEST_F(Durability, SaveWhoseFolderSyncFailsHasReplacedTheFileAndResetsTheEdits)
 {
     ops.failAt = Event::SyncFolder;
-    clip.m_nLevel = 500;
+    clip.SetLevel(500);
     Bytes expected = Rendered(clip, data);
     Result r = RunSave(clip, progress);
     EXPECT_EQ(Status::WriteFailed, r.status);
     EXPECT_EQ(std::strerror(EIO), r.reason);
     EXPECT_TRUE(ParseWritten(ReadAll(src)).data == expected);
-    EXPECT_EQ(1000, clip.m_nLevel) << "a second save must not apply the level twice";
+    EXPECT_EQ(1000, clip.Level()) << "a second save must not apply the level twice";
     EXPECT_EQ(std::set<std::string>{"a.wav"}, Names(dir.path()));
 }
 

@@ -38,11 +38,11 @@ protected:
             before.push_back(ReadAll(p));
             clips.push_back(std::make_unique<CWaveFile>());
             Load(*clips.back(), p);
-            clips.back()->m_nLevel = int32_t(300 + 37 * i);
+            clips.back()->SetLevel(int32_t(300 + 37 * i));
             if (i % 3 == 1)
                 clips.back()->SetSkipIn(4 * (i + 1));
             if (i % 3 == 2)
-                clips.back()->m_nFeedOut = 1;
+                clips.back()->SetFeedOut(1);
             expected.push_back(Rendered(*clips.back(), data.back()));
         }
     }
@@ -204,25 +204,27 @@ TEST_F(SaveBatch, AFailedFlushKeepsEveryFileAndItsEdits)
     }
 }
 
-TEST_F(SaveBatch, TwoClipsOfOneFileAreSavedOneAfterTheOther)
+TEST_F(SaveBatch, TwoClipsOfOneFileTheSecondIsRefusedAfterTheFirstsRename)
 {
     Make(1);
     // A second clip of the same file, through a link: it waits for the
-    // first one's rename instead of finding the file locked.
+    // first one's rename instead of finding the file locked, then finds a
+    // file other than the one it was listed with, and writes nothing.
     const fs::path link = dir / "x" / "link.wav";
     fs::create_symlink(paths[0].filename(), link);
     auto second = std::make_unique<CWaveFile>();
     Load(*second, link);
-    second->m_nLevel = 500;
-    const Bytes twice = RefRender(expected[0], FormatOf(*second), EditsOf(*second));
+    second->SetLevel(500);
+    const Bytes once = expected[0];
     clips.push_back(std::move(second));
     RecordingProgress progress;
     std::vector<Result> results = Run(progress);
     ASSERT_TRUE(results[0].Ok()) << results[0].reason;
-    ASSERT_TRUE(results[1].Ok()) << results[1].reason;
+    EXPECT_EQ(Status::Changed, results[1].status) << results[1].reason;
     const WrittenWav w = ParseWritten(ReadAll(paths[0]));
     ASSERT_TRUE(w.ok) << w.why;
-    EXPECT_EQ(twice, w.data);
+    EXPECT_EQ(once, w.data);
+    EXPECT_EQ(500, clips[1]->Level());
     EXPECT_TRUE(fs::is_symlink(link));
 }
 

@@ -162,7 +162,7 @@ TEST_F(MouseTest, PopupItemsRunTheirCommandsOnTheRow)
 
     choice = 1; // normalize
     rightClick(1);
-    EXPECT_EQ(prompts->progressTexts, (std::vector<std::string>{Clip(1)->m_strPath}));
+    EXPECT_EQ(prompts->progressTexts, (std::vector<std::string>{Clip(1)->Path()}));
     choice = 2; // volume
     rightClick(2);
     EXPECT_EQ(volumeRows, (std::vector<std::vector<int>>{{2}}));
