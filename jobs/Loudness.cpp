@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "Loudness.h"
 
-#include "wave/SampleFormat.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -11,6 +9,7 @@
 #include <thread>
 
 #include "jobs/TruePeak.h"
+#include "wave/SampleCodec.h"
 #include "wave/SampleFormat.h"
 
 namespace kadrune {
@@ -26,16 +25,44 @@ struct StateDeleter {
 };
 using StatePtr = std::unique_ptr<ebur128_state, StateDeleter>;
 
-int32_t LoadInt(const uint8_t* p, uint16_t bytes)
+SampleLayout SampleLayoutOf(const FrameLayout& l)
 {
-    switch (bytes) {
-    case 1: return int32_t(p[0]) - 128;
-    case 2: return int16_t(uint16_t(p[0] | (p[1] << 8)));
-    case 3: return int32_t(uint32_t(p[0]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 24) >> 8;
-    default:
-        return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
-                       uint32_t(p[3]) << 24);
+    SampleLayout s;
+    s.containerBytes = l.containerBytes;
+    s.validBits = l.validBits;
+    s.isFloat = l.isFloat;
+    return s;
+}
+
+// Frames whose samples lie side by side: one loop, which the compiler
+// vectorizes.
+template <class Codec>
+inline void DecodePacked(Codec c, const uint8_t* in, size_t n, float* out)
+{
+    if constexpr (Codec::kFloat) {
+        for (size_t i = 0; i < n; ++i)
+            out[i] = float(c.LoadRaw(in + Codec::kBytes * i));
+    } else {
+        const float unit = float(c.Unit());
+        for (size_t i = 0; i < n; ++i)
+            out[i] = float(c.Load(in + Codec::kBytes * i)) * unit;
     }
+}
+
+template <class Codec>
+void Decode(Codec c, const uint8_t* in, size_t frames, const FrameLayout& l, float* out)
+{
+    const size_t channels = l.channels;
+    if (l.blockAlign == Codec::kBytes * channels) {
+        if constexpr (!Codec::kFloat) {
+            // No padding is the common case; its shift by 0 is left out.
+            if (c.pad == 0)
+                return DecodePacked(Codec{}, in, frames * channels, out);
+        }
+        return DecodePacked(c, in, frames * channels, out);
+    }
+    for (size_t f = 0; f < frames; ++f)
+        DecodePacked(c, in + f * l.blockAlign, channels, out + f * channels);
 }
 
 // Scans the region into st (and, unless the library does it, our peak meter).
@@ -145,48 +172,12 @@ bool CanDecode(const FrameLayout& l)
 {
     if (l.channels == 0 || l.blockAlign < uint32_t(l.channels) * l.containerBytes)
         return false;
-    if (l.isFloat)
-        return l.containerBytes == 4 || l.containerBytes == 8;
-    return l.containerBytes >= 1 && l.containerBytes <= 4 && l.validBits >= 1 &&
-           l.validBits <= 8 * l.containerBytes;
+    return HasCodec(SampleLayoutOf(l));
 }
 
 void DecodeFrames(const uint8_t* in, size_t frames, const FrameLayout& l, float* out)
 {
-    const size_t channels = l.channels;
-    const size_t n = frames * channels;
-    const size_t bytes = l.containerBytes;
-    if (l.isFloat) {
-        for (size_t f = 0; f < frames; ++f)
-            for (size_t c = 0; c < channels; ++c) {
-                const uint8_t* p = in + f * l.blockAlign + c * bytes;
-                if (bytes == 4) {
-                    float v;
-                    std::memcpy(&v, p, 4);
-                    out[f * channels + c] = v;
-                } else {
-                    double v;
-                    std::memcpy(&v, p, 8);
-                    out[f * channels + c] = float(v);
-                }
-            }
-        return;
-    }
-    const float scale = 1.0f / float(1u << (8 * bytes - 1));
-    // The common case, packed 16-bit, in a loop the compiler vectorizes.
-    if (bytes == 2 && l.validBits == 16 && l.blockAlign == 2 * channels) {
-        for (size_t i = 0; i < n; ++i)
-            out[i] = float(int16_t(uint16_t(in[2 * i] | (in[2 * i + 1] << 8)))) * scale;
-        return;
-    }
-    // Bits below the valid ones carry nothing.
-    const unsigned unused = 8 * unsigned(bytes) - l.validBits;
-    const int32_t mask = unused ? int32_t(~((uint32_t(1) << unused) - 1)) : -1;
-    for (size_t f = 0; f < frames; ++f)
-        for (size_t c = 0; c < channels; ++c) {
-            const int32_t v = LoadInt(in + f * l.blockAlign + c * bytes, uint16_t(bytes)) & mask;
-            out[f * channels + c] = float(v) * scale;
-        }
+    WithCodec(SampleLayoutOf(l), [&](auto c) { Decode(c, in, frames, l, out); });
 }
 
 Result MeasureLoudness(CWaveFile& clip, IProgress& progress, const ScanOptions& options)

@@ -30,9 +30,9 @@ struct FrameLayout {
 
 FrameLayout FrameLayoutOf(const WaveFormat& wfx);
 bool CanDecode(const FrameLayout& layout);
-// Decodes whole frames into interleaved floats, 1.0 = full scale. Integers
-// are scaled by their container, so valid bits below it change nothing but
-// the masking of the unused low bits.
+// Decodes whole frames into interleaved floats, 1.0 = full scale: integers
+// by their valid bits (the bits below them carry nothing), so a padded
+// container reads as its full one would.
 void DecodeFrames(const uint8_t* in, size_t frames, const FrameLayout& layout, float* out);
 
 struct ScanOptions {
