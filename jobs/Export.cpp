@@ -43,7 +43,7 @@ Result RunExportRegion(CWaveFile& clip, const std::string& outPath, IProgress& p
         return r;
     CWaveFile out;
     out.m_wfx = clip.m_wfx;
-    (void)PrepareMetadata(clip, out);
+    PrepareMetadata(clip, out);
     r = target.Create(out, false, 0666, clip.RegionLength());
     if (!r) {
         clip.CloseFile();

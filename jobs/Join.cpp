@@ -86,7 +86,7 @@ Result RunJoin(const std::vector<CWaveFile*>& clips, const std::string& outPath,
     CWaveFile out;
     out.m_wfx = clips.front()->m_wfx;
     // Markers only of the clips that are joined, so later seams land right.
-    (void)PrepareJoinMetadata(joined, out);
+    PrepareJoinMetadata(joined, out);
     r = target.Create(out, false, 0666, regions);
     if (!r)
         return r;

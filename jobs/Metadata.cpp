@@ -232,14 +232,13 @@ OutputChunks Serialize(const std::vector<RiffChunk>& chunks)
     return out;
 }
 
-Result PrepareMetadata(const CWaveFile& source, CWaveFile& out)
+void PrepareMetadata(const CWaveFile& source, CWaveFile& out)
 {
     ChunkList list;
     if (!ScanChunks(source.m_strPath, list))
-        return Result::Success();
+        return;
     const bool changed = source.m_nLevel != 1000 || source.m_nFeedIn || source.m_nFeedOut;
     out.m_chunks = Serialize(FollowRegion(std::move(list.chunks), RegionOf(source), changed));
-    return Result::Success();
 }
 
 Result RefuseEmptyRegion(const CWaveFile& clip)
@@ -290,7 +289,7 @@ Markers ClipMarkers(const std::vector<RiffChunk>& followed)
 
 } // namespace
 
-Result PrepareJoinMetadata(const std::vector<CWaveFile*>& clips, CWaveFile& out)
+void PrepareJoinMetadata(const std::vector<CWaveFile*>& clips, CWaveFile& out)
 {
     std::vector<RiffChunk> base;
     std::vector<CuePoint> points;
@@ -367,7 +366,6 @@ Result PrepareJoinMetadata(const std::vector<CWaveFile*>& clips, CWaveFile& out)
     if (!labelsPlaced)
         chunks.push_back(AdtlChunk(labels, true));
     out.m_chunks = Serialize(chunks);
-    return Result::Success();
 }
 
 } // namespace kadrune
