@@ -3,6 +3,7 @@
 // its texts and keys from that row, and the popup running those actions.
 #include <set>
 #include <utility>
+#include <vector>
 
 #include <QAction>
 #include <QKeySequence>
@@ -88,7 +89,12 @@ TEST_F(CommandTableTest, APopupEntryTriggersTheMenusAction)
         return int(QDialog::Rejected);
     };
     QString wanted;
+    std::vector<std::pair<int, QString>> entries;
     prompts->onPopup = [&](QMenu& menu, const QPoint&) -> QAction* {
+        entries.clear();
+        for (QAction* entry : menu.actions())
+            if (!entry->isSeparator())
+                entries.emplace_back(entry->data().toInt(), entry->text());
         for (QAction* entry : menu.actions())
             if (entry->text() == wanted)
                 return entry;
@@ -102,6 +108,15 @@ TEST_F(CommandTableTest, APopupEntryTriggersTheMenusAction)
     QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier, row0);
     EXPECT_EQ(spy.count(), 1);
     EXPECT_EQ(volumeRuns, 1);
+    // Each entry stands for its row's command.
+    EXPECT_EQ(entries, (std::vector<std::pair<int, QString>>{
+                           {ID_WAVE_PLAY, Q("曲の演奏")},
+                           {ID_WAVE_NORMALIZE, Q("音量の正規化")},
+                           {ID_WAVE_VOLUME, Q("音量の調整")},
+                           {ID_WAVE_SKIP, Q("曲の切り抜き")},
+                           {ID_WAVE_MEASURE, Q("ﾗｳﾄﾞﾈｽの測定")},
+                           {ID_WAVE_LOUDNESS, Q("ﾗｳﾄﾞﾈｽ正規化")},
+                       }));
     volume->trigger();
     EXPECT_EQ(spy.count(), 2);
     EXPECT_EQ(volumeRuns, 2);
