@@ -210,7 +210,7 @@ void SaveInPlace(const std::vector<std::string>& files, const Edits& edits, unsi
             run.done(i);
         }
         errno = 0;
-        RunSaveBatch(clips, p, [&](size_t k, const Result& r) {
+        RunSaveBatch(clips, p, {.onDone = [&](size_t k, const Result& r) {
             if (r) {
                 ++counts.written;
             } else {
@@ -220,7 +220,7 @@ void SaveInPlace(const std::vector<std::string>& files, const Edits& edits, unsi
             run.done(which[k]);
             // The clip's file and buffers go as soon as it is done.
             loaded[k].reset();
-        });
+        }});
     });
 }
 

@@ -419,8 +419,9 @@ void CSkipWaveDlg::OnCut()
     {
         std::unique_ptr<IProgress> wait = prompts.CreateProgress(this);
         m_bExporting = true;
-        result = ExportClip(*m_pWave, m_dwBefore, m_dwAfter, QFile::encodeName(path).toStdString(),
-                            *wait);
+        IJobBridge& jobs = m_pJobs ? *m_pJobs : RealJobs();
+        result = jobs.ExportClip(*m_pWave, m_dwBefore, m_dwAfter,
+                                 QFile::encodeName(path).toStdString(), *wait);
         m_bExporting = false;
     }
     InvalidateControl(m_ui->IDC_ZOOM_BEFORE);

@@ -41,7 +41,7 @@ Result RunExportRegion(CWaveFile& clip, const std::string& outPath, IProgress& p
     if (!r)
         return r;
     CWaveWriter out(clip.Format());
-    (void)PrepareMetadata(clip, out);
+    PrepareMetadata(clip, out);
     r = target.Create(out, false, 0666, clip.RegionLength());
     if (!r)
         return r;

@@ -85,7 +85,7 @@ Result RunJoin(const std::vector<CWaveFile*>& clips, const std::string& outPath,
         target.AddSource(lock.get());
     CWaveWriter out(clips.front()->Format());
     // Markers only of the clips that are joined, so later seams land right.
-    (void)PrepareJoinMetadata(joined, out);
+    PrepareJoinMetadata(joined, out);
     r = target.Create(out, false, 0666, regions);
     if (!r)
         return r;

@@ -38,8 +38,6 @@ const char* DefaultReason(Status status)
         return "file changed while it was being saved";
     case Status::NotReplaceable:
         return "not a regular file this user may write";
-    case Status::TooLarge:
-        return "over 4 GiB";
     case Status::Interrupted:
         return "interrupted; nothing was written";
     default:

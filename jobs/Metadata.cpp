@@ -232,14 +232,13 @@ OutputChunks Serialize(const std::vector<RiffChunk>& chunks)
     return out;
 }
 
-Result PrepareMetadata(const CWaveFile& source, CWaveWriter& out)
+void PrepareMetadata(const CWaveFile& source, CWaveWriter& out)
 {
     ChunkList list;
     if (!ScanChunks(source.Path(), list))
-        return Result::Success();
+        return;
     const bool changed = source.Level() != 1000 || source.FeedIn() || source.FeedOut();
     out.m_chunks = Serialize(FollowRegion(std::move(list.chunks), RegionOf(source), changed));
-    return Result::Success();
 }
 
 Result RefuseEmptyRegion(const CWaveFile& clip)
@@ -290,7 +289,7 @@ Markers ClipMarkers(const std::vector<RiffChunk>& followed)
 
 } // namespace
 
-Result PrepareJoinMetadata(const std::vector<CWaveFile*>& clips, CWaveWriter& out)
+void PrepareJoinMetadata(const std::vector<CWaveFile*>& clips, CWaveWriter& out)
 {
     std::vector<RiffChunk> base;
     std::vector<CuePoint> points;
@@ -367,7 +366,6 @@ Result PrepareJoinMetadata(const std::vector<CWaveFile*>& clips, CWaveWriter& ou
     if (!labelsPlaced)
         chunks.push_back(AdtlChunk(labels, true));
     out.m_chunks = Serialize(chunks);
-    return Result::Success();
 }
 
 } // namespace kadrune

@@ -26,15 +26,9 @@ int CFileSystemOps::SyncFileSystem(int fd)
     return syncfs(fd);
 }
 
-namespace {
-// Set by Commit around a rename onto a name where nothing stood when the job
-// began: then nothing may be replaced by it.
-thread_local bool t_noReplace = false;
-} // namespace
-
-int CFileSystemOps::Rename(const std::string& from, const std::string& to)
+int CFileSystemOps::Rename(const std::string& from, const std::string& to, RenameMode mode)
 {
-    if (t_noReplace) {
+    if (mode == RenameMode::NoReplace) {
         int rc = renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
         // File systems without the flag: the check just before has to do.
         if (rc == 0 || (errno != EINVAL && errno != ENOSYS))
@@ -360,10 +354,11 @@ Result CAtomicOutput::Commit(bool syncFolder)
             r = Result::Fail(Status::Changed, About(m_temp, "the temporary file was replaced"));
     }
     if (r) {
-        t_noReplace = !m_lock.Held();
-        const int rc = g_ops->Rename(m_temp, m_target);
+        // Onto a name where nothing stood when the job began, nothing may be
+        // replaced.
+        const int rc = g_ops->Rename(m_temp, m_target,
+                                     m_lock.Held() ? RenameMode::Replace : RenameMode::NoReplace);
         const int err = errno;
-        t_noReplace = false;
         if (rc != 0)
             r = err == EEXIST ? Result::Fail(Status::Changed, About(m_target, reasons::kChanged))
                               : Result::Errno(Status::WriteFailed, err);

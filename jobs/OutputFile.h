@@ -14,6 +14,12 @@
 
 namespace kadrune {
 
+// How a rename treats a file standing under the new name.
+enum class RenameMode {
+    Replace,   // it is replaced
+    NoReplace, // the rename fails with EEXIST (where the file system can tell)
+};
+
 // The system calls that make a replacement durable. The program uses these;
 // a test installs a subclass that records their order or makes one fail.
 class CFileSystemOps {
@@ -23,7 +29,7 @@ public:
     // Everything written on fd's file system: a batch's files in one journal
     // commit, before each one's own SyncFile (which then finds little to do).
     virtual int SyncFileSystem(int fd);
-    virtual int Rename(const std::string& from, const std::string& to);
+    virtual int Rename(const std::string& from, const std::string& to, RenameMode mode);
     virtual int SyncFolder(int fd); // the folder's entry, after the rename
 };
 

@@ -56,7 +56,7 @@ Result WriteSaved(CWaveFile& clip, CAtomicOutput& target, CProgressScope& scope,
     if (!target.HoldsFile(reader.Fd()))
         return Result::Fail(Status::Changed, About(clip.Path(), reasons::kChanged));
     CWaveWriter out(clip.Format());
-    (void)PrepareMetadata(clip, out);
+    PrepareMetadata(clip, out);
     // Only this user can read the new file until it gets the old one's mode.
     r = target.Create(out, true, 0600, clip.RegionLength());
     if (!r)
@@ -244,13 +244,13 @@ Result RunSave(CWaveFile& clip, IProgress& progress)
 }
 
 std::vector<Result> RunSaveBatch(std::span<CWaveFile* const> clips, IProgress& progress,
-                                 const std::function<void(size_t, const Result&)>& onDone)
+                                 const BatchReport& batch)
 {
     std::vector<Result> results(clips.size());
     auto report = [&](size_t i, Result r) {
         results[i] = std::move(r);
-        if (onDone)
-            onDone(i, results[i]);
+        if (batch.onDone)
+            batch.onDone(i, results[i]);
     };
     // One block for the whole batch; the file buffers are reused by the
     // files themselves (platform/RiffFile).
@@ -265,6 +265,8 @@ std::vector<Result> RunSaveBatch(std::span<CWaveFile* const> clips, IProgress& p
         CWaveFile& clip = *clips[i];
         if (pending.Holds(clip.Path()))
             pending.CommitAll();
+        if (batch.onBegin)
+            batch.onBegin(i);
         auto target = std::make_unique<CAtomicOutput>(clip.Path());
         bool wrote = false;
         ClipIdentity written;

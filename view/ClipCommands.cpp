@@ -55,7 +55,8 @@ QString PathOf(const CWaveFile& clip)
 
 CClipCommands::CClipCommands(CClipListModel& model, QItemSelectionModel& selection,
                              IUserPrompts& prompts, QWidget* owner)
-    : m_model(model), m_selection(selection), m_pPrompts(&prompts), m_pOwner(owner)
+    : m_model(model), m_selection(selection), m_pPrompts(&prompts), m_pJobs(&RealJobs()),
+      m_pOwner(owner)
 {
 }
 
@@ -95,15 +96,6 @@ CClipCommands::SelectedClips CClipCommands::SelectedClipsNow() const
         }
     }
     return chosen;
-}
-
-std::vector<std::string> CClipCommands::SelectedClips::Paths() const
-{
-    std::vector<std::string> paths;
-    paths.reserve(clips.size());
-    for (const CWaveFile* clip : clips)
-        paths.push_back(clip->Path());
-    return paths;
 }
 
 // --- Adding files ---------------------------------------------------------
@@ -370,8 +362,10 @@ void CClipCommands::OnWaveNormalize()
     const SelectedClips chosen = SelectedClipsNow();
     if (!chosen.clips.empty()) {
         std::unique_ptr<IProgress> window = Prompts().CreateProgress(m_pOwner);
-        CBatchProgress batch(*window, chosen.Paths());
-        for (CWaveFile* clip : chosen.clips) {
+        CBatchProgress batch(*window, chosen.clips.size());
+        for (size_t i = 0; i < chosen.clips.size(); ++i) {
+            CWaveFile* clip = chosen.clips[i];
+            batch.BeginFile(i);
             clip->Normalize(batch);
             if (batch.Stopped())
                 break; // the clip stopped in keeps its level, the rest are not scanned
@@ -403,6 +397,7 @@ void CClipCommands::OnWaveSkip()
 {
     CSkipWaveDlg dlg(m_pOwner);
     dlg.m_pPrompts = m_pPrompts;
+    dlg.m_pJobs = m_pJobs;
     ForEachSelectedClip([&](int r, CWaveFile& clip) {
         dlg.m_pWave = &clip;
         // The trims come back, and with them the figures of their region.
@@ -424,13 +419,16 @@ void CClipCommands::OnFileSave()
     std::vector<int> saved;
     if (!chosen.clips.empty()) {
         std::unique_ptr<IProgress> window = Prompts().CreateProgress(m_pOwner);
-        CBatchProgress batch(*window, chosen.Paths());
-        SaveClips(chosen.clips, batch, [&](size_t i, const Result& r) {
-            if (r)
-                saved.push_back(chosen.rowSlots[i]);
-            else if (r.status != Status::Cancelled)
-                failures.append(FailureText(JobKind::Save, AboutFile(r, PathOf(*chosen.clips[i]))));
-        });
+        CBatchProgress batch(*window, chosen.clips.size());
+        Jobs().SaveClips(chosen.clips, batch,
+                         {.onBegin = [&](size_t i) { batch.BeginFile(i); },
+                          .onDone = [&](size_t i, const Result& r) {
+                              if (r)
+                                  saved.push_back(chosen.rowSlots[i]);
+                              else if (r.status != Status::Cancelled)
+                                  failures.append(FailureText(
+                                      JobKind::Save, AboutFile(r, PathOf(*chosen.clips[i]))));
+                          }});
     }
     for (int slot : saved)
         if (m_model.ClipAt(slot) == m_pPlaying)
@@ -453,7 +451,7 @@ void CClipCommands::OnWaveJoin()
         if (IsItemSelected(r))
             if (CWaveFile* clip = m_model.ClipOfRow(r))
                 clips.push_back(clip);
-    if (Result check = CheckJoinClips(clips); !check) {
+    if (Result check = Jobs().CheckJoinClips(clips); !check) {
         Prompts().ShowMessage(FailureText(JobKind::Join, check));
         return;
     }
@@ -464,7 +462,7 @@ void CClipCommands::OnWaveJoin()
     Result result;
     {
         std::unique_ptr<IProgress> progress = Prompts().CreateProgress(m_pOwner);
-        result = JoinClips(clips, QFile::encodeName(path).toStdString(), *progress);
+        result = Jobs().JoinClips(clips, QFile::encodeName(path).toStdString(), *progress);
     }
     if (!result && result.status != Status::Cancelled)
         Prompts().ShowMessage(FailureText(JobKind::Join, AboutFile(result, path)));

@@ -37,7 +37,6 @@ QString MeasureFailure(const CWaveFile& clip, const Result& r)
 bool CClipCommands::MeasureSlots(const std::vector<int>& picked, QStringList& failures)
 {
     std::vector<int> todo;
-    std::vector<std::string> paths;
     for (int slot : picked) {
         CWaveFile* clip = m_model.ClipAt(slot);
         if (!clip || clip->Loudness().valid)
@@ -46,18 +45,19 @@ bool CClipCommands::MeasureSlots(const std::vector<int>& picked, QStringList& fa
         if (clip == m_pPlaying)
             StopPlaying();
         todo.push_back(slot);
-        paths.push_back(clip->Path());
     }
     if (todo.empty())
         return true;
     // One window for the whole selection, counting "n / N" as Save does.
     std::unique_ptr<IProgress> window = Prompts().CreateProgress(m_pOwner);
-    CBatchProgress batch(*window, std::move(paths));
-    for (int slot : todo) {
+    CBatchProgress batch(*window, todo.size());
+    for (size_t i = 0; i < todo.size(); ++i) {
+        const int slot = todo[i];
         CWaveFile* clip = m_model.ClipAt(slot);
         if (!clip)
             continue; // gone while the window pumped
-        const Result r = MeasureClip(*clip, batch);
+        batch.BeginFile(i);
+        const Result r = Jobs().MeasureClip(*clip, batch);
         // The job's pump may have moved the rows.
         m_model.LoudnessChanged(m_model.FindSlot(slot));
         if (r.status == Status::Cancelled || batch.Stopped())
@@ -111,7 +111,7 @@ void CClipCommands::ApplyAlbumLevel(const std::vector<int>& picked, double targe
     Result r;
     {
         std::unique_ptr<IProgress> progress = Prompts().CreateProgress(m_pOwner);
-        r = AlbumLevel(clips, target, ceiling, *progress, album);
+        r = Jobs().AlbumLevel(clips, target, ceiling, *progress, album);
     }
     for (int slot : picked)
         m_model.LoudnessChanged(m_model.FindSlot(slot));

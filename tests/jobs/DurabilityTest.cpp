@@ -55,19 +55,27 @@ TEST_F(Durability, EveryJobSyncsTheNewFileThenRenamesThenSyncsTheFolder)
         const char* name;
         std::function<Result(const fs::path&)> run;
         fs::path target;
+        // A file standing under the name is replaced only when one stood
+        // there as the job began.
+        RenameMode mode;
     } cases[] = {
-        {"Save", [&](const fs::path&) { clip.SetLevel(700); return RunSave(clip, progress); }, src},
+        {"Save", [&](const fs::path&) { clip.SetLevel(700); return RunSave(clip, progress); }, src,
+         RenameMode::Replace},
         {"Join", [&](const fs::path& out) { return RunJoin({&clip}, out.string(), progress); },
-         dir / "joined.wav"},
+         dir / "joined.wav", RenameMode::NoReplace},
         {"Export", [&](const fs::path& out) { return RunExport(clip, 400, 40000, out.string(), progress); },
-         dir / "exported.wav"},
+         dir / "exported.wav", RenameMode::NoReplace},
+        {"Export again", [&](const fs::path& out) { return RunExport(clip, 400, 40000, out.string(), progress); },
+         dir / "exported.wav", RenameMode::Replace},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ops.events.clear();
+        ops.modes.clear();
         Result r = c.run(c.target);
         ASSERT_TRUE(r.Ok()) << r.reason;
         ExpectDurableOrder(c.target);
+        EXPECT_EQ(ops.modes, std::vector<RenameMode>{c.mode});
     }
 }
 
