@@ -1,0 +1,224 @@
+// SPDX-License-Identifier: MIT
+// Hostile WAV files against the chunk walk, the metadata scan and every job
+// that reads it: each row says by hand what the walk must find; every job
+// must end, either with a readable output or with a failure and no file.
+// The ASan build runs this table too.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "JobTestSupport.h"
+#include "jobs/Jobs.h"
+#include "jobs/Metadata.h"
+#include "platform/ChunkWalker.h"
+#include "wave/Chunks.h"
+
+using namespace kadrune;
+using namespace kadrune::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+void Put32(Bytes& b, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b.push_back(uint8_t(v >> (8 * i)));
+}
+void Put64(Bytes& b, uint64_t v)
+{
+    Put32(b, uint32_t(v));
+    Put32(b, uint32_t(v >> 32));
+}
+void PutId(Bytes& b, const char* id)
+{
+    b.insert(b.end(), id, id + 4);
+}
+Bytes Words(std::initializer_list<uint32_t> words)
+{
+    Bytes b;
+    for (uint32_t w : words)
+        Put32(b, w);
+    return b;
+}
+
+const Bytes kSamples = Pattern(400);
+
+// A 16-bit mono file with `extra` chunks between fmt and data.
+Bytes WithChunks(const std::vector<std::pair<std::string, Bytes>>& extra)
+{
+    WavBuilder w;
+    w.Fmt(1, 1, 8000, 16000, 2, 16);
+    for (const auto& [id, body] : extra)
+        w.Chunk(id, body);
+    w.Data(kSamples);
+    return w.Build();
+}
+
+// A chunk whose header claims `claimed` bytes, raw (the builder pads by body).
+Bytes RawChunk(const char* id, uint32_t claimed, const Bytes& body)
+{
+    Bytes b;
+    PutId(b, id);
+    Put32(b, claimed);
+    b.insert(b.end(), body.begin(), body.end());
+    return b;
+}
+
+// RF64: ds64 (data size given), fmt, data with 0xFFFFFFFF.
+Bytes Rf64(uint64_t dataSize, uint32_t ds64Size = 28, uint32_t tableCount = 0)
+{
+    Bytes b;
+    PutId(b, "RF64");
+    Put32(b, 0xFFFFFFFFu);
+    PutId(b, "WAVE");
+    PutId(b, "ds64");
+    Put32(b, ds64Size);
+    Put64(b, 0);
+    Put64(b, dataSize);
+    Put64(b, 0);
+    Put32(b, tableCount);
+    b.resize(b.size() - 28 + ds64Size, 0);
+    PutId(b, "fmt ");
+    Put32(b, 16);
+    for (uint32_t w : {0x00010001u, 8000u, 16000u, 0x00100002u})
+        Put32(b, w);
+    PutId(b, "data");
+    Put32(b, 0xFFFFFFFFu);
+    b.insert(b.end(), kSamples.begin(), kSamples.end());
+    return b;
+}
+
+Bytes Riff(const Bytes& body)
+{
+    Bytes b;
+    PutId(b, "RIFF");
+    Put32(b, uint32_t(body.size() + 4));
+    PutId(b, "WAVE");
+    b.insert(b.end(), body.begin(), body.end());
+    return b;
+}
+
+Bytes FmtChunk()
+{
+    return RawChunk("fmt ", 16, Words({0x00010001u, 8000u, 16000u, 0x00100002u}));
+}
+
+Bytes DataChunk()
+{
+    return RawChunk("data", uint32_t(kSamples.size()), kSamples);
+}
+
+Bytes Concat(std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    for (const Bytes& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+struct Hostile {
+    const char* name;
+    Bytes file;
+    bool scans;        // ScanChunks succeeds
+    size_t kept;       // chunks it keeps (fmt, data, fact, ds64 aside)
+    bool opens;        // the clip opens
+};
+
+std::vector<Hostile> Table()
+{
+    Bytes manyJunk;
+    for (size_t i = 0; i < kMaxChunks + 5; ++i)
+        PutId(manyJunk, "JUNK"), Put32(manyJunk, 0);
+    return {
+        // A cue of 3 bytes: no room for the count (the old subtraction wrapped).
+        {"cue-size-3", WithChunks({{"cue ", {1, 0, 0}}}), true, 1, true},
+        {"cue-size-0", WithChunks({{"cue ", {}}}), true, 1, true},
+        // A count of 2^32-1 with one record.
+        {"cue-count-huge", WithChunks({{"cue ", Concat({Words({0xFFFFFFFFu}), Words({1, 0, 0x61746164, 0, 0, 7})})}}),
+         true, 1, true},
+        {"smpl-count-huge", WithChunks({{"smpl", Concat({Bytes(28, 0), Words({0xFFFFFFFFu, 0}), Words({1, 0, 2, 9, 0, 0})})}}),
+         true, 1, true},
+        {"smpl-short", WithChunks({{"smpl", Bytes(20, 0)}}), true, 1, true},
+        {"bext-short", WithChunks({{"bext", Bytes(10, 'x')}}), true, 1, true},
+        // A label of no size naming cue 0, and a cue point 0 (the join rewrote its id).
+        {"labl-size-0", WithChunks({{"cue ", Concat({Words({1}), Words({0, 0, 0x61746164, 0, 0, 0})})},
+                                    {"LIST", Concat({Bytes{'a', 'd', 't', 'l'}, RawChunk("labl", 0, {})})}}),
+         true, 2, true},
+        {"ltxt-short", WithChunks({{"cue ", Concat({Words({1}), Words({4, 0, 0x61746164, 0, 0, 0})})},
+                                   {"LIST", Concat({Bytes{'a', 'd', 't', 'l'}, RawChunk("ltxt", 6, Words({4, 1}))})}}),
+         true, 2, true},
+        // A sub-chunk of adtl claiming nearly 4 GiB inside a small LIST.
+        {"adtl-sub-wraps", WithChunks({{"LIST", Concat({Bytes{'a', 'd', 't', 'l'}, RawChunk("labl", 0xFFFFFFF0u, Words({1}))})}}),
+         true, 1, true},
+        {"info-sub-wraps", WithChunks({{"LIST", Concat({Bytes{'I', 'N', 'F', 'O'}, RawChunk("INAM", 0xFFFFFFFFu, Bytes(4, 'a'))})}}),
+         true, 1, true},
+        // RF64 whose ds64 data size would wrap the walk past 2^64.
+        {"rf64-data-wraps", Rf64(0xFFFFFFFFFFFFFFF8ull), true, 0, true},
+        {"rf64-ds64-short", Rf64(kSamples.size(), 20), false, 0, false},
+        {"rf64-table-huge", Rf64(kSamples.size(), 28, 0xFFFFFFFFu), true, 0, true},
+        // A chunk whose size runs past the file: the walk ends there.
+        {"junk-past-end", Riff(Concat({FmtChunk(), RawChunk("JUNK", 0x7FFFFFF0u, Bytes(8, 1)), DataChunk()})),
+         true, 0, false},
+        // More chunks than any WAV file holds: refused with the reason.
+        {"many-junk", Riff(Concat({FmtChunk(), manyJunk, DataChunk()})), false, 0, false},
+    };
+}
+
+// A job's result: a file the reader takes, or a failure leaving no file.
+void ExpectOutputOrNothing(const Result& r, const fs::path& out)
+{
+    if (r.Ok()) {
+        CWaveFile back;
+        EXPECT_TRUE(back.SetFile(out.string())) << out;
+    } else {
+        EXPECT_FALSE(fs::exists(out)) << out << ": " << r.reason;
+    }
+}
+
+TEST(HostileFiles, EveryRowEndsAsTheRuleSays)
+{
+    for (const Hostile& h : Table()) {
+        SCOPED_TRACE(h.name);
+        TempDir dir;
+        const fs::path in = dir / "in.wav";
+        WriteAll(in, h.file);
+        ChunkList list;
+        const Result scanned = ScanChunks(in.string(), list);
+        EXPECT_EQ(h.scans, scanned.Ok()) << scanned.reason;
+        if (h.scans)
+            EXPECT_EQ(h.kept, list.chunks.size());
+        for (const RiffChunk& c : list.chunks) {
+            // The parsers of the insides take whatever the scan kept.
+            std::vector<AdtlEntry> entries;
+            std::vector<std::pair<std::string, std::string>> texts;
+            for (const CuePoint& p : ParseCue(c))
+                EXPECT_LE(p.id, 0xFFFFFFFFu);
+            if (ParseAdtl(c, entries))
+                for (const AdtlEntry& e : entries)
+                    EXPECT_LE(e.Text().size(), e.bytes.size());
+            (void)ParseInfo(c, texts);
+        }
+        CWaveFile clip;
+        EXPECT_EQ(h.opens, clip.SetFile(in.string()) == 1) << clip.LastOpen().reason;
+        if (!h.opens)
+            continue;
+        CQuietProgress quiet;
+        // A start trim makes the cue, smpl and labels be followed.
+        clip.SetSkipIn(2);
+        const fs::path exported = dir / "e.wav", joined = dir / "j.wav";
+        ExpectOutputOrNothing(RunExportRegion(clip, exported.string(), quiet), exported);
+        ExpectOutputOrNothing(RunJoin({&clip, &clip}, joined.string(), quiet), joined);
+        const Bytes before = ReadAll(in);
+        clip.m_nLevel = 500;
+        const Result saved = RunSave(clip, quiet);
+        if (!saved.Ok())
+            EXPECT_EQ(before, ReadAll(in)) << saved.reason;
+        else
+            EXPECT_TRUE(CWaveFile().SetFile(in.string()));
+        for (const std::string& n : Names(dir.path()))
+            EXPECT_TRUE(n == "in.wav" || n == "e.wav" || n == "j.wav") << "left over: " << n;
+    }
+}
+
+} // namespace
