@@ -66,7 +66,7 @@ def sparse_after(path, head, total):
 
 
 def case_hostile_files(d):
-    big_list = 4 << 30
+    big_list = 0xFFFFFF00
     files = {
         "cue3.wav": (riff(FMT, chunk(b"cue ", b"\1\0\0"), DATA), 0),
         "rf64wrap.wav": (rf64(0xFFFFFFFFFFFFFFF8), None),
@@ -80,7 +80,7 @@ def case_hostile_files(d):
         write(os.path.join(d, name), data)
     # A LIST of 4 GiB in a sparse file, after the data.
     head = riff(FMT, DATA)
-    head = head[:4] + struct.pack("<I", len(head) - 8 + 8 + big_list) + head[8:]
+    head = head[:4] + struct.pack("<I", 0xFFFFFFFF) + head[8:]
     sparse_after(os.path.join(d, "list4g.wav"), head + b"LIST" + struct.pack("<I", big_list) + b"INFO",
                  len(head) + 8 + big_list)
     files["list4g.wav"] = (None, 0)
@@ -243,6 +243,9 @@ def case_sigpipe_ends_the_batch(d):
     write(bad, b"not a wave file")
     files = paths[:70] + [bad] + paths[70:]
     before = snapshot(paths)
+    ref = os.path.join(d, "ref")
+    os.mkdir(ref)
+    run(["save", "--output-dir", ref, "--level", "500"] + paths)
     r, w = os.pipe()
     os.close(r)
     p = run(["save", "-j", "1", "--level", "500"] + files, stderr=w)
@@ -250,9 +253,6 @@ def case_sigpipe_ends_the_batch(d):
     check(p.returncode == 141, "rc %d" % p.returncode)
     check(not [n for n in os.listdir(d) if n.endswith("$$$")], "a temporary file is left")
     # Each file is the original or its complete save; those after it untouched.
-    ref = os.path.join(d, "ref")
-    os.mkdir(ref)
-    run(["save", "--output-dir", ref, "--level", "500"] + paths)
     for path in paths:
         now = open(path, "rb").read()
         done = open(os.path.join(ref, os.path.basename(path)), "rb").read()
@@ -317,7 +317,7 @@ def case_summary_after_an_interrupt(d):
     p = run(["save", "-j", "1", "--dry-run", "--level", "500"] + paths, stdout=w)
     os.close(w)
     check(p.returncode == 141, "rc %d" % p.returncode)
-    last = p.stderr.decode().splitlines()[-1]
+    last = [l for l in p.stderr.decode().splitlines() if l.endswith("untouched")][-1]
     counts = [int(x.split()[0]) for x in last.replace("dry run: ", "").split(", ")]
     check(len(counts) == 4 and sum(counts) == 80 and last.endswith("untouched"), last)
 

@@ -192,11 +192,12 @@ TEST(HostileFiles, EveryRowEndsAsTheRuleSays)
             // The parsers of the insides take whatever the scan kept.
             std::vector<AdtlEntry> entries;
             std::vector<std::pair<std::string, std::string>> texts;
-            for (const CuePoint& p : ParseCue(c))
-                EXPECT_LE(p.id, 0xFFFFFFFFu);
-            if (ParseAdtl(c, entries))
+            // No more points than records of 24 bytes after the count.
+            EXPECT_LE(ParseCue(c).size(), c.size >= 4 ? (c.size - 4) / 24 : 0u);
+            if (ParseAdtl(c, entries)) {
                 for (const AdtlEntry& e : entries)
                     EXPECT_LE(e.Text().size(), e.bytes.size());
+            }
             (void)ParseInfo(c, texts);
         }
         CWaveFile clip;
@@ -212,10 +213,12 @@ TEST(HostileFiles, EveryRowEndsAsTheRuleSays)
         const Bytes before = ReadAll(in);
         clip.m_nLevel = 500;
         const Result saved = RunSave(clip, quiet);
-        if (!saved.Ok())
+        if (!saved.Ok()) {
             EXPECT_EQ(before, ReadAll(in)) << saved.reason;
-        else
-            EXPECT_TRUE(CWaveFile().SetFile(in.string()));
+        } else {
+            CWaveFile back;
+            EXPECT_TRUE(back.SetFile(in.string()));
+        }
         for (const std::string& n : Names(dir.path()))
             EXPECT_TRUE(n == "in.wav" || n == "e.wav" || n == "j.wav") << "left over: " << n;
     }
