@@ -225,3 +225,57 @@ TEST(HostileFiles, EveryRowEndsAsTheRuleSays)
 }
 
 } // namespace
+
+namespace {
+
+// The chunks of a RIFF file, walked here from the layout: id and body.
+std::vector<std::pair<std::string, Bytes>> Walk(const Bytes& f)
+{
+    std::vector<std::pair<std::string, Bytes>> out;
+    for (size_t at = 12; at + 8 <= f.size();) {
+        const uint32_t size = uint32_t(f[at + 4]) | uint32_t(f[at + 5]) << 8 | uint32_t(f[at + 6]) << 16 |
+                              uint32_t(f[at + 7]) << 24;
+        out.emplace_back(std::string(f.begin() + at, f.begin() + at + 4),
+                         Bytes(f.begin() + at + 8, f.begin() + at + 8 + std::min<size_t>(size, f.size() - at - 8)));
+        at += 8 + size + (size & 1);
+    }
+    return out;
+}
+
+TEST(BigChunks, AreKeptByOffsetAndCopiedAtTheirPlace)
+{
+    TempDir dir;
+    Bytes info = {'I', 'N', 'F', 'O'};
+    info.resize(kMaxHeldChunk + 3, 0x5A); // odd: a pad byte follows
+    Bytes junk = Pattern(kMaxHeldChunk + 100, 4);
+    Bytes smpl(kMaxHeldChunk + 36, 0);
+    WavBuilder w;
+    w.Fmt(1, 1, 8000, 16000, 2, 16);
+    w.Chunk("LIST", info).Chunk("smpl", smpl).Data(kSamples).Chunk("JUNK", junk);
+    const fs::path in = dir / "in.wav";
+    w.Write(in);
+    ChunkList list;
+    ASSERT_TRUE(ScanChunks(in.string(), list).Ok());
+    ASSERT_EQ(3u, list.chunks.size());
+    for (const RiffChunk& c : list.chunks) {
+        EXPECT_TRUE(c.ByOffset()) << FourCCText(c.id);
+        EXPECT_LE(c.bytes.size(), 12u); // the header, and a LIST's type
+    }
+    CWaveFile clip;
+    Load(clip, in);
+    clip.m_nLevel = 500;
+    CQuietProgress quiet;
+    const fs::path out = dir / "out.wav";
+    ASSERT_TRUE(RunExportRegion(clip, out.string(), quiet).Ok());
+    // The smpl points into the samples and cannot be followed unread: it goes.
+    const auto chunks = Walk(ReadAll(out));
+    ASSERT_EQ(4u, chunks.size());
+    EXPECT_EQ("fmt ", chunks[0].first);
+    EXPECT_EQ("LIST", chunks[1].first);
+    EXPECT_TRUE(info == chunks[1].second);
+    EXPECT_EQ("data", chunks[2].first);
+    EXPECT_EQ("JUNK", chunks[3].first);
+    EXPECT_TRUE(junk == chunks[3].second);
+}
+
+} // namespace

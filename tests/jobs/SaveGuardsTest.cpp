@@ -312,6 +312,35 @@ TEST(StaleTemporaries, ALaterJobRemovesWhatADeadJobLeftAndLeavesAHeldOne)
     close(fd);
 }
 
+TEST(StaleTemporaries, JoinAndALongNamedSaveFindTheirsByTheName)
+{
+    Files f;
+    // A name too long for ".$$$": the temporary name is cut, then hashed.
+    const std::string longName = std::string(250, 'n') + ".wav";
+    const fs::path longPath = f.dir / longName;
+    WavBuilder::Pcm(2, 8000, 16, Pattern(3000, 9)).Write(longPath);
+    f.Make(1);
+    auto tempOf = [](const std::string& name) {
+        char hex[24];
+        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(Fnv(name + "/0")));
+        // "." + cut + "." + 16 hex + ".$$$" in 255 bytes.
+        return "." + name.substr(0, std::min<size_t>(name.size(), 255 - 1 - 21)) + "." + hex + ".$$$";
+    };
+    const fs::path staleJoin = f.dir / tempOf("j.wav"), staleSave = f.dir / tempOf(longName);
+    WriteAll(staleJoin, {'o', 'l', 'd'});
+    WriteAll(staleSave, {'o', 'l', 'd'});
+    CQuietProgress quiet;
+    ASSERT_TRUE(RunJoin({f.clips[0].get()}, (f.dir / "j.wav").string(), quiet).Ok());
+    EXPECT_FALSE(fs::exists(staleJoin));
+    CWaveFile clip;
+    Load(clip, longPath);
+    clip.m_nLevel = 500;
+    ASSERT_TRUE(RunSave(clip, quiet).Ok());
+    EXPECT_FALSE(fs::exists(staleSave));
+    for (const std::string& n : Names(f.dir.path()))
+        EXPECT_EQ(std::string::npos, n.find("$$$")) << n;
+}
+
 TEST(AccessLists, ASaveKeepsTheFilesAccessList)
 {
     Files f;
