@@ -59,6 +59,8 @@ BatchResult TakeBatchOption(int argc, char** argv, int& i, unsigned allowed, Bat
         name = arg.rfind("--", 0) == 0 ? "--jobs" : "-j";
     else if ((allowed & kOptOutputDir) && SplitValue(arg, "--output-dir", value, inlineValue))
         name = "--output-dir";
+    else if ((allowed & kOptDoneList) && SplitValue(arg, "--done-list", value, inlineValue))
+        name = "--done-list";
     else
         return BatchResult::NotABatchOption;
 
@@ -71,6 +73,14 @@ BatchResult TakeBatchOption(int argc, char** argv, int& i, unsigned allowed, Bat
         i += 2;
     } else {
         ++i;
+    }
+    if (name == "--done-list") {
+        if (value.empty()) {
+            *error = name + ": needs a file name";
+            return BatchResult::Bad;
+        }
+        opts.doneList = value;
+        return BatchResult::Taken;
     }
     if (name == "--output-dir") {
         struct stat st;
@@ -100,6 +110,10 @@ std::string BatchHelp(unsigned allowed)
     if (allowed & kOptOutputDir)
         h += "  --output-dir DIR  write the results into DIR under the same names and leave\n"
              "                    the originals alone; every file is written there\n";
+    if (allowed & kOptDoneList)
+        h += "  --done-list FILE  append the name of each file to FILE once its new content\n"
+             "                    is on disk, so that a run cut short can skip them\n"
+             "                    when run again\n";
     if (allowed & kOptDryRun)
         h += "  -n, --dry-run     write nothing; print for each file what would happen\n"
              "                    (write or unchanged), the predicted peak after the edits\n"

@@ -20,6 +20,7 @@ struct BatchOptions {
     bool dryRun = false;
     unsigned jobs = 0; // 0: the number of cores
     std::string outputDir;
+    std::string doneList; // --done-list FILE
 };
 
 // Which batch options a command takes.
@@ -29,6 +30,7 @@ enum BatchOption : unsigned {
     kOptDryRun = 4,
     kOptJobs = 8,
     kOptOutputDir = 16,
+    kOptDoneList = 32,
 };
 
 enum class BatchResult { NotABatchOption, Taken, Bad };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Commands.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -22,11 +23,13 @@
 #include "cli/LoudnessCommand.h"
 #include "cli/Play.h"
 #include "cli/Report.h"
+#include "cli/DoneList.h"
 #include "cli/Signals.h"
 #include "cli/TermProgress.h"
 #include "cli/Texts.h"
 #include "jobs/Jobs.h"
 #include "jobs/Messages.h"
+#include "jobs/OutputFile.h"
 #include "cli/InfoJson.h"
 #include "wave/RowTexts.h"
 #include "wave/SampleFormat.h"
@@ -177,6 +180,14 @@ std::string BaseName(const std::string& path)
 
 struct SaveCounts {
     std::atomic<size_t> written{0}, unchanged{0}, failed{0};
+    CDoneList* done = nullptr;
+    // Each file that became durable, as named by the user.
+    void Written(const std::string& name)
+    {
+        ++written;
+        if (done)
+            done->Add(name);
+    }
 };
 
 // Files saved in place, a run of them at a time through one batch job, so
@@ -212,7 +223,7 @@ void SaveInPlace(const std::vector<std::string>& files, const Edits& edits, unsi
         errno = 0;
         RunSaveBatch(clips, p, {.onDone = [&](size_t k, const Result& r) {
             if (r) {
-                ++counts.written;
+                counts.Written(files[which[k]]);
             } else {
                 ++counts.failed;
                 ReportJob(files[which[k]], Job::Save, r);
@@ -231,6 +242,14 @@ int RunSave(const std::vector<std::string>& files, const Edits& albumEdits, cons
     if (!ResolveAlbum(files, albumEdits, progress, edits))
         return kExitFailed;
     SaveCounts counts;
+    CDoneList doneList;
+    if (!opts.doneList.empty() && !opts.dryRun) {
+        if (!doneList.Open(opts.doneList)) {
+            ReportError(opts.doneList, "cannot write the list of files done", ErrnoText(errno));
+            return kExitFailed;
+        }
+        counts.done = &doneList;
+    }
     COrderedOutput out(files.size());
     if (opts.outputDir.empty() && !opts.dryRun) {
         SaveInPlace(files, edits, Jobs(opts), bar, progress, counts);
@@ -268,20 +287,33 @@ int RunSave(const std::vector<std::string>& files, const Edits& albumEdits, cons
             }
             errno = 0;
             // The trims are set already; they are not set a second time.
-            Result r = RunExportRegion(clip, target, p);
+            Result r = opts.outputDir.empty() ? Result::Success() : RefuseLinkEntry(target);
+            if (r)
+                r = RunExportRegion(clip, target, p);
             if (r) {
-                ++counts.written;
+                counts.Written(path);
             } else {
                 ++counts.failed;
                 ReportJob(target, Job::Export, r);
             }
         });
     }
-    if (!opts.quiet && !CaughtSignal()) {
+    if (!doneList.Close())
+        ReportError(opts.doneList, "cannot write the list of files done", ErrnoText(errno));
+    // After an interrupt too: what was done, and what was not even begun.
+    if (!opts.quiet) {
+        const size_t untouched =
+            files.size() - std::min(files.size(), counts.written + counts.unchanged + counts.failed);
+        std::string summary = std::string(opts.dryRun ? "dry run: " : "") +
+                              std::to_string(counts.written.load()) + " " +
+                              (opts.dryRun ? "to write" : "written") + ", " +
+                              std::to_string(counts.unchanged.load()) + " unchanged, " +
+                              std::to_string(counts.failed.load()) + " failed";
+        if (CaughtSignal())
+            summary += ", " + std::to_string(untouched) + " untouched";
         std::lock_guard<std::mutex> lock(OutputMutex());
-        std::fprintf(stderr, "%s%zu %s, %zu unchanged, %zu failed\n", opts.dryRun ? "dry run: " : "",
-                     counts.written.load(), opts.dryRun ? "to write" : "written",
-                     counts.unchanged.load(), counts.failed.load());
+        std::fprintf(stderr, "%s\n", summary.c_str());
+        std::fflush(stderr);
     }
     return counts.failed ? kExitFailed : kExitOk;
 }
@@ -387,7 +419,7 @@ std::vector<std::string> DropDuplicates(const std::vector<std::string>& files)
 const Command kCommands[] = {
     {"info", texts::kCliHelpInfo, false, kOptJson, 1, SIZE_MAX, RunInfo},
     {"peak", texts::kCliHelpPeak, true, kOptJson | kOptJobs | kOptQuiet, 1, SIZE_MAX, RunPeak},
-    {"save", texts::kCliHelpSave, true, kOptOutputDir | kOptDryRun | kOptJobs | kOptQuiet, 1,
+    {"save", texts::kCliHelpSave, true, kOptOutputDir | kOptDoneList | kOptDryRun | kOptJobs | kOptQuiet, 1,
      SIZE_MAX, RunSave},
     {"export", texts::kCliHelpExport, true, kOptQuiet, 2, 2, RunExportCommand},
     {"join", texts::kCliHelpJoin, true, kOptQuiet, 2, SIZE_MAX, RunJoinCommand},

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "Errors.h"
 
+#include "cli/QuoteName.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -28,9 +30,10 @@ void SetStatusLine(IStatusLine* line)
 
 void ReportError(const std::string& subject, const char* message, const std::string& reason)
 {
-    std::string line = subject + ": " + message;
+    // Names with control characters never reach the terminal raw.
+    std::string line = QuoteName(subject) + ": " + message;
     if (!reason.empty())
-        line += ": " + reason;
+        line += ": " + EscapeControls(reason);
     line += '\n';
     std::lock_guard<std::mutex> lock(OutputMutex());
     if (g_status)
@@ -67,7 +70,10 @@ std::string ReasonForInput(const std::string& path)
         return errno == ENOENT ? "No such file" : ErrnoText(errno);
     if (S_ISDIR(st.st_mode))
         return "Is a directory";
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A FIFO or a device is never opened: that could block or act.
+    if (!S_ISREG(st.st_mode))
+        return "not a regular file";
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return ErrnoText(errno);
     unsigned char head[12] = {};

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
-// Feeds arbitrary bytes to the WAV reader as a file, then reads the whole
-// trimmed region through the envelope and scans its peak, with edits taken
-// from the input itself; then saves, exports and joins it into a temporary
-// folder, where nothing but the outputs may be left.
+// Feeds arbitrary bytes to the WAV reader as a file: first to the metadata
+// scan and the parsers of every chunk it keeps (cue, adtl, INFO, smpl, bext,
+// plst through the rules that follow a region), then to the clip, whose
+// whole trimmed region is read through the envelope and its peak scanned,
+// with edits taken from the input itself; then saves, exports and joins it
+// into a temporary folder, where nothing but the outputs may be left.
 #include <cstdint>
 #include <cstdlib>
 #include <dirent.h>
@@ -10,6 +12,8 @@
 #include <unistd.h>
 
 #include "jobs/Jobs.h"
+#include "jobs/Metadata.h"
+#include "wave/Chunks.h"
 #include "platform/Progress.h"
 #include "wave/SampleFormat.h"
 #include "wave/WaveFile.h"
@@ -158,12 +162,42 @@ void RunJobs(const std::string& input, uint32_t a, uint32_t b, uint32_t c)
     ExpectOnly(folder, {"s.wav"});
 }
 
+// The metadata scan alone, as info --json and every job use it.
+void ScanMetadata(const std::string& path, uint32_t a, uint32_t b, uint32_t c)
+{
+    ChunkList list;
+    if (!ScanChunks(path, list))
+        return;
+    if (list.layout.size() > kMaxChunks)
+        std::abort();
+    for (const RiffChunk& chunk : list.chunks) {
+        if (!chunk.ByOffset() && chunk.bytes.size() > kMaxHeldChunk + 9)
+            std::abort(); // a big chunk is never read whole
+        std::vector<AdtlEntry> entries;
+        std::vector<std::pair<std::string, std::string>> texts;
+        for (const CuePoint& p : ParseCue(chunk))
+            (void)p;
+        if (ParseAdtl(chunk, entries))
+            for (const AdtlEntry& e : entries)
+                if (e.Text().size() > e.bytes.size())
+                    std::abort();
+        (void)ParseInfo(chunk, texts);
+    }
+    // The rules that follow a region read every count and offset inside.
+    const FrameRegion region{a % 4096, b % 65536};
+    const OutputChunks out = Serialize(FollowRegion(list.chunks, region, c & 1));
+    for (const OutputChunks::Copy& copy : out.copiedBefore)
+        if (copy.at > out.before.size())
+            std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static TempFile file;
     file.Set(data, size);
+    ScanMetadata(file.path, Word(data, size, 0), Word(data, size, 4), Word(data, size, 8));
 
     CWaveFile clip;
     if (!clip.SetFile(file.path))

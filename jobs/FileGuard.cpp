@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "FileGuard.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <vector>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -23,8 +25,11 @@ namespace {
 
 bool SameIdentity(const struct stat& a, const struct stat& b)
 {
+    // ctime too: a chmod, or a write whose modification time was put back,
+    // moves it, and nothing can set it back.
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
 // Read access is enough for a lock; a file this user may only write is
@@ -36,6 +41,18 @@ int OpenForLock(const std::string& path)
     if (fd < 0 && errno == EACCES)
         fd = open(path.c_str(), O_WRONLY | flags);
     return fd;
+}
+
+bool InGroup(gid_t gid)
+{
+    if (gid == getegid())
+        return true;
+    const int n = getgroups(0, nullptr);
+    if (n <= 0)
+        return false;
+    std::vector<gid_t> groups(static_cast<size_t>(n));
+    const int got = getgroups(n, groups.data());
+    return got > 0 && std::find(groups.begin(), groups.begin() + got, gid) != groups.begin() + got;
 }
 
 } // namespace
@@ -98,6 +115,10 @@ Result CheckReplaceable(const std::string& path, const struct stat& st)
         return Result::Fail(Status::NotReplaceable, About(path, reasons::kReadOnly));
     if (st.st_nlink > 1)
         return Result::Fail(Status::NotReplaceable, About(path, reasons::kHardLinked));
+    // Only root can give the new file the old one's owner or a group this
+    // user is not in; otherwise the file would change hands.
+    if (geteuid() != 0 && (st.st_uid != geteuid() || !InGroup(st.st_gid)))
+        return Result::Fail(Status::NotReplaceable, About(path, reasons::kOwner));
     return Result::Success();
 }
 

@@ -55,6 +55,12 @@ RiffChunk AdtlChunk(const std::vector<AdtlEntry>& entries, bool afterData)
     return MakeChunk(ChunkId("LIST"), content, afterData);
 }
 
+bool PointsIntoSamples(const RiffChunk& c)
+{
+    return c.id == kFourCCCue || c.id == ChunkId("smpl") || c.id == ChunkId("bext") ||
+           c.id == ChunkId("plst") || ListType(c) == ChunkId("adtl");
+}
+
 bool NamesCue(const AdtlEntry& e)
 {
     return e.id == ChunkId("labl") || e.id == ChunkId("note") || e.id == ChunkId("ltxt");
@@ -179,6 +185,13 @@ std::vector<RiffChunk> FollowRegion(std::vector<RiffChunk> chunks, FrameRegion r
     for (RiffChunk& c : chunks) {
         if (DescribesOldSamples(c.id))
             continue;
+        // Too big to read and follow: kept only when nothing in it points
+        // into the samples.
+        if (c.ByOffset()) {
+            if (!PointsIntoSamples(c))
+                out.push_back(std::move(c));
+            continue;
+        }
         if (c.id == kFourCCCue) {
             const std::vector<CuePoint> points = ParseCue(c);
             const std::vector<CuePoint> moved = MovePoints(points, region, kept);
@@ -227,7 +240,10 @@ OutputChunks Serialize(const std::vector<RiffChunk>& chunks)
     OutputChunks out;
     for (const RiffChunk& c : chunks) {
         std::vector<uint8_t>& to = c.afterData ? out.after : out.before;
-        to.insert(to.end(), c.bytes.begin(), c.bytes.end());
+        if (c.ByOffset())
+            (c.afterData ? out.copiedAfter : out.copiedBefore).push_back({to.size(), c.file, c.offset, c.length});
+        else
+            to.insert(to.end(), c.bytes.begin(), c.bytes.end());
     }
     return out;
 }
@@ -281,7 +297,7 @@ Markers ClipMarkers(const std::vector<RiffChunk>& followed)
             m.points = ParseCue(c);
         else if (ParseAdtl(c, entries))
             for (AdtlEntry& e : entries)
-                if (NamesCue(e))
+                if (NamesCue(e) && e.bytes.size() >= 12)
                     m.labels.push_back(std::move(e));
     }
     return m;

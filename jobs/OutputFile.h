@@ -40,6 +40,15 @@ void SetFileSystemOps(CFileSystemOps* ops);
 // a link keeps pointing where it did and its target is what gets replaced.
 // A dangling link resolves to the name it points at.
 std::string ResolveLinks(const std::string& path);
+// The same under the kernel's rule for protected symbolic links: a link in
+// a sticky, world-writable folder is followed only when its owner is this
+// user or the folder's owner. NotReplaceable with the reason otherwise.
+Result ResolveLinksSafely(const std::string& path, std::string& resolved);
+// Whether a link at path (in folder st of its folder) may be followed.
+bool MayFollowLink(const struct stat& link, const struct stat& folder);
+// A name inside a folder the user named for outputs: a link there would
+// write elsewhere, so it is refused (NotReplaceable with the reason).
+Result RefuseLinkEntry(const std::string& path);
 
 // The folder that holds path ("." for a bare name).
 std::string FolderOf(const std::string& path);
@@ -107,6 +116,7 @@ private:
     Result CheckIdentities() const;
     Result Seal();
 
+    Result m_resolved; // why the output's links may not be followed
     std::string m_target;
     std::string m_temp;
     CFileGuard m_lock;

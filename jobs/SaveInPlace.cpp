@@ -3,6 +3,8 @@
 // completely beside the old one and renamed over it, so a failure at any
 // step leaves the old file and the clip's edits as they were.
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <sys/stat.h>
 #include <thread>
@@ -139,6 +141,15 @@ public:
         Finish();
     }
 
+    bool Empty() const { return m_open.empty() && m_flushing.empty(); }
+
+    // CommitAll, and the replaced files closed, so that their blocks are free.
+    void CommitAndFree()
+    {
+        CommitAll();
+        Retire();
+    }
+
 private:
     struct Save {
         size_t index;
@@ -225,6 +236,13 @@ private:
     std::thread m_closer;
 };
 
+bool IsNoSpace(const Result& r)
+{
+    return r.status == Status::WriteFailed &&
+           (r.reason.find(std::strerror(ENOSPC)) != std::string::npos ||
+            r.reason.find(std::strerror(EDQUOT)) != std::string::npos);
+}
+
 } // namespace
 
 Result RunSave(CWaveFile& clip, IProgress& progress)
@@ -274,6 +292,15 @@ std::vector<Result> RunSaveBatch(std::span<CWaveFile* const> clips, IProgress& p
         {
             CProgressScope scope(progress);
             r = WriteSaved(clip, *target, scope, block.get(), &wrote, &written);
+        }
+        // A full disk: the group's files go in first, freeing the old ones'
+        // blocks, then this file is tried once more alone, as a save of it
+        // by itself would have been.
+        if (!r && IsNoSpace(r) && !pending.Empty()) {
+            target = std::make_unique<CAtomicOutput>(clip.Path());
+            pending.CommitAndFree();
+            CProgressScope scope(progress);
+            r = WriteSaved(clip, *target, scope, block.get(), &wrote);
         }
         if (!r || !wrote) {
             stopped = r.status == Status::Cancelled;

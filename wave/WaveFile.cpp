@@ -6,6 +6,7 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "platform/ChunkWalker.h"
 #include "platform/LittleEndian.h"
 #include "wave/Player.h"
 #include "wave/SampleFormat.h"
@@ -21,42 +22,6 @@ bool IsUsableFormat(const WaveFormat& wfx)
     WaveFormat parsed;
     return ParseFormat(rec, FormatRecordSize(wfx), parsed).Ok();
 }
-
-namespace {
-
-// The RIFF form of a file: plain RIFF, or RF64/BW64 whose sizes are in "ds64".
-// dataSize64 is the data size that a data chunk of size 0xFFFFFFFF means.
-Result FindWaveForm(std::unique_ptr<CRiffFile>& f, ChunkInfo& riff, uint64_t& dataSize64)
-{
-    riff = ChunkInfo{};
-    riff.fccType = kFourCCWave;
-    uint8_t head[12];
-    const bool whole = f->Read(head, 12) == 12;
-    const uint32_t id = whole ? GetLE32(head) : 0;
-    if (!whole || (id != kFourCCRf64 && id != kFourCCBw64) || GetLE32(head + 8) != kFourCCWave) {
-        // Plain RIFF is searched from the start again, as it always was.
-        f->Rewind();
-        if (f->Descend(riff, nullptr, kFindRiff) == 0)
-            return Result::Success();
-        if (id == MakeFourCC('R', 'I', 'F', 'X'))
-            return Result::Fail(Status::NotWave, "big-endian RIFX files are not supported");
-        return Result::Fail(Status::NotWave, "no RIFF form of type WAVE");
-    }
-    CRiffFile& file = *f;
-    riff.ckid = id;
-    riff.cksize = GetLE32(head + 4);
-    riff.dwDataOffset = 8;
-    ChunkInfo ds64;
-    ds64.ckid = kFourCCDs64;
-    uint8_t sizes[24];
-    if (file.Descend(ds64, &riff, kFindChunk) != 0 || ds64.cksize < 24 || file.Read(sizes, 24) != 24)
-        return Result::Fail(Status::NotWave, "an RF64 file without a ds64 chunk");
-    dataSize64 = uint64_t(GetLE32(sizes + 8)) | uint64_t(GetLE32(sizes + 12)) << 32;
-    file.Ascend(ds64);
-    return Result::Success();
-}
-
-} // namespace
 
 namespace {
 
@@ -87,31 +52,40 @@ Result OpenWave(const std::string& path, std::unique_ptr<CRiffFile>& file, ClipI
             return Result::Fail(Status::OpenFailed, "not a regular file");
         return Result::Fail(Status::OpenFailed, err ? std::strerror(err) : "cannot be opened");
     }
-    ChunkInfo riff;
-    uint64_t dataSize64 = 0;
-    if (Result r = FindWaveForm(f, riff, dataSize64); !r)
+    // The one chunk walk of the project: sizes checked, forward only.
+    RiffLayout layout;
+    if (Result r = WalkRiff(f->Fd(), layout); !r)
         return r;
-    ChunkInfo sub;
-    sub.ckid = kFourCCFmt;
-    if (f->Descend(sub, &riff, kFindChunk) != 0)
+    const long fmt = layout.Find(kFourCCFmt);
+    if (fmt < 0)
         return Result::Fail(Status::NotWave, "no \"fmt \" chunk");
+    const WalkedChunk& fc = layout.chunks[size_t(fmt)];
     uint8_t rec[40];
-    const uint32_t want = sub.cksize < sizeof rec ? sub.cksize : uint32_t(sizeof rec);
-    if (f->Read(rec, int32_t(want)) != int32_t(want))
+    const uint32_t want = uint32_t(std::min<uint64_t>(fc.size, sizeof rec));
+    if (!ReadExact(f->Fd(), rec, want, fc.offset + 8))
         return Result::Fail(Status::NotWave, "the \"fmt \" chunk cannot be read");
     WaveFormat wfx;
     if (Result r = ParseFormat(rec, want, wfx); !r)
         return r;
-    f->Ascend(sub);
-    sub = ChunkInfo{};
-    sub.ckid = kFourCCData;
-    if (f->Descend(sub, &riff, kFindChunk) != 0)
+    const long data = layout.Find(kFourCCData, size_t(fmt) + 1);
+    if (data < 0)
         return Result::Fail(Status::NotWave, "no \"data\" chunk after the \"fmt \" chunk");
-    uint64_t dataSize = sub.cksize;
-    if (riff.ckid != kFourCCRiff && sub.cksize == UINT32_MAX)
-        dataSize = dataSize64;
+    const WalkedChunk& dc = layout.chunks[size_t(data)];
+    const uint64_t dataSize = dc.size;
     if (dataSize == 0)
         return Result::Fail(Status::NotWave, "the \"data\" chunk is empty");
+    ChunkInfo riff;
+    riff.ckid = layout.form;
+    riff.cksize = layout.formSize;
+    riff.fccType = kFourCCWave;
+    riff.dwDataOffset = layout.formOffset + 8;
+    ChunkInfo sub;
+    sub.ckid = kFourCCData;
+    sub.cksize = dc.sizeField;
+    sub.dwDataOffset = dc.offset + 8;
+    f->Rewind();
+    if (f->Seek(int64_t(sub.dwDataOffset)) != 0)
+        return Result::Errno(Status::ReadFailed);
     struct stat st {};
     if (fstat(f->Fd(), &st) != 0)
         return Result::Errno(Status::OpenFailed);
@@ -197,17 +171,39 @@ namespace {
 constexpr uint64_t kDs64Offset = 20; // data of the "ds64" chunk that follows "RF64", size, "WAVE"
 constexpr uint32_t kDs64Size = 28;   // three 64-bit sizes and an empty table
 
-bool WriteBytes(CRiffFile& out, const std::vector<uint8_t>* bytes)
+bool WriteBytes(CRiffFile& out, const std::vector<uint8_t>& bytes, size_t from, size_t to)
 {
-    if (!bytes)
-        return true;
-    for (size_t at = 0; at < bytes->size();) {
-        const int32_t n = int32_t(std::min<size_t>(bytes->size() - at, 1u << 20));
-        if (out.Write(bytes->data() + at, n) != n)
+    for (size_t at = from; at < to;) {
+        const int32_t n = int32_t(std::min<size_t>(to - at, 1u << 20));
+        if (out.Write(bytes.data() + at, n) != n)
             return false;
         at += size_t(n);
     }
     return true;
+}
+
+bool WriteBytes(CRiffFile& out, const std::vector<uint8_t>* bytes,
+                const std::vector<OutputChunks::Copy>* copies = nullptr)
+{
+    if (!bytes)
+        return true;
+    size_t at = 0;
+    if (copies)
+        for (const OutputChunks::Copy& c : *copies) {
+            if (c.at < at || c.at > bytes->size() || !WriteBytes(out, *bytes, at, c.at) ||
+                !CopyFromFile(out, c.file, c.offset, c.length))
+                return false;
+            at = c.at;
+        }
+    return WriteBytes(out, *bytes, at, bytes->size());
+}
+
+uint64_t CopiedBytes(const std::vector<OutputChunks::Copy>& copies)
+{
+    uint64_t n = 0;
+    for (const OutputChunks::Copy& c : copies)
+        n += c.length;
+    return n;
 }
 
 } // namespace
@@ -220,7 +216,9 @@ bool WriteWaveHeader(CRiffFile& out, const WaveFormat& wfx, ChunkInfo& riff, Chu
     const uint32_t fmtSize = FormatRecordSize(wfx);
     const bool fact = NeedsFact(wfx);
     // Everything the RIFF size counts besides the data and its pad byte.
-    const uint64_t extra = chunks ? chunks->before.size() + chunks->after.size() : 0;
+    const uint64_t extra = chunks ? chunks->before.size() + chunks->after.size() +
+                                        CopiedBytes(chunks->copiedBefore) + CopiedBytes(chunks->copiedAfter)
+                                  : 0;
     const uint64_t overhead = 4 + 8 + fmtSize + (fact ? 12 : 0) + 8 + extra;
     const bool rf64 = overhead + expectedData + (expectedData & 1) > UINT32_MAX;
     riff.fccType = kFourCCWave;
@@ -250,7 +248,7 @@ bool WriteWaveHeader(CRiffFile& out, const WaveFormat& wfx, ChunkInfo& riff, Chu
         return false;
     if (out.Ascend(sub) != 0)
         return false;
-    if (!WriteBytes(out, chunks ? &chunks->before : nullptr))
+    if (!WriteBytes(out, chunks ? &chunks->before : nullptr, chunks ? &chunks->copiedBefore : nullptr))
         return false;
     if (fact) {
         // The count is filled in when the output is finished.
@@ -276,13 +274,14 @@ bool FinishWaveOutput(CRiffFile& out, const WaveFormat& wfx, ChunkInfo& riff, Ch
     const uint64_t data = out.Tell() - sub.dwDataOffset;
     const uint64_t frames = wfx.nBlockAlign ? data / wfx.nBlockAlign : 0;
     const std::vector<uint8_t>* after = chunks ? &chunks->after : nullptr;
+    const std::vector<OutputChunks::Copy>* copied = chunks ? &chunks->copiedAfter : nullptr;
     if (riff.ckid == kFourCCRf64) {
         if (data & 1) {
             uint8_t pad = 0;
             if (out.Write(&pad, 1) != 1)
                 return false;
         }
-        if (!WriteBytes(out, after))
+        if (!WriteBytes(out, after, copied))
             return false;
         uint8_t sizes[24];
         const uint64_t values[3] = {out.Tell() - 8, data, frames};
@@ -294,7 +293,7 @@ bool FinishWaveOutput(CRiffFile& out, const WaveFormat& wfx, ChunkInfo& riff, Ch
             return false;
         sub.dwFlags &= ~kChunkDirty;
         riff.dwFlags &= ~kChunkDirty;
-    } else if (out.Ascend(sub) != 0 || !WriteBytes(out, after) || out.Ascend(riff) != 0) {
+    } else if (out.Ascend(sub) != 0 || !WriteBytes(out, after, copied) || out.Ascend(riff) != 0) {
         return false;
     }
     if (NeedsFact(wfx)) {

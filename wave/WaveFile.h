@@ -30,6 +30,15 @@ constexpr int kPlayBuffers = 8;
 struct OutputChunks {
     std::vector<uint8_t> before;
     std::vector<uint8_t> after;
+    // Chunks too big to hold, copied from their file into before or after
+    // at byte `at` of it.
+    struct Copy {
+        size_t at = 0;
+        std::string file;
+        uint64_t offset = 0;
+        uint64_t length = 0;
+    };
+    std::vector<Copy> copiedBefore, copiedAfter;
 };
 
 // What a file was when it was listed: a job or a playback reads it only while
