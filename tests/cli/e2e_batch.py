@@ -303,7 +303,8 @@ def case_progress_fits_terminal(d):
         master, slave = pty.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, width, 0, 0))
         proc = subprocess.Popen([e2e.CLI, "save", "-j", jobs, "--level", "999", *files],
-                                stdout=subprocess.PIPE, stderr=slave)
+                                stdout=subprocess.PIPE, stderr=slave,
+                                env=dict(os.environ, TERM="xterm"))
         os.close(slave)
         out = b""
         while True:
