@@ -117,6 +117,12 @@ def case_write_errors(d):
             p = subprocess.run([e2e.CLI, *args], stdout=full, stderr=subprocess.PIPE, env=ENV)
         check(p.returncode == 2, "%s > /dev/full exited %d" % (args, p.returncode))
         check(p.stderr.decode().endswith(want), "%s: %r" % (args, p.stderr.decode()))
+    # Standard error full: its messages are lost, the status says so.
+    for args, status in ((["info", os.path.join(d, "missing.wav")], 2), (["save", "--level", "900", a], 2),
+                         (["info", a], 0)):
+        with open("/dev/full", "wb") as full:
+            p = subprocess.run([e2e.CLI, *args], stdout=subprocess.PIPE, stderr=full, env=ENV)
+        check(p.returncode == status, "%s 2> /dev/full exited %d" % (args, p.returncode))
 
 
 def case_every_failure_has_a_reason(d):
