@@ -99,7 +99,6 @@ inline constexpr const char* kCliOutputDirIsSource = "the output folder holds th
 inline constexpr const char* kCliNoOutputDir = "the output folder cannot be made";
 inline constexpr const char* kCliNotADirectory = "Not a directory";
 inline constexpr const char* kCliTwoNamed = "two files named";
-inline constexpr const char* kCliOutputTwice = "the output is given twice (-o and a first name)";
 inline constexpr const char* kCliNamedTwice = "named twice";
 inline constexpr const char* kCliNotJoined = "not joined, as another of the files failed";
 inline constexpr const char* kCliNoCommand = "no command given";
