@@ -2,6 +2,12 @@
 #include "Predict.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <unistd.h>
+
+#include "jobs/CopyClip.h"
+#include "jobs/Metadata.h"
+#include "jobs/OutputFile.h"
 
 #include "wave/SampleFormat.h"
 
@@ -26,6 +32,33 @@ int64_t PredictPeak(CWaveFile& clip, IProgress& progress)
         scope.Step(done);
     }
     return got < 0 ? -1 : peak;
+}
+
+Result CheckWrite(const CWaveFile& clip, const std::string& target, bool inPlace)
+{
+    if (!inPlace && IsSameFile(clip.m_strPath, target))
+        return Result::Fail(Status::SameFile);
+    if (clip.RegionLength() == 0)
+        return RefuseEmptyRegion(clip);
+    // In place the target's own exclusive lock stands for the source's.
+    CFileGuard source;
+    if (!inPlace) {
+        Result r = LockSource(source, clip.m_strPath);
+        if (!r)
+            return r;
+    }
+    CAtomicOutput output(target);
+    Result r = output.Begin(inPlace);
+    if (!r)
+        return r;
+    // The new file is made beside the target; a folder still to be made
+    // (--output-dir in a dry run) is made in the nearest one that exists.
+    std::string folder = FolderOf(ResolveLinks(target));
+    while (access(folder.c_str(), F_OK) != 0 && errno == ENOENT && folder != "/" && folder != ".")
+        folder = FolderOf(folder);
+    if (access(folder.c_str(), W_OK | X_OK) != 0)
+        return Result::Errno(Status::WriteFailed);
+    return Result::Success();
 }
 
 } // namespace kadrune::cli
