@@ -36,14 +36,14 @@ int64_t PredictPeak(CWaveFile& clip, IProgress& progress)
 
 Result CheckWrite(const CWaveFile& clip, const std::string& target, bool inPlace)
 {
-    if (!inPlace && IsSameFile(clip.m_strPath, target))
+    if (!inPlace && IsSameFile(clip.Path(), target))
         return Result::Fail(Status::SameFile);
     if (clip.RegionLength() == 0)
         return RefuseEmptyRegion(clip);
     // In place the target's own exclusive lock stands for the source's.
     CFileGuard source;
     if (!inPlace) {
-        Result r = LockSource(source, clip.m_strPath);
+        Result r = LockSource(source, clip.Path());
         if (!r)
             return r;
     }

@@ -300,7 +300,7 @@ std::vector<Result> RunSaveBatch(std::span<CWaveFile* const> clips, IProgress& p
             target = std::make_unique<CAtomicOutput>(clip.Path());
             pending.CommitAndFree();
             CProgressScope scope(progress);
-            r = WriteSaved(clip, *target, scope, block.get(), &wrote);
+            r = WriteSaved(clip, *target, scope, block.get(), &wrote, &written);
         }
         if (!r || !wrote) {
             stopped = r.status == Status::Cancelled;

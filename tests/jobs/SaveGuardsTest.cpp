@@ -96,7 +96,7 @@ TEST_F(SaveGuards, AFailedFolderFlushInABatchIsNoSuccess)
     CQuietProgress quiet;
     std::vector<Status> heard(3, Status::Ok);
     const std::vector<Result> results =
-        RunSaveBatch(f.Clips(), quiet, [&](size_t i, const Result& r) { heard[i] = r.status; });
+        RunSaveBatch(f.Clips(), quiet, {.onDone = [&](size_t i, const Result& r) { heard[i] = r.status; }});
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(Status::WriteFailed, results[i].status) << i;
         EXPECT_EQ(Status::WriteFailed, heard[i]) << i;
@@ -210,10 +210,10 @@ TEST_F(SaveGuards, TheTemporaryFileIsLockedWhileItIsWritten)
 // Creates a file at the output's name just before the rename.
 class RacingOps : public CFileSystemOps {
 public:
-    int Rename(const std::string& from, const std::string& to) override
+    int Rename(const std::string& from, const std::string& to, RenameMode mode) override
     {
         WriteAll(to, planted);
-        return CFileSystemOps::Rename(from, to);
+        return CFileSystemOps::Rename(from, to, mode);
     }
     Bytes planted = {'m', 'i', 'n', 'e'};
 };
