@@ -103,23 +103,25 @@ TEST_F(SaveGuards, AFailedFolderFlushInABatchIsNoSuccess)
     }
 }
 
-TEST_F(SaveGuards, ASecondClipRightAfterAGroupBoundaryIsSavedOnTopOfTheFirst)
+TEST_F(SaveGuards, ASecondClipRightAfterAGroupBoundaryWaitsThenFindsTheFileChanged)
 {
-    // 32 files fill a group; the 33rd row names the 32nd file again.
+    // 32 files fill a group; the 33rd row names the 32nd file again. It must
+    // wait for the group's rename (else it finds the file locked, InUse), then
+    // finds another file than the one listed and writes nothing.
     Files f;
     f.Make(32);
     auto again = std::make_unique<CWaveFile>();
     Load(*again, f.paths[31]);
     again->SetLevel(500);
-    const Bytes twice = RefRender(f.expected[31], FormatOf(*again), EditsOf(*again));
     f.clips.push_back(std::move(again));
     CQuietProgress quiet;
     const std::vector<Result> results = RunSaveBatch(f.Clips(), quiet);
-    for (const Result& r : results)
-        ASSERT_TRUE(r.Ok()) << r.reason;
+    for (size_t i = 0; i < 32; ++i)
+        ASSERT_TRUE(results[i].Ok()) << results[i].reason;
+    EXPECT_EQ(Status::Changed, results[32].status) << results[32].reason;
     const WrittenWav w = ParseWritten(ReadAll(f.paths[31]));
     ASSERT_TRUE(w.ok) << w.why;
-    EXPECT_EQ(twice, w.data);
+    EXPECT_EQ(f.expected[31], w.data) << "the first clip's edits, once";
 }
 
 TEST_F(SaveGuards, ManySmallFilesHoldAGroupsWorthOfDescriptorsAtMost)
