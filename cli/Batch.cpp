@@ -4,14 +4,18 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <sched.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
+#include "cli/CpuQuota.h"
 #include "cli/Edits.h"
 #include "cli/Errors.h"
+#include "cli/FilesFrom.h"
 #include "cli/TermProgress.h"
 
 namespace kadrune::cli {
@@ -49,8 +53,11 @@ BatchResult TakeBatchOption(int argc, char** argv, int& i, unsigned allowed, Bat
         return false;
     };
     if (flag(kOptQuiet, "--quiet", "-q", opts.quiet) || flag(kOptJson, "--json", nullptr, opts.json) ||
-        flag(kOptDryRun, "--dry-run", "-n", opts.dryRun))
+        flag(kOptDryRun, "--dry-run", "-n", opts.dryRun) ||
+        flag(allowed | 1u, "--null", "-0", opts.filesFromNul))
         return BatchResult::Taken;
+    if (BatchResult r = TakeListOption(argc, argv, i, allowed, opts, error); r != BatchResult::NotABatchOption)
+        return r;
 
     std::string name, value;
     bool inlineValue = false;
@@ -109,6 +116,11 @@ std::string BatchHelp(unsigned allowed)
              "                    each file is still replaced atomically\n";
     if (allowed & kOptJson)
         h += "  --json            print the results as one JSON array of objects\n";
+    if (allowed & kOptShard)
+        h += "  --shard K/N       only every N-th file of the session, from the K-th (0-based);\n"
+             "                    each shard keeps a journal of its own\n";
+    h += "  --files-from FILE read more file names from FILE, one a line (-: standard input)\n"
+         "  -0, --null        the names of --files-from end in NUL, not a new line\n";
     if (allowed & kOptQuiet)
         h += "  -q, --quiet       no progress bar and no summary; errors are still printed\n";
     return h;
@@ -116,11 +128,17 @@ std::string BatchHelp(unsigned allowed)
 
 unsigned CoreCount()
 {
+    unsigned cores = 0;
     cpu_set_t set;
     if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
-        return unsigned(CPU_COUNT(&set));
+        cores = unsigned(CPU_COUNT(&set));
     long n = sysconf(_SC_NPROCESSORS_ONLN);
-    return n > 0 ? unsigned(n) : 1;
+    if (!cores)
+        cores = n > 0 ? unsigned(n) : 1;
+    std::ifstream self("/proc/self/cgroup");
+    std::stringstream text;
+    text << self.rdbuf();
+    return DefaultJobs(cores, CgroupCpuLimit(text.str(), "/sys/fs/cgroup"));
 }
 
 void RunFiles(const std::vector<std::string>& files, unsigned jobs, CTermProgress* bar,

@@ -20,6 +20,9 @@ struct BatchOptions {
     bool dryRun = false;
     unsigned jobs = 0; // 0: the number of cores
     std::string outputDir;
+    unsigned shardIndex = 0, shardCount = 0; // --shard K/N; 0: no shard
+    std::string filesFrom;                   // --files-from; "-": standard input
+    bool filesFromNul = false;               // -0: its names end in NUL
 };
 
 // Which batch options a command takes.
@@ -29,19 +32,21 @@ enum BatchOption : unsigned {
     kOptDryRun = 4,
     kOptJobs = 8,
     kOptOutputDir = 16,
+    kOptShard = 32,
 };
 
 enum class BatchResult { NotABatchOption, Taken, Bad };
 
 // Takes one batch option at argv[i] ("-j N", "-jN", "--jobs=N", "--output-dir DIR", ...)
-// that `allowed` lets the command take, moving i past it.
+// that `allowed` lets the command take, moving i past it. --files-from and -0
+// every command takes.
 BatchResult TakeBatchOption(int argc, char** argv, int& i, unsigned allowed, BatchOptions& opts,
                             std::string* error);
 
 // The help lines of the options in `allowed`.
 std::string BatchHelp(unsigned allowed);
 
-// The cores this process may run on.
+// The cores this process may run on, no more than its cgroup's CPU quota allows.
 unsigned CoreCount();
 
 // Runs work(i, progress) for every file, at most `jobs` at once. Entries that

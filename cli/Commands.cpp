@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "KadruneVersion.h"
+#include "cli/Apply.h"
 #include "cli/Batch.h"
+#include "cli/FilesFrom.h"
 #include "cli/Edits.h"
 #include "cli/Errors.h"
 #include "cli/Json.h"
@@ -393,6 +395,8 @@ const Command kCommands[] = {
     {"join", texts::kCliHelpJoin, true, kOptQuiet, 2, SIZE_MAX, RunJoinCommand},
     {"play", texts::kCliHelpPlay, true, 0, 1, 1, RunPlayCommand},
     {"loudness", texts::kCliHelpLoudness, true, kOptJson, 1, SIZE_MAX, RunLoudnessCommand},
+    {"apply", kApplyHelp, false,
+     kOptOutputDir | kOptDryRun | kOptJobs | kOptQuiet | kOptJson | kOptShard, 1, SIZE_MAX, RunApply},
 };
 
 std::string HelpText(const Command& cmd)
@@ -445,7 +449,7 @@ int Main(int argc, char** argv)
             cmd = &c;
     // As early as can be, so that an interrupt always finds them.
     const bool writes = cmd && (cmd->run == RunSave || cmd->run == RunExportCommand ||
-                                cmd->run == RunJoinCommand);
+                                cmd->run == RunJoinCommand || cmd->run == RunApply);
     if (writes)
         CatchStopSignals();
     if (!cmd)
@@ -485,6 +489,11 @@ int Main(int argc, char** argv)
             return UsageError(usage.c_str(), error);
         if (r == OptionResult::NotAnEdit)
             return UsageError(usage.c_str(), std::string(texts::kCliUnknownOption) + ": " + arg);
+    }
+    if (!opts.filesFrom.empty()) {
+        std::string error;
+        if (!ReadFilesFrom(opts.filesFrom, opts.filesFromNul, files, &error))
+            return UsageError(usage.c_str(), error);
     }
     if (files.size() < cmd->minFiles || files.size() > cmd->maxFiles)
         return UsageError(usage.c_str(), texts::kCliWrongCount);

@@ -23,6 +23,7 @@ inline constexpr const char* kCliUsage =
     "  join OUT FILE... [EDITS] write the files, each trimmed and processed, into OUT\n"
     "  play FILE [EDITS]       play the trimmed region, processed\n"
     "  loudness FILE... [EDITS] [--json]  integrated loudness, range, sample and true peak\n"
+    "  apply SESSION [FILE...] save each file of a session (or CSV) with its own edits, once\n"
     "\n"
     "'kadrune-cli COMMAND --help' describes a command; 'kadrune-cli --version'\n"
     "prints the version.\n"

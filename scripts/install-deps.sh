@@ -13,7 +13,7 @@ BUILD="build-essential cmake ninja-build pkg-config
  qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev libsdl2-dev libebur128-dev"
 TEST="libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
  sox libsox-fmt-base ffmpeg python3 xvfb xauth imagemagick
- desktop-file-utils appstream"
+ desktop-file-utils appstream parallel"
 
 [ $# -eq 0 ] && set -- runtime build test
 PKGS=""
