@@ -166,8 +166,17 @@ public:
             return false;
         }
         const LockResult lock = LockFd(m_fd, true);
-        if (lock)
+        if (lock) {
+            // A line torn by a kill is ended, so the next one stands alone.
+            struct stat st;
+            char last = '\n';
+            if (fstat(m_fd, &st) == 0 && st.st_size > 0 && pread(m_fd, &last, 1, st.st_size - 1) == 1 &&
+                last != '\n' && !Append("\n", false)) {
+                *error = ErrnoText(errno);
+                return false;
+            }
             return true;
+        }
         *error = lock.outcome == LockOutcome::Busy ? "in use by another apply of this session or shard"
                                                    : lock.reason;
         return false;

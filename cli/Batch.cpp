@@ -53,9 +53,13 @@ BatchResult TakeBatchOption(int argc, char** argv, int& i, unsigned allowed, Bat
         return false;
     };
     if (flag(kOptQuiet, "--quiet", "-q", opts.quiet) || flag(kOptJson, "--json", nullptr, opts.json) ||
-        flag(kOptDryRun, "--dry-run", "-n", opts.dryRun) ||
-        flag(allowed | 1u, "--null", "-0", opts.filesFromNul))
+        flag(kOptDryRun, "--dry-run", "-n", opts.dryRun))
         return BatchResult::Taken;
+    if (arg == "-0" || arg == "--null") {
+        opts.filesFromNul = true;
+        ++i;
+        return BatchResult::Taken;
+    }
     if (BatchResult r = TakeListOption(argc, argv, i, allowed, opts, error); r != BatchResult::NotABatchOption)
         return r;
 

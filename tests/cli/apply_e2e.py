@@ -104,7 +104,11 @@ def journal_lines(session):
     for name in sorted(os.listdir(d)):
         if name.startswith(os.path.basename(session) + ".applied") and name.endswith(".jsonl"):
             with open(os.path.join(d, name)) as f:
-                out += [(name, json.loads(l)) for l in f if l.endswith("\n")]
+                for l in f:
+                    try:
+                        out.append((name, json.loads(l)))
+                    except ValueError:
+                        pass  # torn: the reader skips it too
     return out
 
 
@@ -201,6 +205,19 @@ def case_journal_exactly_once(d):
     check(sorted(r["file"] for r in done) == ["a.wav", "b.wav"], done)
     for r in done:
         check(r["identity"] == identity(os.path.join(d, r["file"])), r)
+    # Killed between b's rename and its note: the journal has its begin only.
+    jpath = session + ".applied.jsonl"
+    with open(jpath) as f:
+        lines = f.readlines()
+    with open(jpath, "w") as f:
+        f.writelines(l for l in lines if not (json.loads(l)["file"] == "b.wav" and json.loads(l)["state"] == "done"))
+        f.write('{"file": "a.wav", "state": "do')  # a torn last line
+    p = cli("apply", session, "--json", os.path.join(d, "b.wav"))
+    check([(json.loads(l)["file"], json.loads(l)["action"]) for l in p.stdout.decode().splitlines()] ==
+          [("b.wav", "already applied")], p.stdout)
+    check(samples_of(os.path.join(d, "b.wav")) == reference(orig["b.wav"], 600, 3, 0), "b once")
+    check([r["identity"] for _, r in journal_lines(session) if r["file"] == "b.wav" and r["state"] == "done"] ==
+          [identity(os.path.join(d, "b.wav"))], "b noted again")
     # Changed after it was applied: refused too, never applied again.
     make(os.path.join(d, "a.wav"), 4000, 0)
     p = cli("apply", session, expect=1)

@@ -3,6 +3,7 @@
 // refuses, and the atomic write.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
 #include <utime.h>
