@@ -112,8 +112,9 @@ struct Item {
     Edits csvEdits;
 };
 
+// What the journals say of one file and target, in the order read.
 struct Known {
-    std::optional<JournalRecord> begin, done;
+    std::vector<JournalRecord> begins, dones;
 };
 
 std::string PairKey(const std::string& file, const std::string& target)
@@ -141,7 +142,7 @@ std::map<std::string, Known> ReadJournals(const std::string& sessionPath)
             if (!ParseJournalLine(line, r))
                 continue;
             Known& k = known[PairKey(r.file, r.target)];
-            (r.done ? k.done : k.begin) = r;
+            (r.done ? k.dones : k.begins).push_back(r);
         }
     }
     return known;
@@ -304,32 +305,56 @@ private:
     }
 
     // What a file needs, from the journals and the file as it is now. On
-    // Apply, *now is its identity.
+    // Apply, now is the source's identity.
     Outcome Classify(const Item& it, FileIdentity& now, bool& recovered)
     {
         recovered = false;
-        const Known* k = Find(it);
+        static const Known kNone;
+        const Known* found = Find(it);
+        const Known& k = found ? *found : kNone;
+        auto noted = [&](const FileIdentity& id) {
+            for (const JournalRecord& d : k.dones)
+                if (d.identity == id)
+                    return true;
+            return false;
+        };
         std::string why;
-        if (k && k->done) {
-            FileIdentity target;
-            if (session::ComputeIdentity(Target(it), target, &why) && target == k->done->identity)
-                return {Action::Already, {}, {}};
-            return {Action::Refused, texts_apply::kChanged,
-                    "changed since it was applied: " + (why.empty() ? session::IdentityChange(k->done->identity, target) : why)};
-        }
         if (!session::ComputeIdentity(it.path, now, &why))
             return {Action::Failed, "cannot be read", why};
-        if (k && k->begin && m_opts.outputDir.empty() && now != k->begin->identity) {
+        if (!m_opts.outputDir.empty()) {
+            // The source stays; its output is what was applied.
+            if (it.listed && *it.listed != now)
+                return {Action::Refused, texts_apply::kChanged, session::IdentityChange(*it.listed, now)};
+            FileIdentity target;
+            if (k.dones.empty() || !session::ComputeIdentity(Target(it), target, nullptr))
+                return {Action::Apply, {}, {}};
+            if (noted(target))
+                return {Action::Already, {}, {}};
+            return {Action::Refused, texts_apply::kChanged,
+                    "its output changed since it was applied: " + session::IdentityChange(k.dones.back().identity, target)};
+        }
+        // Exactly as listed: not applied yet (an applied file has a new time),
+        // even where a journal names an earlier session's apply.
+        if (it.listed && *it.listed == now)
+            return {Action::Apply, {}, {}};
+        if (noted(now))
+            return {Action::Already, {}, {}};
+        if (!k.dones.empty())
+            return {Action::Refused, texts_apply::kChanged,
+                    "changed since it was applied: " + session::IdentityChange(k.dones.back().identity, now)};
+        if (!k.begins.empty()) {
+            if (!it.listed && now == k.begins.back().identity)
+                return {Action::Apply, {}, {}};
             // Interrupted between its rename and its journal line: the file
             // then holds the edited data, of the size the begin line gave.
             CWaveFile clip;
-            if (clip.SetFile(it.path) && clip.m_dwDataSize == k->begin->dataBytes) {
+            if (clip.SetFile(it.path) && clip.m_dwDataSize == k.begins.back().dataBytes) {
                 recovered = true;
                 return {Action::Already, {}, {}};
             }
-            return {Action::Refused, texts_apply::kChanged, session::IdentityChange(k->begin->identity, now)};
+            return {Action::Refused, texts_apply::kChanged, session::IdentityChange(k.begins.back().identity, now)};
         }
-        if (it.listed && *it.listed != now)
+        if (it.listed)
             return {Action::Refused, texts_apply::kChanged, session::IdentityChange(*it.listed, now)};
         return {Action::Apply, {}, {}};
     }
@@ -606,6 +631,19 @@ int RunApply(const std::vector<std::string>& args, const Edits&, const BatchOpti
                                                                : !names.insert(Normal(it.path)).second;
             if (again) {
                 ReportError(it.path, "named twice", "the same file as an earlier entry; applied once, with the first entry's edits");
+                status = kExitFailed;
+                continue;
+            }
+            kept.push_back(std::move(it));
+        }
+        apply.items = std::move(kept);
+    }
+    if (!opts.outputDir.empty()) {
+        std::set<std::string> names;
+        std::vector<Item> kept;
+        for (Item& it : apply.items) {
+            if (!names.insert(BaseName(it.path)).second) {
+                ReportError(it.path, "not applied", "--output-dir: an earlier file has the same name");
                 status = kExitFailed;
                 continue;
             }

@@ -223,6 +223,14 @@ def case_journal_exactly_once(d):
     p = cli("apply", session, expect=1)
     check(b"a.wav: changed since the session was written: changed since it was applied" in p.stderr, p.stderr)
     check(samples_of(os.path.join(d, "a.wav")) == orig["a.wav"], "a left alone")
+    # The same session name written again, listing b as it is now: new edits, applied.
+    once = samples_of(os.path.join(d, "b.wav"))
+    write_session(session, [("b.wav", {"level": 2000})])
+    p = cli("apply", session, "--json")
+    check([json.loads(l)["action"] for l in p.stdout.decode().splitlines()] == ["applied"], p.stdout)
+    check(samples_of(os.path.join(d, "b.wav")) == reference(once, 2000, 0, 0), "b with the new edits")
+    p = cli("apply", session, "--json")
+    check([json.loads(l)["action"] for l in p.stdout.decode().splitlines()] == ["already applied"], p.stdout)
 
 
 def case_shards_partition(d):
