@@ -25,7 +25,11 @@ inline constexpr const char* kApplyHelp =
     "Each file is applied once: SESSION.applied.jsonl (SESSION.applied.K-of-N.jsonl\n"
     "for a shard) notes every file done, and a later run skips them as \"already\n"
     "applied\". A file that is not as the session lists it is refused as \"changed\n"
-    "since the session was written\".\n";
+    "since the session was written\".\n"
+    "Here --dry-run prints, per file, what would be done (would apply, already\n"
+    "applied, unchanged, refused) and the file it would write, separated by a tab;\n"
+    "--json prints one JSON object a line: file, path, ok, error and reason when\n"
+    "it failed, action, target.\n";
 
 int RunApply(const std::vector<std::string>& args, const Edits& edits, const BatchOptions& opts,
              IProgress& progress, CTermProgress* bar);

@@ -116,7 +116,8 @@ std::string BatchHelp(unsigned allowed)
              "                    (write or unchanged), the predicted peak after the edits\n"
              "                    and the file that would be written, separated by tabs\n";
     if (allowed & kOptJobs)
-        h += "  -j, --jobs N      work on N files at once (default: the number of cores);\n"
+        h += "  -j, --jobs N      work on N files at once (default: the cores this process\n"
+             "                    may use, within its cgroup's CPU quota);\n"
              "                    each file is still replaced atomically\n";
     if (allowed & kOptJson)
         h += "  --json            print the results as one JSON array of objects\n";
