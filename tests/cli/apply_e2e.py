@@ -341,6 +341,37 @@ def case_parallel_kill9(d):
     check(not [x for x in os.listdir(d) if x.endswith(".$$$")], "stray temporary files")
 
 
+def case_interrupt_rerun(d):
+    """SIGINT once the first results are out: the run stops with the signal's
+    status, and a second run finishes the rest, each file once."""
+    n = 150
+    orig, plan = {}, {}
+    for i in range(n):
+        name = "f%03d.wav" % i
+        orig[name] = make(os.path.join(d, name), 2000, i)
+        plan[name] = (600 + i % 4 * 100, 2 + i % 3)
+    session = os.path.join(d, "s.kadrune")
+    write_session(session, [(f, {"level": l, "skip_in": si}) for f, (l, si) in plan.items()])
+    proc = subprocess.Popen([CLI, "apply", session, "-j1", "--json"], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    first = []
+    for raw in proc.stdout:
+        if not first:
+            proc.send_signal(signal.SIGINT)
+        first.append(json.loads(raw))
+    err = proc.stderr.read()
+    check(proc.wait() == 130, "status %d: %s" % (proc.returncode, err))
+    check(err.count(b"interrupted") == 1 and b"SIGINT" in err, err)
+    check(0 < len(first) < n and all(r["ok"] for r in first), first)
+    p = cli("apply", session, "--json")
+    again = [json.loads(l) for l in p.stdout.decode().splitlines()]
+    done_first = {r["file"] for r in first}
+    check(len(again) == n, len(again))
+    for r in again:
+        check(r["action"] == ("already applied" if r["file"] in done_first else "applied"), r)
+    for f, (l, si) in plan.items():
+        check(samples_of(os.path.join(d, f)) == reference(orig[f], l, si, 0), f)
+
+
 def main():
     global CLI
     CLI = os.path.abspath(sys.argv[1])
