@@ -4,14 +4,18 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <sched.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
+#include "cli/CpuQuota.h"
 #include "cli/Edits.h"
 #include "cli/Errors.h"
+#include "cli/FilesFrom.h"
 #include "cli/TermProgress.h"
 
 namespace kadrune::cli {
@@ -37,12 +41,17 @@ std::string BatchHelp(unsigned allowed)
              "                    fail), the predicted peak after the edits as a fraction\n"
              "                    of full scale and the file that would be written, by tabs\n";
     if (allowed & kOptJobs)
-        h += "  -j, --jobs N      work on N files at once (default: the number of cores);\n"
+        h += "  -j, --jobs N      work on N files at once (default: the cores this process\n"
+             "                    may use, within its cgroup's CPU quota);\n"
              "                    each file is still replaced atomically\n";
     if (allowed & kOptJson)
         h += "  --json            one JSON object per file, one per line (JSON Lines)\n";
-    if (allowed & kOptNull)
-        h += "  -0, --null        end each file name with a NUL instead of a tab or newline\n";
+    h += "  -0, --null        end each file name with a NUL instead of a tab or newline;\n"
+         "                    the names of --files-from end in NUL too\n";
+    if (allowed & kOptShard)
+        h += "  --shard K/N       only every N-th file of the session, from the K-th (0-based);\n"
+             "                    each shard keeps a journal of its own\n";
+    h += "  --files-from FILE read more file names from FILE, one a line (-: standard input)\n";
     if (allowed & kOptQuiet)
         h += "  -q, --quiet       no progress bar and no summary; errors are still printed\n";
     return h;
@@ -50,11 +59,17 @@ std::string BatchHelp(unsigned allowed)
 
 unsigned CoreCount()
 {
+    unsigned cores = 0;
     cpu_set_t set;
     if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
-        return unsigned(CPU_COUNT(&set));
+        cores = unsigned(CPU_COUNT(&set));
     long n = sysconf(_SC_NPROCESSORS_ONLN);
-    return n > 0 ? unsigned(n) : 1;
+    if (!cores)
+        cores = n > 0 ? unsigned(n) : 1;
+    std::ifstream self("/proc/self/cgroup");
+    std::stringstream text;
+    text << self.rdbuf();
+    return DefaultJobs(cores, CgroupCpuLimit(text.str(), "/sys/fs/cgroup"));
 }
 
 void RunFiles(const std::vector<std::string>& files, unsigned jobs, CTermProgress* bar,

@@ -24,6 +24,9 @@ struct BatchOptions {
     std::string outputDir;
     std::string doneList; // --done-list FILE
     std::string output;     // join -o
+    unsigned shardIndex = 0, shardCount = 0; // --shard K/N; 0: no shard
+    std::string filesFrom;                   // --files-from; "-": standard input
+    bool filesFromNul = false;               // -0: its names end in NUL
 };
 
 // Which batch options a command takes.
@@ -37,12 +40,15 @@ enum BatchOption : unsigned {
     kOptOutput = 64,
     kOptNull = 128,
     kOptDoneList = 256,
+    kOptShard = 512,
 };
+
+enum class BatchResult { NotABatchOption, Taken, Bad };
 
 // The help lines of the options in `allowed`.
 std::string BatchHelp(unsigned allowed);
 
-// The cores this process may run on.
+// The cores this process may run on, no more than its cgroup's CPU quota allows.
 unsigned CoreCount();
 
 // Runs work(i, progress) for every file, at most `jobs` at once. Entries that

@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "KadruneVersion.h"
+#include "cli/Apply.h"
 #include "cli/Batch.h"
+#include "cli/FilesFrom.h"
 #include "cli/Edits.h"
 #include "cli/Errors.h"
 #include "cli/Json.h"
@@ -565,6 +567,8 @@ const Command kCommands[] = {
     {"play", texts::kCliHelpPlay, true, 0, 1, 1, false, RunPlayCommand},
     {"loudness", texts::kCliHelpLoudness, true, kText | kOptJobs | kOptQuiet, 1, SIZE_MAX, false,
      RunLoudness},
+    {"apply", kApplyHelp, false, kText | kOptOutputDir | kOptDryRun | kOptJobs | kOptQuiet | kOptShard, 1,
+     SIZE_MAX, true, RunApply},
 };
 
 std::string HelpText(const Command& cmd)
@@ -656,6 +660,11 @@ int Main(int argc, char** argv)
     }
     std::vector<std::string>& files = line.files;
     const BatchOptions& opts = line.opts;
+    if (!opts.filesFrom.empty()) {
+        std::string error;
+        if (!ReadFilesFrom(opts.filesFrom, opts.filesFromNul, files, &error))
+            return UsageError(cmd->name, error);
+    }
     // join without -o takes its output as the first name.
     const size_t minFiles = cmd->run == RunJoinCommand && opts.output.empty() ? 2 : cmd->minFiles;
     if (files.size() < minFiles || files.size() > cmd->maxFiles)

@@ -9,10 +9,11 @@ namespace kadrune::cli {
 
 const OptionSpec kOptionSpecs[] = {
     {"quiet", 'q', false, kOptQuiet},   {"json", 0, false, kOptJson},
-    {"null", '0', false, kOptNull},     {"dry-run", 'n', false, kOptDryRun},
+    {"null", '0', false, 0},     {"dry-run", 'n', false, kOptDryRun},
     {"jobs", 'j', true, kOptJobs},      {"output-dir", 0, true, kOptOutputDir},
     {"force", 'f', false, kOptForce},   {"output", 'o', true, kOptOutput},
-    {"done-list", 0, true, kOptDoneList},
+    {"done-list", 0, true, kOptDoneList}, {"shard", 0, true, kOptShard},
+    {"files-from", 0, true, 0},
 };
 const size_t kOptionSpecCount = sizeof kOptionSpecs / sizeof kOptionSpecs[0];
 
@@ -30,7 +31,25 @@ bool SetBatch(const OptionSpec& spec, const char* value, BatchOptions& opts, std
     else if (name == "json")
         opts.json = true;
     else if (name == "null")
-        opts.nulls = true;
+        opts.nulls = opts.filesFromNul = true;
+    else if (name == "files-from") {
+        if (!*value) {
+            *error = "--files-from: " + std::string(texts::kCliNeedsValue);
+            return false;
+        }
+        opts.filesFrom = value;
+    } else if (name == "shard") {
+        const std::string v = value;
+        const size_t slash = v.find('/');
+        int64_t k = -1, n = 0;
+        if (slash == std::string::npos || !ParseInt(v.substr(slash + 1), 1, 1000000, n) ||
+            !ParseInt(v.substr(0, slash), 0, n - 1, k)) {
+            *error = "--shard: K/N with 0 <= K < N is expected: " + v;
+            return false;
+        }
+        opts.shardIndex = unsigned(k);
+        opts.shardCount = unsigned(n);
+    }
     else if (name == "dry-run")
         opts.dryRun = true;
     else if (name == "force")
@@ -68,7 +87,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, unsigned allowed, bo
     std::string shorts = "-:h";
     for (size_t k = 0; k < kOptionSpecCount; ++k) {
         const OptionSpec& s = kOptionSpecs[k];
-        if (!(allowed & s.bit))
+        // A bit of 0: every command takes it.
+        if (s.bit && !(allowed & s.bit))
             continue;
         const int val = s.shortName ? s.shortName : kLongBatch + int(k);
         longs.push_back({s.name, s.hasValue ? required_argument : no_argument, nullptr, val});

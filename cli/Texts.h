@@ -23,6 +23,7 @@ inline constexpr const char* kCliUsage =
     "  export FILE OUT         write the trimmed region, processed, into OUT\n"
     "  join -o OUT FILE...     write the files, each trimmed and processed, into OUT\n"
     "  play FILE               play the trimmed region, processed\n"
+    "  apply SESSION [FILE...] save each file of a session (or CSV) with its own edits, once\n"
     "\n"
     "'kadrune-cli COMMAND --help' describes a command; 'kadrune-cli --version'\n"
     "prints the version.\n"

@@ -8,6 +8,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "platform/FileLock.h"
+
 namespace kadrune {
 
 std::string About(const std::string& path, const std::string& why)
@@ -72,12 +74,21 @@ Result CFileGuard::Lock(const std::string& path, bool exclusive)
         int fd = OpenForLock(path);
         if (fd < 0)
             return Result::Fail(Status::OpenFailed, About(path, std::strerror(errno)));
-        if (flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
-            const int err = errno;
+        LockResult lock = LockFd(fd, exclusive);
+        if (lock.error == EBADF && lock.outcome == LockOutcome::Failed) {
+            // An fcntl write lock needs a descriptor open for writing.
+            const int rw = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+            if (rw >= 0) {
+                close(fd);
+                fd = rw;
+                lock = LockFd(fd, exclusive);
+            }
+        }
+        if (!lock) {
             close(fd);
-            if (err == EWOULDBLOCK)
+            if (lock.outcome == LockOutcome::Busy)
                 return Result::Fail(Status::InUse, About(path, reasons::kInUse));
-            return Result::Fail(Status::OpenFailed, About(path, std::strerror(err)));
+            return Result::Fail(Status::OpenFailed, About(path, lock.reason));
         }
         struct stat held;
         if (fstat(fd, &held) != 0 || stat(path.c_str(), &named) != 0 ||

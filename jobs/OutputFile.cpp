@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "OutputFile.h"
 
+#include "platform/FileLock.h"
+
 #include <cerrno>
 #include <climits>
 #include <algorithm>
@@ -248,7 +250,7 @@ bool IsStaleTemp(const std::string& path)
     if (fd < 0)
         return false;
     struct stat st;
-    bool stale = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0;
+    bool stale = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && LockFd(fd, true).outcome == LockOutcome::Locked;
     close(fd);
     return stale;
 }
@@ -278,7 +280,7 @@ Result CAtomicOutput::Create(CWaveWriter& out, bool dollarSuffix, unsigned permi
         // The descriptor that wrote the file seals it; a lock on it tells
         // other jobs that it is not stale.
         m_fd = fcntl(out.File()->Fd(), F_DUPFD_CLOEXEC, 0);
-        if (m_fd < 0 || fstat(m_fd, &m_tempId) != 0 || flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+        if (m_fd < 0 || fstat(m_fd, &m_tempId) != 0 || !LockFd(m_fd, true)) {
             *failed = Result::Errno(Status::WriteFailed);
             out.Abandon();
             unlink(name.c_str());

@@ -14,7 +14,7 @@ BUILD="build-essential cmake ninja-build pkg-config
  nlohmann-json3-dev"
 TEST="libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
  sox libsox-fmt-base ffmpeg python3 xvfb xauth imagemagick
- desktop-file-utils appstream mandoc groff-base"
+ desktop-file-utils appstream mandoc groff-base parallel"
 
 [ $# -eq 0 ] && set -- runtime build test
 PKGS=""
