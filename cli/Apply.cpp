@@ -43,13 +43,14 @@ constexpr const char* kNotInSession = "not in the session";
 
 std::string JournalLine(const JournalRecord& r)
 {
-    CJsonWriter j;
-    j.BeginObject().Member("file", r.file).Member("target", r.target).Member("state", r.done ? "done" : "begin");
-    j.Key("identity").BeginObject().Key("size").Int(int64_t(r.identity.size));
-    j.Key("mtime_ns").Int(r.identity.mtimeNs).Member("sha256", r.identity.sha256).EndObject();
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
+    j["file"] = r.file;
+    j["target"] = r.target;
+    j["state"] = r.done ? "done" : "begin";
+    j["identity"] = {{"size", r.identity.size}, {"mtime_ns", r.identity.mtimeNs}, {"sha256", r.identity.sha256}};
     if (!r.done)
-        j.Key("data_bytes").Int(int64_t(r.dataBytes));
-    return j.EndObject().Text() + "\n";
+        j["data_bytes"] = r.dataBytes;
+    return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
 bool ParseJournalLine(const std::string& line, JournalRecord& out)
@@ -419,15 +420,14 @@ private:
         }
         std::string line;
         if (m_opts.json) {
-            CJsonWriter j;
-            j.BeginObject().Member("file", it.key).Member("path", it.path).Key("ok").Bool(!failed);
-            if (failed) {
-                j.Member("error", o.error);
-                if (!o.reason.empty())
-                    j.Member("reason", o.reason);
-            }
-            j.Member("action", ActionName(o.action, m_opts.dryRun)).Member("target", Target(it));
-            line = j.EndObject().Text() + "\n";
+            CJsonRecord rec(it.key);
+            if (failed)
+                rec.Fail(o.error + (o.reason.empty() ? std::string() : "\n" + o.reason));
+            // The session's names are relative to its folder, not to ours.
+            rec.Name("path", it.path);
+            rec.Fields()["action"] = ActionName(o.action, m_opts.dryRun);
+            rec.Name("target", Target(it));
+            line = rec.Line();
         } else if (m_opts.dryRun) {
             line = std::string(ActionName(o.action, true)) + "\t" + Target(it) + "\n";
         }
@@ -494,14 +494,14 @@ private:
             return;
         }
         errno = 0;
-        RunSaveBatch(clips, p, [&](size_t k, const Result& r) {
+        RunSaveBatch(clips, p, {.onDone = [&](size_t k, const Result& r) {
             if (r)
                 Done(which[k], Action::Applied);
             else
                 ReportJobFailure(which[k], r);
             run.done(which[k]);
             loaded[k].reset();
-        });
+        }});
     }
 
     // Into --output-dir, or a dry run: one file at a time.

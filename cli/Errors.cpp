@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "Errors.h"
 
+#include <csignal>
+
 #include "cli/QuoteName.h"
 
 #include <cerrno>
@@ -83,12 +85,17 @@ int FinishOutput(int status)
     errno = 0;
     if (std::fclose(stdout) != 0 && !g_stdoutErrno)
         g_stdoutErrno = errno ? errno : EIO;
-    if (g_stdoutErrno) {
+    // A reader that went away (EPIPE) ends the run as SIGPIPE does; a status
+    // a signal already set is kept.
+    if (g_stdoutErrno == EPIPE) {
+        status = 128 + SIGPIPE;
+    } else if (g_stdoutErrno) {
         std::fprintf(stderr, "kadrune-cli: write error: %s\n", ErrnoText(g_stdoutErrno).c_str());
-        status = 2;
+        if (status < 128)
+            status = 2;
     }
-    if (std::fflush(stderr) != 0 || std::ferror(stderr))
-        status = 2;
+    if ((std::fflush(stderr) != 0 || std::ferror(stderr)) && status < 128)
+        status = errno == EPIPE ? 128 + SIGPIPE : 2;
     return status;
 }
 

@@ -271,7 +271,7 @@ def case_files_from_odd_names(d):
     with open(lst, "wb") as f:
         f.write(b"".join(n.encode() + b"\0" for n in odd))
     p = cli("peak", "--json", "-0", "--files-from", lst)
-    check([r["file"] for r in json.loads(p.stdout)] == odd, p.stdout)
+    check([json.loads(l)["file"] for l in p.stdout.decode().splitlines()] == odd, p.stdout)
     # apply: names after the session limit the run to those files.
     session = os.path.join(d, "s.kadrune")
     write_session(session, [(n, {"level": 900}) for n in odd])

@@ -176,7 +176,7 @@ def case_links_and_owners_as_another_user(d):
     os.chown(target, nobody, nobody)
     link = os.path.join(sticky, "link.wav")
     os.symlink(target, link)
-    p = subprocess.run([e2e.CLI, "export", "--level", "500", src, link], capture_output=True,
+    p = subprocess.run([e2e.CLI, "export", "-f", "--level", "500", src, link], capture_output=True,
                        preexec_fn=as_user(nobody, nobody), timeout=LIMIT_SECONDS, env=ENV)
     check(p.returncode == 0, "the folder owner's link: %s" % p.stderr)
     check(os.path.getsize(target) > 44, "the link's target was not written")
@@ -186,7 +186,7 @@ def case_links_and_owners_as_another_user(d):
     os.lchown(link, 65533, 65533)
     before = open(target, "rb").read()
     for who in (None, as_user(nobody, nobody)):
-        p = subprocess.run([e2e.CLI, "export", src, link], capture_output=True, preexec_fn=who,
+        p = subprocess.run([e2e.CLI, "export", "-f", src, link], capture_output=True, preexec_fn=who,
                            timeout=LIMIT_SECONDS, env=ENV)
         check(p.returncode == 1, "a third user's link: rc %d %s" % (p.returncode, p.stderr))
         check(b"sticky" in p.stderr, p.stderr)
@@ -215,7 +215,7 @@ def case_fifo_refused_at_once(d):
     os.mkfifo(fifo)
     for args in (["save", "--level", "500", fifo, a], ["export", fifo, os.path.join(d, "o.wav")],
                  ["join", os.path.join(d, "j.wav"), a, fifo], ["info", fifo],
-                 ["export", a, fifo]):
+                 ["export", "-f", a, fifo]):
         p = run(args)
         check(p.returncode == 1, "%s: rc %d %s" % (args, p.returncode, p.stderr))
         check(b"not a regular file" in p.stderr, "%s: %s" % (args, p.stderr))
