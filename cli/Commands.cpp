@@ -30,6 +30,7 @@
 #include "cli/InfoJson.h"
 #include "wave/RowTexts.h"
 #include "wave/SampleFormat.h"
+#include "wave/WholeFrames.h"
 
 namespace kadrune::cli {
 
@@ -70,8 +71,12 @@ int UsageError(const char* help, const std::string& what)
 // Opens and validates a file as the list does when it is added.
 bool Load(CWaveFile& clip, const std::string& path)
 {
-    if (clip.SetFile(path))
+    if (clip.SetFile(path)) {
+        if (const uint64_t tail = DroppedTailBytes(clip))
+            ReportError(path, "note", "the data chunk ends " + std::to_string(tail) +
+                                          " bytes into a frame; only whole frames are used");
         return true;
+    }
     ReportNotWave(path, clip);
     return false;
 }

@@ -9,6 +9,7 @@
 #include "jobs/Loudness.h"
 #include "cli/Json.h"
 #include "cli/Report.h"
+#include "cli/Errors.h"
 #include "cli/Texts.h"
 
 namespace kadrune::cli {
@@ -79,6 +80,8 @@ const char* LimitName(LevelLimit limit)
     switch (limit) {
     case LevelLimit::Target: return "target";
     case LevelLimit::Ceiling: return "ceiling";
+    case LevelLimit::TooShort: return "too short";
+    case LevelLimit::NotFinite: return "not finite";
     case LevelLimit::Silent: break;
     }
     return "silent";
@@ -114,6 +117,10 @@ int RunLoudness(const std::vector<std::string>& files, const Edits& edits, IProg
         const bool json = edits.json;
         std::string integrated = Number(LoudnessAtLevel(m, level), json);
         std::string range = Number(m.range, json);
+        // No loudness is not silence: the word, and the reason after the figures.
+        const std::string why = NoLoudnessReason(m);
+        if (!why.empty() && !json)
+            integrated = range = m.notFinite ? "not finite" : "too short";
         std::string sample = Number(SamplePeakDbAtLevel(m, level), json);
         std::string truePeak = Number(TruePeakDbAtLevel(m, level), json);
         if (json) {
@@ -123,12 +130,17 @@ int RunLoudness(const std::vector<std::string>& files, const Edits& edits, IProg
                         range.c_str(), sample.c_str(), truePeak.c_str());
             if (t)
                 std::printf(", \"level\": %d, \"limit\": \"%s\"", int(t->level), LimitName(t->limit));
+            if (!why.empty())
+                std::printf(", \"no_loudness\": \"%s\", \"reason\": %s",
+                            m.notFinite ? "not finite" : "too short", JsonQuote(why).c_str());
             std::printf("}");
         } else {
             std::printf("%s\t%s\t%s\t%s\t%s", path.c_str(), integrated.c_str(), range.c_str(),
                         sample.c_str(), truePeak.c_str());
             if (t)
                 std::printf("\t%d\t%s", int(t->level), LimitName(t->limit));
+            if (!why.empty())
+                std::printf("\t%s", why.c_str());
             std::printf("\n");
         }
         first = false;
@@ -148,8 +160,10 @@ bool ResolveAlbum(const std::vector<std::string>& files, const Edits& edits, IPr
     if (!AlbumTarget(files, edits, progress, t))
         return false;
     resolved.normalizeLufs.reset();
-    if (t.limit != LevelLimit::Silent)
+    if (SetsLevel(t.limit))
         resolved.level = t.level;
+    else if (t.limit != LevelLimit::Silent)
+        ReportError("kadrune-cli", "note", "the album's level is left as it is: " + std::string(LimitName(t.limit)));
     return true;
 }
 

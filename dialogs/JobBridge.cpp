@@ -28,7 +28,7 @@ Result JoinClips(const std::vector<CWaveFile*>& clips, const std::string& path,
     return RunJoin(clips, path, progress);
 }
 
-Result ExportClip(CWaveFile& clip, uint32_t before, uint32_t after, const std::string& path,
+Result ExportClip(CWaveFile& clip, uint64_t before, uint64_t after, const std::string& path,
                   IProgress& progress)
 {
     return RunExport(clip, before, after, path, progress);
@@ -37,6 +37,11 @@ Result ExportClip(CWaveFile& clip, uint32_t before, uint32_t after, const std::s
 Result MeasureClip(CWaveFile& clip, IProgress& progress)
 {
     return MeasureLoudness(clip, progress);
+}
+
+Result MeasureForTarget(CWaveFile& clip, IProgress& progress, LoudnessInfo& out)
+{
+    return MeasureAfterFades(clip, progress, out);
 }
 
 Result AlbumLevel(const std::vector<CWaveFile*>& clips, double targetLufs, double ceilingDbtp,

@@ -37,7 +37,7 @@ std::vector<Result> SaveClips(std::span<CWaveFile* const> clips, IProgress& prog
 Result CheckJoinClips(const std::vector<CWaveFile*>& clips);
 Result JoinClips(const std::vector<CWaveFile*>& clips, const std::string& path,
                  IProgress& progress);
-Result ExportClip(CWaveFile& clip, uint32_t before, uint32_t after, const std::string& path,
+Result ExportClip(CWaveFile& clip, uint64_t before, uint64_t after, const std::string& path,
                   IProgress& progress);
 
 // Loudness: the scan that fills the clip's cache (MeasureLoudness), and the
@@ -45,6 +45,9 @@ Result ExportClip(CWaveFile& clip, uint32_t before, uint32_t after, const std::s
 // jobs/Loudness.h (LevelForTarget, WouldClip, ...) touches no file and is
 // used as it stands.
 Result MeasureClip(CWaveFile& clip, IProgress& progress);
+// The figures a loudness target is worked out from: the region with its
+// fades, as a job writes it (MeasureAfterFades).
+Result MeasureForTarget(CWaveFile& clip, IProgress& progress, LoudnessInfo& out);
 Result AlbumLevel(const std::vector<CWaveFile*>& clips, double targetLufs, double ceilingDbtp,
                   IProgress& progress, TargetLevel& out);
 

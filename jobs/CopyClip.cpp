@@ -27,7 +27,7 @@ Result OpenRegion(CWaveFile& source)
     // The trims count in the data chunk the clip was listed with; on any
     // other they would mark other bytes, or wrap.
     const uint64_t listedAt = source.m_ckSub.dwDataOffset;
-    const uint32_t listedSize = source.m_dwDataSize;
+    const uint64_t listedSize = source.m_dwDataSize;
     const WaveFormat listedFormat = source.m_wfx;
     const bool listed = listedAt != 0;
     const bool opened = source.OpenData(source.m_strPath);

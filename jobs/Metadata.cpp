@@ -237,7 +237,9 @@ Result PrepareMetadata(const CWaveFile& source, CWaveFile& out)
     ChunkList list;
     if (!ScanChunks(source.m_strPath, list))
         return Result::Success();
-    const bool changed = source.m_nLevel != 1000 || source.m_nFeedIn || source.m_nFeedOut;
+    // Loudness figures describe the whole file's samples: a trim changes
+    // them as much as a level does.
+    const bool changed = source.HasEdits();
     out.m_chunks = Serialize(FollowRegion(std::move(list.chunks), RegionOf(source), changed));
     return Result::Success();
 }

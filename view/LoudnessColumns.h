@@ -34,6 +34,7 @@ struct LoudnessNote {
     double target = 0;  // LUFS
     double ceiling = 0; // dBTP
     TargetLevel result;
+    std::string why; // why no loudness set the level (too short, NaN), else empty
 };
 
 // The level would push the measured sample peak past full scale.

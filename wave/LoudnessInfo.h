@@ -13,6 +13,11 @@ struct LoudnessInfo {
     double range = 0;      // LU
     double samplePeak = 0; // linear, 1.0 = full scale
     double truePeak = 0;   // linear, 1.0 = full scale
+    // Shorter than one 400 ms gating block: no loudness, though not silence.
+    bool tooShort = false;
+    // Float samples that are NaN or infinite: the figures mean nothing.
+    bool notFinite = false;
+    double seconds = 0; // the region measured
 };
 
 } // namespace kadrune

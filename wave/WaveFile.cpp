@@ -123,6 +123,10 @@ int CWaveFile::OpenData(const std::string& path)
         dataSize = dataSize64;
     if (dataSize == 0)
         return fail(Result::Fail(Status::NotWave, "the \"data\" chunk is empty"));
+    // Only whole frames are samples; a part frame at the end is dropped.
+    dataSize -= dataSize % wfx.nBlockAlign;
+    if (dataSize == 0)
+        return fail(Result::Fail(Status::NotWave, "the \"data\" chunk holds no whole frame"));
     m_wfx = wfx;
     m_dwDataSize = dataSize;
     m_dwDone = 0;
@@ -159,6 +163,9 @@ int32_t CWaveFile::ReadProcessed(uint8_t* buffer, uint32_t n)
     if (n > uint32_t(INT32_MAX))
         n = kBlockSize;
     int32_t r = n ? m_hmmio->Read(buffer, int32_t(n)) : 0;
+    // A file that ends inside a frame gives whole frames only.
+    if (r > 0 && m_wfx.nBlockAlign)
+        r -= r % m_wfx.nBlockAlign;
     if (r > 0)
         ApplyEnvelope(m_dwDone, r, buffer);
     m_dwDone += n;

@@ -150,7 +150,8 @@ TEST_F(SaveInPlace, WritesTheRegionWithItsEnvelopeAndResetsTheSettings)
         ExpectSaved(p, expected, c.format);
         ExpectNoEdits(clip);
         EXPECT_EQ(77, clip.m_nPeak);
-        EXPECT_EQ(c.bytes, clip.m_dwDataSize);
+        // Whole frames only: a part frame at the end is no sample.
+        EXPECT_EQ(c.bytes / c.format.Align() * c.format.Align(), clip.m_dwDataSize);
         EXPECT_FALSE(fs::exists(p.string() + ".$$$"));
 
         EXPECT_EQ(p.string(), progress.text);
