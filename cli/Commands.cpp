@@ -74,7 +74,8 @@ bool Load(CWaveFile& clip, const std::string& path)
     if (clip.SetFile(path)) {
         if (const uint64_t tail = DroppedTailBytes(clip))
             ReportError(path, "note", "the data chunk ends " + std::to_string(tail) +
-                                          " bytes into a frame; only whole frames are used");
+                                          (tail == 1 ? " byte" : " bytes") +
+                                          " into a frame; only whole frames are used");
         return true;
     }
     ReportNotWave(path, clip);

@@ -69,7 +69,9 @@ inline constexpr const char* kCliHelpExport =
 inline constexpr const char* kCliHelpJoin =
     "usage: kadrune-cli join OUT FILE... [EDITS]\n"
     "Writes the files one after another, each trimmed and processed, into OUT.\n"
-    "They must agree in channels, sample rate and bits per sample.\n";
+    "They must agree in channels, sample rate, bits per sample (integer or float)\n"
+    "and speaker layout; plain and EXTENSIBLE headers join. OUT takes the first\n"
+    "file's header.\n";
 inline constexpr const char* kCliHelpPlay =
     "usage: kadrune-cli play FILE [EDITS]\n"
     "Plays the trimmed region with its level and fades; Ctrl+C stops it.\n";

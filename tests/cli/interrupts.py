@@ -233,7 +233,10 @@ def case_odd_size_export_equals_save(d):
     cases = [(["--skip-in", "6", "--skip-out", "7"], body[4:1000 - 4])]
     for trims, expected in cases:
         write(src)
-        subprocess.run([CLI, "export"] + trims + [src, out], check=True, capture_output=True)
+        p = subprocess.run([CLI, "export"] + trims + [src, out], check=True, capture_output=True)
+        # The dropped byte is noted.
+        check(p.stderr.decode() == src + ": note: the data chunk ends 1 byte into a frame; "
+              "only whole frames are used\n", repr(p.stderr))
         subprocess.run([CLI, "save"] + trims + [src], check=True, capture_output=True)
         for path in (out, src):
             with open(path, "rb") as f:
