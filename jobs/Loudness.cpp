@@ -128,7 +128,7 @@ Result Scan(CWaveFile& clip, IProgress& progress, const ScanOptions& options,
     CProgressScope scope(progress);
     if (!scope.Begin(clip.m_strPath, length))
         return Result::Fail(Status::Cancelled);
-    if (clip.m_dwSkipIn > 0 && clip.m_hmmio->Seek(clip.m_dwSkipIn) != 0)
+    if (clip.m_dwSkipIn > 0 && clip.m_hmmio->Seek(int64_t(clip.m_dwSkipIn)) != 0)
         return Result::Errno(Status::ReadFailed);
 
     const uint32_t align = layout.blockAlign;

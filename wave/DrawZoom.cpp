@@ -44,7 +44,7 @@ int32_t SampleValue(const uint8_t* p, const SampleLayout& l)
     uint32_t u = 0;
     for (unsigned b = 0; b < l.containerBytes; ++b)
         u |= uint32_t(p[b]) << (8 * b);
-    const unsigned shift = 32 - 8 * l.containerBytes;
+    const unsigned shift = 32u - 8u * l.containerBytes;
     const int64_t s = int64_t(int32_t(u << shift)) >> (shift + (l.containerBytes * 8u - l.validBits));
     return int32_t(s / (int64_t(1) << (l.validBits - 8)));
 }

@@ -141,12 +141,12 @@ void ScaleWide(uint8_t* block, int64_t samples, int64_t gain, unsigned validBits
 template <typename T>
 void ScaleFloat(uint8_t* block, int64_t samples, double g)
 {
-    for (int64_t i = 0; i < samples; ++i) {
+    for (int64_t i = 0; i < samples; ++i, block += sizeof(T)) {
         T s;
-        std::memcpy(&s, block + sizeof(T) * i, sizeof(T));
+        std::memcpy(&s, block, sizeof(T));
         if (std::isfinite(s))
             s = T(double(s) * g / 1000.0);
-        std::memcpy(block + sizeof(T) * i, &s, sizeof(T));
+        std::memcpy(block, &s, sizeof(T));
     }
 }
 
