@@ -153,9 +153,6 @@ TEST_F(LoudnessWindowTest, CancelLeavesTheCacheAndTheLevelsAsTheyWere)
     EXPECT_TRUE(View()->prompts.messages.empty());
 }
 
-} // namespace
-} // namespace kadrune::test
-
 // A 300 ms file has no loudness: "too short" in its cell and why in its tip,
 // and Loudness Normalize leaves its level, saying why. A file with fades is
 // normalized as it will be written: saved and measured again, it reads the
@@ -189,3 +186,6 @@ TEST_F(LoudnessWindowTest, TooShortIsSaidAndFadesCountInTheTarget)
     ASSERT_EQ(Clip(row)->m_strPath, faded.toStdString());
     EXPECT_NEAR(Number(row, kLoud), -16.0, 0.1);
 }
+
+} // namespace
+} // namespace kadrune::test
