@@ -39,6 +39,7 @@
 #include "cli/InfoJson.h"
 #include "wave/RowTexts.h"
 #include "wave/SampleFormat.h"
+#include "wave/WholeFrames.h"
 
 namespace kadrune::cli {
 
@@ -83,8 +84,13 @@ int UsageError(const std::string& command, const std::string& what)
 // Opens and validates a file as the list does when it is added.
 bool Load(CWaveFile& clip, const std::string& path, std::string* failure)
 {
-    if (clip.SetFile(path))
+    if (clip.SetFile(path)) {
+        if (const uint64_t tail = DroppedTailBytes(clip))
+            ReportError(path, "note", "the data chunk ends " + std::to_string(tail) +
+                                          (tail == 1 ? " byte" : " bytes") +
+                                          " into a frame; only whole frames are used");
         return true;
+    }
     *failure = ReportNotWave(path, clip);
     return false;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "cli/Errors.h"
 #include "cli/Texts.h"
 #include "jobs/Loudness.h"
 #include "wave/SampleFormat.h"
@@ -226,11 +227,14 @@ bool ApplyEdits(CWaveFile& clip, const Edits& edits, IProgress& progress)
         clip.Normalize(progress);
     }
     if (edits.normalizeLufs) {
-        if (!MeasureLoudness(clip, progress))
+        LoudnessInfo written;
+        if (!MeasureAfterFades(clip, progress, written))
             return false;
-        TargetLevel t = LevelForTarget(clip.Loudness(), *edits.normalizeLufs, edits.truePeakCeiling);
-        if (t.limit != LevelLimit::Silent)
+        TargetLevel t = LevelForTarget(written, *edits.normalizeLufs, edits.truePeakCeiling);
+        if (SetsLevel(t.limit))
             clip.SetLevel(t.level);
+        else if (t.limit != LevelLimit::Silent)
+            ReportError(clip.Path(), "note", "the level is left as it is: " + NoLoudnessReason(written));
     }
     return true;
 }

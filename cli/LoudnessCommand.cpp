@@ -12,6 +12,7 @@
 #include "cli/Errors.h"
 #include "cli/Report.h"
 #include "cli/Signals.h"
+#include "cli/Errors.h"
 #include "cli/Texts.h"
 
 namespace kadrune::cli {
@@ -97,6 +98,8 @@ const char* LimitName(LevelLimit limit)
     switch (limit) {
     case LevelLimit::Target: return "target";
     case LevelLimit::Ceiling: return "ceiling";
+    case LevelLimit::TooShort: return "too short";
+    case LevelLimit::NotFinite: return "not finite";
     case LevelLimit::Silent: break;
     }
     return "silent";
@@ -140,25 +143,35 @@ int RunLoudness(const std::vector<std::string>& files, const Edits& edits, const
         const double integrated = LoudnessAtLevel(m, level);
         const double sample = SamplePeakDbAtLevel(m, level);
         const double truePeak = TruePeakDbAtLevel(m, level);
+        // No loudness is not silence: the word, and the reason.
+        const std::string why = NoLoudnessReason(m);
+        const char* word = m.notFinite ? "not finite" : "too short";
         if (opts.json) {
             // Unmeasurable (silence) is null, as JSON has no infinity.
             auto number = [](double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); };
             Json& f = record.Fields();
-            f["integrated_lufs"] = number(integrated);
-            f["range_lu"] = number(m.range);
+            f["integrated_lufs"] = why.empty() ? number(integrated) : Json(nullptr);
+            f["range_lu"] = why.empty() ? number(m.range) : Json(nullptr);
             f["sample_peak_dbfs"] = number(sample);
             f["true_peak_dbtp"] = number(truePeak);
             if (t) {
                 f["level"] = t->level;
                 f["limit"] = LimitName(t->limit);
             }
+            if (!why.empty()) {
+                f["no_loudness"] = word;
+                f["no_loudness_reason"] = why;
+            }
             return out.Set(i, record.Line());
         }
-        std::string line = path + (opts.nulls ? std::string(1, '\0') : std::string("\t")) +
-                           Number(integrated) + "\t" + Number(m.range) + "\t" +
-                           Number(sample) + "\t" + Number(truePeak);
+        const std::string loud = why.empty() ? Number(integrated) : word;
+        const std::string range = why.empty() ? Number(m.range) : word;
+        std::string line = path + (opts.nulls ? std::string(1, '\0') : std::string("\t")) + loud + "\t" +
+                           range + "\t" + Number(sample) + "\t" + Number(truePeak);
         if (t)
             line += "\t" + std::to_string(t->level) + "\t" + LimitName(t->limit);
+        if (!why.empty())
+            line += "\t" + why;
         out.Set(i, line + "\n");
     });
     return failed ? kExitFailed : kExitOk;
@@ -174,8 +187,10 @@ bool ResolveAlbum(const std::vector<std::string>& files, const Edits& edits, IPr
     if (!AlbumTarget(files, edits, progress, t, failure))
         return false;
     resolved.normalizeLufs.reset();
-    if (t.limit != LevelLimit::Silent)
+    if (SetsLevel(t.limit))
         resolved.level = t.level;
+    else if (t.limit != LevelLimit::Silent)
+        ReportError("kadrune-cli", "note", "the album's level is left as it is: " + std::string(LimitName(t.limit)));
     return true;
 }
 

@@ -107,7 +107,7 @@ public:
         m_total = 0;
         m_pos = 0;
     }
-    double Fraction() const { return m_total ? std::min(1.0, double(m_pos) / m_total) : 0.0; }
+    double Fraction() const { return m_total ? std::min(1.0, double(m_pos) / double(m_total)) : 0.0; }
 
 private:
     CTermProgress& m_bar;
@@ -176,12 +176,12 @@ int CTermProgress::Columns() const
 double CTermProgress::Fraction() const
 {
     if (m_files == 0)
-        return m_total ? double(m_pos) / m_total : 0.0;
+        return m_total ? double(m_pos) / double(m_total) : 0.0;
     double sum = double(m_done);
     for (const CSlot* s : m_slots)
         sum += s->Fraction();
     if (m_slots.empty() && m_active && m_total)
-        sum += double(m_pos) / m_total;
+        sum += double(m_pos) / double(m_total);
     return sum / double(m_files);
 }
 

@@ -73,8 +73,10 @@ inline constexpr const char* kCliHelpExport =
 inline constexpr const char* kCliHelpJoin =
     "usage: kadrune-cli join [OPTIONS] [EDITS] -o OUT FILE...\n"
     "Writes the files one after another, each trimmed and processed, into OUT.\n"
-    "They must agree in channels, sample rate and bits per sample. Without -o the\n"
-    "first name is OUT. An existing OUT is replaced only with --force.\n";
+    "They must agree in channels, sample rate, bits per sample (integer or float)\n"
+    "and speaker layout; plain and EXTENSIBLE headers join. OUT takes the first\n"
+    "file's header. Without -o the first name is OUT. An existing OUT is replaced\n"
+    "only with --force.\n";
 inline constexpr const char* kCliHelpPlay =
     "usage: kadrune-cli play [EDITS] FILE\n"
     "Plays the trimmed region with its level and fades; Ctrl+C stops it.\n";

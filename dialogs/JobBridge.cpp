@@ -39,6 +39,11 @@ Result CJobBridge::MeasureClip(CWaveFile& clip, IProgress& progress)
     return MeasureLoudness(clip, progress);
 }
 
+Result CJobBridge::MeasureForTarget(CWaveFile& clip, IProgress& progress, LoudnessInfo& out)
+{
+    return MeasureAfterFades(clip, progress, out);
+}
+
 Result CJobBridge::AlbumLevel(const std::vector<CWaveFile*>& clips, double targetLufs,
                               double ceilingDbtp, IProgress& progress, TargetLevel& out)
 {

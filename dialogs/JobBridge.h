@@ -50,6 +50,9 @@ public:
     // jobs/Loudness.h (LevelForTarget, WouldClip, ...) touches no file and is
     // used as it stands.
     virtual Result MeasureClip(CWaveFile& clip, IProgress& progress) = 0;
+    // The figures a loudness target is worked out from: the region with its
+    // fades, as a job writes it (MeasureAfterFades).
+    virtual Result MeasureForTarget(CWaveFile& clip, IProgress& progress, LoudnessInfo& out) = 0;
     virtual Result AlbumLevel(const std::vector<CWaveFile*>& clips, double targetLufs,
                               double ceilingDbtp, IProgress& progress, TargetLevel& out) = 0;
 };
@@ -65,6 +68,7 @@ public:
     Result ExportClip(CWaveFile& clip, uint64_t before, uint64_t after, const std::string& path,
                       IProgress& progress) override;
     Result MeasureClip(CWaveFile& clip, IProgress& progress) override;
+    Result MeasureForTarget(CWaveFile& clip, IProgress& progress, LoudnessInfo& out) override;
     Result AlbumLevel(const std::vector<CWaveFile*>& clips, double targetLufs, double ceilingDbtp,
                       IProgress& progress, TargetLevel& out) override;
 };

@@ -47,9 +47,9 @@ std::vector<Result> RunSaveBatch(std::span<CWaveFile* const> clips, IProgress& p
 
 // The check pass of a join: formats and sizes only, no file is read.
 // NothingSelected when there is no clip or every data size is 0; Mismatch
-// when a clip differs from the first in its sample format (tag and
-// sub-format, channels, rate, container and valid bits), *mismatch being its
-// index. On Ok, *format is the first clip's format and *total the
+// when a clip's samples differ from the first's (SameSampleFormat: coding,
+// container and valid bits, channels, rate, layout; not the header kind),
+// *mismatch being its index and the reason naming the field. On Ok, *format is the first clip's format and *total the
 // sum of full data sizes.
 Result CheckJoin(const std::vector<CWaveFile*>& clips, WaveFormat* format = nullptr,
                  uint64_t* total = nullptr, size_t* mismatch = nullptr);

@@ -12,6 +12,16 @@
 
 namespace kadrune {
 
+namespace {
+
+std::string FileName(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
 Result CheckJoin(const std::vector<CWaveFile*>& clips, WaveFormat* format, uint64_t* total,
                  size_t* mismatch)
 {
@@ -22,10 +32,12 @@ Result CheckJoin(const std::vector<CWaveFile*>& clips, WaveFormat* format, uint6
         const CWaveFile& clip = *clips[i];
         const WaveFormat& first = clips[0]->Format();
         sum += clip.DataSize();
-        if (!SameSampleFormat(clip.Format(), first)) {
+        const std::string differs = SampleFormatDifference(
+            clip.Format(), first, FileName(clip.Path()), FileName(clips[0]->Path()));
+        if (!differs.empty()) {
             if (mismatch)
                 *mismatch = i;
-            return Result::Fail(Status::Mismatch);
+            return Result::Fail(Status::Mismatch, differs);
         }
     }
     if (sum == 0)

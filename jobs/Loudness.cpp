@@ -6,8 +6,10 @@
 #include <cstring>
 #include <ebur128.h>
 #include <memory>
+#include <optional>
 #include <thread>
 
+#include "jobs/ChannelWeights.h"
 #include "jobs/TruePeak.h"
 #include "wave/SampleCodec.h"
 #include "wave/SampleFormat.h"
@@ -65,9 +67,63 @@ void Decode(Codec c, const uint8_t* in, size_t frames, const FrameLayout& l, flo
         DecodePacked(c, in + f * l.blockAlign, channels, out + f * channels);
 }
 
-// Scans the region into st (and, unless the library does it, our peak meter).
+bool AllFinite(const float* x, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        if (!std::isfinite(x[i]))
+            return false;
+    return true;
+}
+
+// Tells libebur128 each channel's speaker weight; its own default goes by
+// the channel's place in the frame.
+bool SetChannelWeights(ebur128_state* st, const WaveFormat& wfx)
+{
+    const std::vector<ChannelWeight> weights = ChannelWeightsOf(wfx);
+    for (size_t c = 0; c < weights.size(); ++c) {
+        int channel = EBUR128_LEFT;
+        if (weights[c] == ChannelWeight::Surround)
+            channel = EBUR128_LEFT_SURROUND;
+        else if (weights[c] == ChannelWeight::Excluded)
+            channel = EBUR128_UNUSED;
+        if (ebur128_set_channel(st, unsigned(c), channel) != EBUR128_SUCCESS)
+            return false;
+    }
+    return true;
+}
+
+// Applies the clip's fades, at level 1000, to raw bytes of its region read
+// from `position`, in the blocks the writer steps its gain by, so the figures
+// are those of the samples a job writes (before the level, a pure gain).
+class FadesAsWritten {
+public:
+    explicit FadesAsWritten(const CWaveFile& clip) : m_snapshot(clip.Snapshot())
+    {
+        m_snapshot.edits.level = 1000;
+    }
+
+    uint32_t Block() const { return BlockBytes(m_snapshot.id.wfx, kBlockSize); }
+    void Apply(uint64_t position, uint8_t* bytes, uint32_t n) const
+    {
+        const uint32_t block = Block();
+        for (uint32_t at = 0; at < n; at += block)
+            ApplyEnvelope(m_snapshot.id.wfx, m_snapshot.edits, m_snapshot.RegionLength(), position + at,
+                          int32_t(std::min(block, n - at)), bytes + at);
+    }
+
+private:
+    ClipSnapshot m_snapshot;
+};
+
+bool HasFades(const CWaveFile& clip)
+{
+    return clip.FeedIn() > 0 || clip.FeedOut() > 0;
+}
+
+// Scans the region into st (and, unless the library does it, our peak meter);
+// withFades: as written, with the clip's fades applied.
 Result Scan(CWaveFile& clip, IProgress& progress, const ScanOptions& options,
-            LoudnessInfo& out, StatePtr* keep)
+            LoudnessInfo& out, StatePtr* keep, bool withFades = false)
 {
     const FrameLayout layout = FrameLayoutOf(clip.Format());
     if (!CanDecode(layout))
@@ -80,7 +136,7 @@ Result Scan(CWaveFile& clip, IProgress& progress, const ScanOptions& options,
     if (options.libraryTruePeak)
         mode |= EBUR128_MODE_SAMPLE_PEAK | EBUR128_MODE_TRUE_PEAK;
     StatePtr st(ebur128_init(layout.channels, clip.Format().nSamplesPerSec, mode));
-    if (!st)
+    if (!st || !SetChannelWeights(st.get(), clip.Format()))
         return Result::Fail(Status::NotWave, "channels or sample rate cannot be measured");
 
     // A measure is of the file listed, read through a handle of its own.
@@ -93,13 +149,19 @@ Result Scan(CWaveFile& clip, IProgress& progress, const ScanOptions& options,
         return Result::Fail(Status::Cancelled);
 
     const uint32_t align = layout.blockAlign;
-    const uint32_t block = kLoudnessBlock / align * align;
+    std::optional<FadesAsWritten> fades;
+    if (withFades && HasFades(clip))
+        fades.emplace(clip);
+    // With fades, whole blocks of the writer's, so each block's gain is the one it writes.
+    const uint32_t unit = fades ? fades->Block() : align;
+    const uint32_t block = kLoudnessBlock / unit * unit;
     std::unique_ptr<uint8_t[]> raw(new uint8_t[block]);
     std::vector<float> samples(size_t(block / align) * layout.channels);
     CTruePeakMeter meter(layout.channels, clip.Format().nSamplesPerSec);
     const bool ours = !options.libraryTruePeak;
 
     uint64_t read = 0; // frames
+    bool notFinite = false;
     for (uint64_t pos = 0; pos + align <= length;) {
         const uint64_t left = (length - pos) / align * align;
         const int32_t want = int32_t(std::min<uint64_t>(block, left));
@@ -111,7 +173,11 @@ Result Scan(CWaveFile& clip, IProgress& progress, const ScanOptions& options,
         if (uint32_t(got) < align)
             break;
         const size_t frames = size_t(got) / align;
+        if (fades)
+            fades->Apply(pos, raw.get(), uint32_t(frames * align));
         DecodeFrames(raw.get(), frames, layout, samples.data());
+        if (layout.isFloat && !notFinite)
+            notFinite = !AllFinite(samples.data(), frames * layout.channels);
         // Our true peak on the second core while libebur128 filters here;
         // both only read the block.
         std::thread peaks;
@@ -146,6 +212,9 @@ Result Scan(CWaveFile& clip, IProgress& progress, const ScanOptions& options,
                 m.truePeak = std::max(m.truePeak, tp);
         }
     }
+    m.seconds = double(read) / double(clip.Format().nSamplesPerSec);
+    m.tooShort = read * 10 < uint64_t(clip.Format().nSamplesPerSec) * 4;
+    m.notFinite = notFinite;
     m.valid = true;
     out = m;
     if (keep)
@@ -191,6 +260,17 @@ Result MeasureLoudness(CWaveFile& clip, IProgress& progress, const ScanOptions& 
     return r;
 }
 
+Result MeasureAfterFades(CWaveFile& clip, IProgress& progress, LoudnessInfo& out)
+{
+    if (!HasFades(clip)) {
+        Result r = MeasureLoudness(clip, progress);
+        if (r)
+            out = clip.Loudness();
+        return r;
+    }
+    return Scan(clip, progress, ScanOptions(), out, nullptr, true);
+}
+
 double AmplitudeDb(double linear)
 {
     return linear > 0 ? 20.0 * std::log10(linear) : -HUGE_VAL;
@@ -227,9 +307,30 @@ bool WouldClip(const LoudnessInfo& m, int32_t level, const WaveFormat& wfx)
     return m.samplePeak * double(level) / 1000.0 > 1.0;
 }
 
+bool SetsLevel(LevelLimit limit)
+{
+    return limit == LevelLimit::Target || limit == LevelLimit::Ceiling;
+}
+
+std::string NoLoudnessReason(const LoudnessInfo& m)
+{
+    if (m.notFinite)
+        return "NaN or infinite samples: the float region holds values that are no level";
+    if (m.tooShort)
+        return "too short: the region lasts " + std::to_string(std::llround(m.seconds * 1000)) +
+               " ms, under the 400 ms that loudness is measured over";
+    return std::string();
+}
+
 TargetLevel LevelForTarget(const LoudnessInfo& m, double targetLufs, double ceilingDbtp)
 {
     TargetLevel t;
+    if (m.valid && (m.notFinite || m.tooShort)) {
+        t.loudness = m.integrated;
+        t.truePeak = AmplitudeDb(m.truePeak);
+        t.limit = m.notFinite ? LevelLimit::NotFinite : LevelLimit::TooShort;
+        return t; // level 1000: the caller keeps the clip's own
+    }
     if (!m.valid || !std::isfinite(m.integrated) || m.truePeak <= 0) {
         t.loudness = m.integrated;
         t.truePeak = AmplitudeDb(m.truePeak);
@@ -261,13 +362,21 @@ Result AlbumLevelForTarget(const std::vector<CWaveFile*>& clips, double targetLu
     for (CWaveFile* clip : clips) {
         LoudnessInfo m;
         StatePtr st;
-        Result r = Scan(*clip, progress, ScanOptions(), m, &st);
+        // The list shows a clip's figures before its fades: those are cached too.
+        if (HasFades(*clip) && clip->RegionLength() >= clip->Format().nBlockAlign) {
+            if (Result r = MeasureLoudness(*clip, progress); !r)
+                return r;
+        }
+        Result r = Scan(*clip, progress, ScanOptions(), m, &st, true);
         if (r.status == Status::EmptyRegion)
             continue;
         if (!r)
             return r;
-        clip->SetLoudness(m);
+        if (!HasFades(*clip))
+            clip->SetLoudness(m);
         album.truePeak = std::max(album.truePeak, m.truePeak);
+        album.notFinite = album.notFinite || m.notFinite;
+        album.seconds = std::max(album.seconds, m.seconds);
         album.samplePeak = std::max(album.samplePeak, m.samplePeak);
         states.push_back(std::move(st));
     }
@@ -279,6 +388,8 @@ Result AlbumLevelForTarget(const std::vector<CWaveFile*>& clips, double targetLu
         ebur128_loudness_global_multiple(raw.data(), raw.size(), &album.integrated) !=
             EBUR128_SUCCESS)
         return Result::Fail(Status::NotWave, "loudness could not be computed");
+    // Blocks do not span clips: the album has none when no clip has one.
+    album.tooShort = !raw.empty() && album.seconds * 10 < 4;
     out = LevelForTarget(album, targetLufs, ceilingDbtp);
     return Result::Success();
 }

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/Progress.h"
@@ -48,6 +49,12 @@ struct ScanOptions {
 Result MeasureLoudness(CWaveFile& clip, IProgress& progress,
                        const ScanOptions& options = ScanOptions());
 
+// The figures of the region as a job writes it at level 1000: with its fades
+// applied. A clip without fades gives its cached scan (MeasureLoudness);
+// one with fades is scanned again, and its cache is left as it was. The level
+// for a loudness target is worked out from these.
+Result MeasureAfterFades(CWaveFile& clip, IProgress& progress, LoudnessInfo& out);
+
 // dB of a linear amplitude; -infinity for 0.
 double AmplitudeDb(double linear);
 // The figures as the clip would sound at a level in thousandths. The scan
@@ -63,6 +70,15 @@ constexpr double kDefaultTruePeakCeiling = -1.0; // dBTP
 // As high as peak Normalize can set: full scale 32768 over a peak of 1.
 constexpr int32_t kMaxLoudnessLevel = 32768000;
 
+// Whether a limit set a level; the others leave the clip's own.
+bool SetsLevel(LevelLimit limit);
+
+// The shortest region loudness is measured on: one gating block.
+constexpr double kShortestLoudnessSeconds = 0.4;
+// Why a clip's figures are no loudness ("too short: ...", "NaN or infinite
+// samples: ..."); empty when they are.
+std::string NoLoudnessReason(const LoudnessInfo& m);
+
 // The level that brings a measured clip to targetLufs, lowered where its true
 // peak would pass ceilingDbtp.
 TargetLevel LevelForTarget(const LoudnessInfo& m, double targetLufs,
@@ -71,7 +87,8 @@ TargetLevel LevelForTarget(const LoudnessInfo& m, double targetLufs,
 // Album mode: one level for all the clips, from their combined loudness
 // (every clip's gating blocks pooled, libebur128's global loudness of several
 // states) and the highest true peak among them, so that the clips keep their
-// relative levels. Each clip is scanned (and its cache refreshed) on the way.
+// relative levels. Each clip is scanned with its fades applied
+// (MeasureAfterFades), and its cache (before fades) filled on the way.
 Result AlbumLevelForTarget(const std::vector<CWaveFile*>& clips, double targetLufs,
                            double ceilingDbtp, IProgress& progress, TargetLevel& out);
 

@@ -29,7 +29,8 @@ bool Inside(uint64_t pos, FrameRegion r)
 
 std::vector<uint8_t> Content(const RiffChunk& c)
 {
-    return std::vector<uint8_t>(c.bytes.begin() + 8, c.bytes.begin() + 8 + std::min<size_t>(c.size, c.bytes.size() - 8));
+    const uint8_t* from = c.bytes.data() + 8;
+    return std::vector<uint8_t>(from, from + std::min<size_t>(c.size, c.bytes.size() - 8));
 }
 
 RiffChunk CueChunk(const std::vector<CuePoint>& points, bool afterData)
@@ -141,7 +142,7 @@ void FollowBext(RiffChunk& c, FrameRegion r, bool samplesChanged)
     PutLE32(t + 4, uint32_t(ref >> 32));
     if (samplesChanged && c.bytes.size() >= kBextLoudness + 10 &&
         (c.bytes[kBextVersion] | c.bytes[kBextVersion + 1] << 8) >= 2)
-        for (int i = 0; i < 5; ++i) {
+        for (size_t i = 0; i < 5; ++i) {
             c.bytes[kBextLoudness + 2 * i] = 0xFF;
             c.bytes[kBextLoudness + 2 * i + 1] = 0x7F;
         }
@@ -253,7 +254,9 @@ void PrepareMetadata(const CWaveFile& source, CWaveWriter& out)
     ChunkList list;
     if (!ScanChunks(source.Path(), list))
         return;
-    const bool changed = source.Level() != 1000 || source.FeedIn() || source.FeedOut();
+    // Loudness figures describe the whole file's samples: a trim changes
+    // them as much as a level does.
+    const bool changed = source.HasEdits();
     out.m_chunks = Serialize(FollowRegion(std::move(list.chunks), RegionOf(source), changed));
 }
 

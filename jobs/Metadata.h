@@ -20,8 +20,8 @@ struct FrameRegion {
 FrameRegion RegionOf(const CWaveFile& clip);
 
 // The source's chunks as they go into an output of the region.
-// samplesChanged: the samples are processed (a level or a fade), so loudness
-// figures describing them are cleared.
+// samplesChanged: the audio differs from the source's (a level, a fade, a
+// trim, a join), so bext v2's loudness figures are reset to "not set".
 std::vector<RiffChunk> FollowRegion(std::vector<RiffChunk> chunks, FrameRegion region,
                                     bool samplesChanged);
 

@@ -12,7 +12,7 @@ namespace {
 // ITU-R BS.1770-4 Annex 2, phases 0 and 1; phases 2 and 3 are their mirror
 // images (the 48-tap filter is symmetric). Tap k multiplies the sample k
 // steps back.
-constexpr int kAnnexTaps = 12;
+constexpr size_t kAnnexTaps = 12;
 constexpr float kPhase0[kAnnexTaps] = {
     0.0017089843750f,  0.0109863281250f,  -0.0196533203125f, 0.0332031250000f,
     -0.0594482421875f, 0.1373291015625f,  0.9721679687500f,  -0.1022949218750f,
@@ -50,7 +50,7 @@ typedef int I8 __attribute__((vector_size(32)));
 
 // The largest |y| of P phases of T taps over count outputs; output j reads
 // in[j .. j + T - 1]. Eight outputs at a time with every phase in registers.
-template <int P, int T>
+template <size_t P, int T>
 [[gnu::always_inline]] inline float PhasePeak(const float* in, size_t count, const float* coef)
 {
     V8 peak = {};
@@ -60,20 +60,20 @@ template <int P, int T>
 #pragma GCC unroll 24
         for (int t = 0; t < T; ++t) {
             const V8 x = Load(in + j + size_t(t));
-            for (int p = 0; p < P; ++p)
-                acc[p] += coef[p * T + t] * x;
+            for (size_t p = 0; p < P; ++p)
+                acc[p] += coef[p * T + size_t(t)] * x;
         }
-        for (int p = 0; p < P; ++p)
+        for (size_t p = 0; p < P; ++p)
             peak = Max(peak, Abs(acc[p]));
     }
     float result = 0;
     for (int i = 0; i < 8; ++i)
         result = std::max(result, peak[i]);
     for (; j < count; ++j)
-        for (int p = 0; p < P; ++p) {
+        for (size_t p = 0; p < P; ++p) {
             float y = 0;
             for (int t = 0; t < T; ++t)
-                y += coef[p * T + t] * in[j + size_t(t)];
+                y += coef[p * T + size_t(t)] * in[j + size_t(t)];
             result = std::max(result, std::fabs(y));
         }
     return result;
@@ -149,8 +149,8 @@ CTruePeakMeter::CTruePeakMeter(unsigned channels, unsigned long sampleRate, True
         m_phases = 4;
         m_taps = kAnnexTaps;
         m_coef.resize(4 * kAnnexTaps);
-        for (int t = 0; t < kAnnexTaps; ++t) {
-            const int k = kAnnexTaps - 1 - t; // oldest sample first
+        for (size_t t = 0; t < kAnnexTaps; ++t) {
+            const size_t k = kAnnexTaps - 1 - t; // oldest sample first
             m_coef[0 * kAnnexTaps + t] = kPhase0[k];
             m_coef[1 * kAnnexTaps + t] = kPhase1[k];
             m_coef[2 * kAnnexTaps + t] = kPhase1[kAnnexTaps - 1 - k];

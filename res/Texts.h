@@ -44,6 +44,10 @@ inline constexpr const char* kLoudnessColumnTitles[3] = {"Loudness", "TruePeak",
 // The clipping mark, and the loudness cell of a clip that every gate removed.
 inline constexpr const char* kClipMark = "ｸﾘｯﾌﾟ";
 inline constexpr const char* kSilentCell = "-inf";
+// The loudness cell of a region under 400 ms, and of float samples that are
+// NaN or infinite: no loudness, but not silence either. The tip gives why.
+inline constexpr const char* kTooShortCell = "too short";
+inline constexpr const char* kNotFiniteCell = "NaN/inf";
 
 // The loudness cells' tool tips. %1... are filled in by the list.
 inline constexpr const char* kTipLoudness =
@@ -58,6 +62,10 @@ inline constexpr const char* kTipTargetWon = "目標 %1 LUFS で決定: ﾚﾍ�
 inline constexpr const char* kTipCeilingWon =
     "ﾄｩﾙｰ ﾋﾟｰｸ上限 %1 dBTP で決定: ﾚﾍﾞﾙ %2, 予想 %3 LUFS / %4 dBTP";
 inline constexpr const char* kTipSilent = "無音: ﾚﾍﾞﾙはそのまま";
+// %1: the reason there is no loudness ("too short: ...").
+inline constexpr const char* kTipNoLoudness = "%1: ﾚﾍﾞﾙはそのまま";
+// The loudness tip of a clip with fades: the figures are of the samples before them.
+inline constexpr const char* kTipBeforeFades = "\nﾌｪｰﾄﾞ前の値です; Loudness Normalize はﾌｪｰﾄﾞ後で決めます";
 inline constexpr const char* kTipAlbum = " (ｱﾙﾊﾞﾑ)";
 
 // Dialog captions and labels.

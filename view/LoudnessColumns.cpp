@@ -36,8 +36,12 @@ QString NoteText(const LoudnessNote& note)
     case LevelLimit::Silent:
         text = QString::fromUtf8(texts::kTipSilent);
         break;
+    case LevelLimit::TooShort:
+    case LevelLimit::NotFinite:
+        text = QString::fromUtf8(texts::kTipNoLoudness).arg(QString::fromStdString(note.why));
+        break;
     }
-    if (t.limit != LevelLimit::Silent)
+    if (SetsLevel(t.limit))
         text = text.arg(t.level).arg(Db(t.loudness, 2)).arg(Db(t.truePeak, 2));
     if (note.album)
         text += QString::fromUtf8(texts::kTipAlbum);
@@ -58,6 +62,10 @@ QString LoudnessCellText(const CWaveFile& clip, int column)
         return QString();
     switch (column) {
     case kColLoudness:
+        if (m.notFinite)
+            return QString::fromUtf8(texts::kNotFiniteCell);
+        if (m.tooShort)
+            return QString::fromUtf8(texts::kTooShortCell);
         return Db(LoudnessAtLevel(m, clip.Level()), 1);
     case kColTruePeak:
         return Db(TruePeakDbAtLevel(m, clip.Level()), 1);
@@ -78,6 +86,10 @@ QString LoudnessCellTip(const CWaveFile& clip, int column, const LoudnessNote& n
     QString tip;
     switch (column) {
     case kColLoudness:
+        if (const std::string why = NoLoudnessReason(m); !why.empty()) {
+            tip = QString::fromStdString(why);
+            break;
+        }
         tip = QString::fromUtf8(texts::kTipLoudness)
                   .arg(Db(LoudnessAtLevel(m, level), 2))
                   .arg(level)
@@ -102,6 +114,8 @@ QString LoudnessCellTip(const CWaveFile& clip, int column, const LoudnessNote& n
     default:
         return QString();
     }
+    if (column == kColLoudness && (clip.FeedIn() > 0 || clip.FeedOut() > 0))
+        tip += QString::fromUtf8(texts::kTipBeforeFades);
     // The limit that set the level, while the level is still that one.
     if (note.set && note.result.level == level)
         tip += QLatin1Char('\n') + NoteText(note);

@@ -81,16 +81,31 @@ void CClipCommands::ApplyLoudnessLevels(const std::vector<int>& picked, double t
 {
     if (!MeasureSlots(picked, failures))
         return; // cancelled: every level stays
+    // Clips with fades are measured again as they will be written.
+    std::unique_ptr<IProgress> window;
     for (int slot : picked) {
         CWaveFile* clip = m_model.ClipAt(slot);
         if (!clip || !clip->Loudness().valid)
             continue;
+        LoudnessInfo written = clip->Loudness();
+        if (clip->FeedIn() > 0 || clip->FeedOut() > 0) {
+            if (!window)
+                window = Prompts().CreateProgress(m_pOwner);
+            const Result r = Jobs().MeasureForTarget(*clip, *window, written);
+            if (r.status == Status::Cancelled)
+                return; // this clip and the later ones keep their levels
+            if (!r) {
+                failures.append(MeasureFailure(*clip, r));
+                continue;
+            }
+        }
         LoudnessNote note;
         note.set = true;
         note.target = target;
         note.ceiling = ceiling;
-        note.result = LevelForTarget(clip->Loudness(), target, ceiling);
-        if (note.result.limit == LevelLimit::Silent)
+        note.result = LevelForTarget(written, target, ceiling);
+        note.why = NoLoudnessReason(written);
+        if (!SetsLevel(note.result.limit))
             note.result.level = clip->Level();
         clip->SetLevelWithNote(note.result.level, note);
         m_model.NoteChanged(m_model.FindSlot(slot));
@@ -139,8 +154,11 @@ void CClipCommands::ApplyAlbumLevel(const std::vector<int>& picked, double targe
         note.target = target;
         note.ceiling = ceiling;
         note.result = album;
-        if (album.limit == LevelLimit::Silent) {
+        if (!SetsLevel(album.limit)) {
             note.result.level = clip->Level();
+            note.why = NoLoudnessReason(clip->Loudness());
+            if (note.why.empty() && album.limit == LevelLimit::NotFinite)
+                note.why = "NaN or infinite samples in another clip of the album";
         } else {
             // The figures this clip will have at the album's level.
             note.result.loudness = LoudnessAtLevel(clip->Loudness(), album.level);

@@ -23,7 +23,7 @@ bool IsOwnChunk(uint32_t id)
 std::string FourCCText(uint32_t id)
 {
     std::string s(4, ' ');
-    for (int i = 0; i < 4; ++i)
+    for (size_t i = 0; i < 4; ++i)
         s[i] = char((id >> (8 * i)) & 0xFF);
     return s;
 }

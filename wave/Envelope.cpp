@@ -93,7 +93,7 @@ template <typename T>
 void ScaleFloat(FloatCodec<T> c, uint8_t* block, int64_t samples, double g)
 {
     for (int64_t i = 0; i < samples; ++i) {
-        uint8_t* p = block + sizeof(T) * i;
+        uint8_t* p = block + sizeof(T) * size_t(i);
         const T raw = c.LoadRaw(p);
         const double s = raw;
         c.StoreRaw(p, std::isfinite(s) ? T(s * g / 1000.0) : raw);

@@ -15,12 +15,19 @@ struct LoudnessInfo {
     double range = 0;      // LU
     double samplePeak = 0; // linear, 1.0 = full scale
     double truePeak = 0;   // linear, 1.0 = full scale
+    // Shorter than one 400 ms gating block: no loudness, though not silence.
+    bool tooShort = false;
+    // Float samples that are NaN or infinite: the figures mean nothing.
+    bool notFinite = false;
+    double seconds = 0; // the region measured
 };
 
 enum class LevelLimit {
     Target,  // the loudness target set the level
     Ceiling, // the true-peak ceiling lowered it
     Silent,  // nothing to measure: the level stays as it is
+    TooShort,  // under 400 ms, no loudness: the level stays as it is
+    NotFinite, // NaN or infinite samples: the level stays as it is
 };
 
 struct TargetLevel {

@@ -191,12 +191,84 @@ std::string BitsText(const WaveFormat& wfx)
     return std::to_string(l.validBits) + (l.isFloat ? "f" : "");
 }
 
+uint32_t DefaultChannelMask(uint16_t channels)
+{
+    switch (channels) {
+    case 1: return 0x4;   // FC
+    case 2: return 0x3;   // FL FR
+    case 3: return 0x7;   // FL FR FC
+    case 4: return 0x33;  // FL FR BL BR
+    case 5: return 0x37;  // FL FR FC BL BR
+    case 6: return 0x3F;  // FL FR FC LFE BL BR
+    case 7: return 0x70F; // FL FR FC LFE BC SL SR
+    case 8: return 0x63F; // FL FR FC LFE BL BR SL SR
+    default: return channels >= 32 ? UINT32_MAX : (uint32_t(1) << channels) - 1;
+    }
+}
+
+uint32_t ChannelMaskOf(const WaveFormat& wfx)
+{
+    uint32_t mask = wfx.wFormatTag == kWaveFormatExtensible && wfx.dwChannelMask != 0
+                        ? wfx.dwChannelMask
+                        : DefaultChannelMask(wfx.nChannels);
+    // Bits past the channels name no channel of the frame.
+    uint32_t used = 0;
+    for (unsigned c = 0; c < wfx.nChannels && mask != 0; ++c) {
+        const uint32_t lowest = mask & (~mask + 1);
+        used |= lowest;
+        mask &= ~lowest;
+    }
+    return used;
+}
+
+namespace {
+
+struct Named {
+    const std::string& a;
+    const std::string& b;
+};
+
+std::string Differs(const Named& names, const char* field, const std::string& a,
+                    const std::string& b)
+{
+    return std::string(field) + " differ: " + names.a + " has " + a + ", " + names.b + " has " + b;
+}
+
+std::string MaskText(uint32_t mask)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", unsigned(mask));
+    return text;
+}
+
+} // namespace
+
+std::string SampleFormatDifference(const WaveFormat& a, const WaveFormat& b,
+                                   const std::string& nameA, const std::string& nameB)
+{
+    const Named names{nameA, nameB};
+    const SampleLayout la = LayoutOf(a), lb = LayoutOf(b);
+    auto n = [](unsigned v) { return std::to_string(v); };
+    if (la.isFloat != lb.isFloat)
+        return Differs(names, "sample codings", la.isFloat ? "float" : "integer",
+                       lb.isFloat ? "float" : "integer");
+    if (la.containerBytes != lb.containerBytes)
+        return Differs(names, "bits per sample", n(la.containerBytes * 8u), n(lb.containerBytes * 8u));
+    if (la.validBits != lb.validBits)
+        return Differs(names, "valid bits", n(la.validBits), n(lb.validBits));
+    if (a.nChannels != b.nChannels)
+        return Differs(names, "channels", n(a.nChannels), n(b.nChannels));
+    if (a.nSamplesPerSec != b.nSamplesPerSec)
+        return Differs(names, "sample rates", n(a.nSamplesPerSec), n(b.nSamplesPerSec));
+    const uint32_t ma = ChannelMaskOf(a), mb = ChannelMaskOf(b);
+    if (ma != mb)
+        return Differs(names, "channel layouts", MaskText(ma), MaskText(mb));
+    return std::string();
+}
+
 bool SameSampleFormat(const WaveFormat& a, const WaveFormat& b)
 {
-    const SampleLayout la = LayoutOf(a), lb = LayoutOf(b);
-    return a.wFormatTag == b.wFormatTag && CodingOf(a) == CodingOf(b) &&
-           a.nChannels == b.nChannels && a.nSamplesPerSec == b.nSamplesPerSec &&
-           la.containerBytes == lb.containerBytes && la.validBits == lb.validBits;
+    return SampleFormatDifference(a, b, {}, {}).empty();
 }
 
 WaveFormat DeviceFormat(const WaveFormat& wfx)

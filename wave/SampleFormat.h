@@ -46,9 +46,22 @@ uint64_t BytesPerSecond(const WaveFormat& wfx);
 // "16", "24", "20" (20 valid bits in a 24-bit container), "32f", "64f".
 std::string BitsText(const WaveFormat& wfx);
 
-// Whether two clips can be joined: same coding (tag and sub-format),
-// channels, rate, container and valid bits.
+// The speakers of a frame's channels as an EXTENSIBLE mask: the lowest bits,
+// one per channel, of the header's own mask when it names any, else of
+// DefaultChannelMask of the count. Channels past the mask's bits have none.
+uint32_t ChannelMaskOf(const WaveFormat& wfx);
+// The usual layout for a channel count: mono FC, stereo, 3.0 (FL FR FC),
+// quad (FL FR BL BR), 5.0, 5.1, 6.1, 7.1; past 8, the first positions in order.
+uint32_t DefaultChannelMask(uint16_t channels);
+
+// Whether two clips can be joined: the same samples whatever header carries
+// them, that is the same coding (integer or float), container and valid
+// bits, channels, rate and channel layout.
 bool SameSampleFormat(const WaveFormat& a, const WaveFormat& b);
+// Empty when they can; else the field that differs with each file's value,
+// as the reason of a refused join ("channels differ: b.wav has 1, a.wav has 2").
+std::string SampleFormatDifference(const WaveFormat& a, const WaveFormat& b,
+                                   const std::string& nameA, const std::string& nameB);
 
 // The format tag as the file gives it, resolving EXTENSIBLE's sub-format:
 // kWaveFormatPcm or kWaveFormatIeeeFloat for every accepted format.

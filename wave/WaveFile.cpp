@@ -71,9 +71,13 @@ Result OpenWave(const std::string& path, std::unique_ptr<CRiffFile>& file, ClipI
     if (data < 0)
         return Result::Fail(Status::NotWave, "no \"data\" chunk after the \"fmt \" chunk");
     const WalkedChunk& dc = layout.chunks[size_t(data)];
-    const uint64_t dataSize = dc.size;
+    uint64_t dataSize = dc.size;
     if (dataSize == 0)
         return Result::Fail(Status::NotWave, "the \"data\" chunk is empty");
+    // Only whole frames are samples; a part frame at the end is dropped.
+    dataSize -= wfx.nBlockAlign ? dataSize % wfx.nBlockAlign : 0;
+    if (dataSize == 0)
+        return Result::Fail(Status::NotWave, "the \"data\" chunk holds no whole frame");
     ChunkInfo riff;
     riff.ckid = layout.form;
     riff.cksize = layout.formSize;
@@ -150,7 +154,11 @@ int32_t CRegionReader::Read(uint8_t* buffer, uint32_t n)
         n = uint32_t(remaining);
     if (n > uint32_t(INT32_MAX))
         n = kBlockSize;
-    const int32_t r = n ? m_file->Read(buffer, int32_t(n)) : 0;
+    int32_t r = n ? m_file->Read(buffer, int32_t(n)) : 0;
+    // A file that ends inside a frame gives whole frames only.
+    const uint16_t align = m_snapshot.id.wfx.nBlockAlign;
+    if (r > 0 && align)
+        r -= r % align;
     // A shortfall counts as the block read: a data chunk that ends early on
     // disk only shortens its last block, and later blocks keep their place.
     m_done += n;

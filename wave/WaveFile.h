@@ -173,6 +173,7 @@ struct LoudnessNote {
     double target = 0;  // LUFS
     double ceiling = 0; // dBTP
     TargetLevel result;
+    std::string why; // why no loudness set the level (too short, NaN), else empty
 };
 
 // The edits of a clip with the figures worked out from them, to put back

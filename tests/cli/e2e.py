@@ -215,8 +215,9 @@ def case_messages_and_status(d):
     make(os.path.join(d, "a2.wav"), 0.3)
     before = open(a, "rb").read()
     p = cli("join", os.path.join(d, "j.wav"), a, b, expect=1)
+    # The refusal names the field that differs, with each file's value.
     check(p.stderr.decode() == b + ": 設定の違うWAVEファイルが混じっています: "
-          "the files differ in format (channels, sample rate or bits per sample)\n", repr(p.stderr))
+          "sample rates differ: b.wav has 22050, a.wav has 44100\n", repr(p.stderr))
     p = cli("join", a, os.path.join(d, "a2.wav"), a, expect=1)
     check("結合するファイルと同じファイルには保存できません" in p.stderr.decode(), repr(p.stderr))
     p = cli("export", a, a, "--skip-in", "0.1s", expect=1)

@@ -210,8 +210,10 @@ def case_duplicates_once(d):
 
 
 def case_odd_size_export_equals_save(d):
-    # 1001 data bytes of 4-byte frames; trims that overlap leave nothing,
-    # and a trim within leaves whole frames only: worked out by hand.
+    # 1001 data bytes of 4-byte frames: 250 whole frames, the last byte a
+    # part frame that is dropped. Trims that overlap leave nothing, and a trim
+    # within leaves whole frames only: 6 in rounds to 4, 7 out to 4 from the
+    # 1000th byte, so [4, 996): worked out by hand.
     body = bytes(range(256)) * 3 + bytes(233)
     def write(path):
         with open(path, "wb") as f:
@@ -234,10 +236,13 @@ def case_odd_size_export_equals_save(d):
     check(not os.path.exists(out), "an empty export was written")
     with open(src, "rb") as f:
         check(f.read() == before, "an empty save changed the file")
-    cases = [(["--skip-in", "6", "--skip-out", "7"], body[4:1001 - 4])]
+    cases = [(["--skip-in", "6", "--skip-out", "7"], body[4:1000 - 4])]
     for trims, expected in cases:
         write(src)
-        subprocess.run([CLI, "export"] + trims + [src, out], check=True, capture_output=True)
+        p = subprocess.run([CLI, "export"] + trims + [src, out], check=True, capture_output=True)
+        # The dropped byte is noted.
+        check(p.stderr.decode() == src + ": note: the data chunk ends 1 byte into a frame; "
+              "only whole frames are used\n", repr(p.stderr))
         subprocess.run([CLI, "save"] + trims + [src], check=True, capture_output=True)
         for path in (out, src):
             with open(path, "rb") as f:

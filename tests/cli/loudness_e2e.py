@@ -104,6 +104,46 @@ def case_normalize_lufs_ffmpeg(d):
     check(cli("loudness", "--help").stdout.decode().startswith("usage: kadrune-cli loudness"), "help")
 
 
+def case_short_and_not_finite(d):
+    # Under 400 ms there is no gating block: "too short" and why, never silence.
+    rows = [("short_399ms.wav", "0.399", True), ("long_400ms.wav", "0.4", False)]
+    for name, seconds, short in rows:
+        path = os.path.join(d, name)
+        sox("-n", "-r", "48000", "-c", "2", "-b", "16", path, "synth", seconds, "sine", "997", "vol", "-20dB")
+        m = ours(path, extra=("--normalize-lufs", "-16"))[path]
+        if short:
+            check(m["integrated_lufs"] is None and m["no_loudness"] == "too short", repr(m))
+            check("400 ms" in m["reason"] and "399 ms" in m["reason"], repr(m))
+            check(m["limit"] == "too short" and m["level"] == 1000, repr(m))
+            text = cli("loudness", path).stdout.decode()
+            check("too short" in text and "400 ms" in text and "-inf" not in text, text)
+            # Normalizing leaves the level and says why.
+            out = os.path.join(d, "n.wav")
+            r = cli("export", path, out, "--normalize-lufs", "-16")
+            err = r.stderr.decode()
+            check("too short" in err and "left as it is" in err, err)
+            import wave
+            with wave.open(path) as a, wave.open(out) as b:
+                check(a.readframes(a.getnframes()) == b.readframes(b.getnframes()),
+                      "the short file's samples changed")
+        else:
+            check(m["limit"] == "target" and "no_loudness" not in m, repr(m))
+    # Float NaN and infinities: reported as such.
+    import struct
+    nan = os.path.join(d, "nan.wav")
+    frames = [0.25 * ((-1) ** i) for i in range(48000)]
+    frames[100] = float("nan")
+    frames[200] = float("inf")
+    data = struct.pack("<%df" % len(frames), *frames)
+    fmt = struct.pack("<HHIIHH", 3, 1, 48000, 192000, 4, 32)
+    body = b"WAVE" + b"fmt " + struct.pack("<I", 16) + fmt + b"data" + struct.pack("<I", len(data)) + data
+    with open(nan, "wb") as f:
+        f.write(b"RIFF" + struct.pack("<I", len(body)) + body)
+    m = ours(nan, extra=("--normalize-lufs", "-16"))[nan]
+    check(m["no_loudness"] == "not finite" and "NaN" in m["reason"], repr(m))
+    check(m["limit"] == "not finite" and m["level"] == 1000, repr(m))
+
+
 def main():
     e2e.CLI = os.path.abspath(sys.argv[1])
     case = globals()["case_" + sys.argv[2]]

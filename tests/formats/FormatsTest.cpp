@@ -7,9 +7,11 @@
 
 #include "FormatFixtures.h"
 #include "jobs/Jobs.h"
+#include "jobs/Messages.h"
 #include "wave/RowTexts.h"
 #include "wave/SampleFormat.h"
 #include "wave/WaveFile.h"
+#include "wave/WholeFrames.h"
 
 namespace kadrune::test {
 namespace {
@@ -260,6 +262,22 @@ TEST_F(FormatsTest, PeakAndNormalizeUseTheValidBitsOrFloatFullScale)
     }
 }
 
+// The speakers FmtRecord gives a coding, or a plain header's usual ones.
+uint32_t LayoutInTable(const Coding& c)
+{
+    if (c.tag == 0xFFFE)
+        return c.channels == 2 ? 3u : 4u;
+    return c.channels == 1 ? 4u : 3u; // the table's plain codings are mono or stereo
+}
+
+// Whether two codings of the table carry the same samples, by the rule.
+bool SameSamples(const Coding& a, const Coding& b)
+{
+    const uint16_t tagA = a.tag == 0xFFFE ? a.sub : a.tag, tagB = b.tag == 0xFFFE ? b.sub : b.tag;
+    return tagA == tagB && a.channels == b.channels && a.container == b.container &&
+           a.valid == b.valid && LayoutInTable(a) == LayoutInTable(b);
+}
+
 TEST_F(FormatsTest, JoinComparesTheWholeFormat)
 {
     const std::vector<Coding> all = AllCodings();
@@ -268,14 +286,132 @@ TEST_F(FormatsTest, JoinComparesTheWholeFormat)
         clips.push_back(std::make_unique<CWaveFile>());
         ASSERT_EQ(1, clips.back()->SetFile(Write(c, SampleBytes(c, 10, 1), std::string(c.name) + ".wav").string()));
     }
+    int joined = 0;
     for (size_t i = 0; i < all.size(); ++i) {
         for (size_t j = 0; j < all.size(); ++j) {
             SCOPED_TRACE(std::string(all[i].name) + " + " + all[j].name);
-            // Every pair of the table differs in coding, channels, container
-            // or valid bits; a clip joins only with itself.
-            EXPECT_EQ(i == j ? Status::Ok : Status::Mismatch,
+            // A pair joins when its samples agree, whichever header says so.
+            const bool same = SameSamples(all[i], all[j]);
+            joined += same && i != j;
+            EXPECT_EQ(same ? Status::Ok : Status::Mismatch,
                       CheckJoin({clips[i].get(), clips[j].get()}).status);
         }
+    }
+    // pcm16 and ext16, pcm24 and ext24, each way round.
+    EXPECT_EQ(4, joined);
+}
+
+// Plain and EXTENSIBLE headers of each coding: same samples join, the output
+// takes the first file's header; other samples are refused with the field.
+TEST_F(FormatsTest, JoinMatrixOfHeaders)
+{
+    struct Header {
+        const char* name;
+        Coding coding;
+        bool validZero = false; // EXTENSIBLE valid bits 0: all the container's bits
+    };
+    const Header headers[] = {
+        {"plain16", {"p16", 1, 1, 2, 2, 16, false, 16, "16"}},
+        {"ext16", {"e16", 0xFFFE, 1, 2, 2, 16, false, 40, "16"}},
+        {"ext16v0", {"e16", 0xFFFE, 1, 2, 2, 16, false, 40, "16"}, true},
+        {"plain24", {"p24", 1, 1, 2, 3, 24, false, 16, "24"}},
+        {"ext24", {"e24", 0xFFFE, 1, 2, 3, 24, false, 40, "24"}},
+        {"ext24v0", {"e24", 0xFFFE, 1, 2, 3, 24, false, 40, "24"}, true},
+        {"plain32", {"p32", 1, 1, 2, 4, 32, false, 16, "32"}},
+        {"ext32", {"e32", 0xFFFE, 1, 2, 4, 32, false, 40, "32"}},
+        {"plainF32", {"pf", 3, 3, 2, 4, 32, true, 18, "32f"}},
+        {"extF32", {"ef", 0xFFFE, 3, 2, 4, 32, true, 40, "32f"}},
+        {"extF32v0", {"ef", 0xFFFE, 3, 2, 4, 32, true, 40, "32f"}, true},
+        {"plainF64", {"pd", 3, 3, 2, 8, 64, true, 18, "64f"}},
+        {"extF64", {"ed", 0xFFFE, 3, 2, 8, 64, true, 40, "64f"}},
+    };
+    auto fmtOf = [](const Header& h) {
+        Bytes f = FmtRecord(h.coding, kRate);
+        if (h.validZero)
+            Put16(f, 18, 0);
+        return f;
+    };
+    std::vector<Bytes> data;
+    std::vector<std::unique_ptr<CWaveFile>> clips;
+    for (size_t i = 0; i < std::size(headers); ++i) {
+        const Header& h = headers[i];
+        data.push_back(SampleBytes(h.coding, 300 + 10 * i, uint32_t(i + 1)));
+        const std::filesystem::path p = m_dir / (std::string(h.name) + ".wav");
+        WavBuilder w;
+        w.Chunk("fmt ", fmtOf(h));
+        if (h.coding.tag != 1) {
+            Bytes fact(4);
+            Put32(fact, 0, uint32_t(data.back().size() / (2u * h.coding.container)));
+            w.Chunk("fact", fact);
+        }
+        w.Data(data.back()).Write(p);
+        clips.push_back(std::make_unique<CWaveFile>());
+        ASSERT_EQ(1, clips.back()->SetFile(p.string())) << h.name << ": " << clips.back()->LastOpen().reason;
+    }
+    for (size_t i = 0; i < std::size(headers); ++i)
+        for (size_t j = 0; j < std::size(headers); ++j) {
+            const Coding &a = headers[i].coding, &b = headers[j].coding;
+            SCOPED_TRACE(std::string(headers[i].name) + " + " + headers[j].name);
+            const Result check = CheckJoin({clips[i].get(), clips[j].get()});
+            if (a.isFloat != b.isFloat) {
+                EXPECT_EQ(Status::Mismatch, check.status);
+                EXPECT_NE(std::string::npos, check.reason.find("sample codings differ")) << check.reason;
+                continue;
+            }
+            if (a.container != b.container) {
+                EXPECT_EQ(Status::Mismatch, check.status);
+                EXPECT_NE(std::string::npos, check.reason.find("bits per sample differ")) << check.reason;
+                continue;
+            }
+            ASSERT_EQ(Status::Ok, check.status) << check.reason;
+            const std::filesystem::path out = m_dir / "j.wav";
+            ASSERT_EQ(Status::Ok, RunJoin({clips[i].get(), clips[j].get()}, out.string(), m_progress).status);
+            const std::vector<Chunk> chunks = Chunks(ReadAll(out));
+            ASSERT_FALSE(chunks.empty());
+            EXPECT_EQ(fmtOf(headers[i]), chunks[0].body);
+            Bytes joined = data[i];
+            joined.insert(joined.end(), data[j].begin(), data[j].end());
+            ASSERT_NE(nullptr, Find(chunks, "data"));
+            EXPECT_TRUE(joined == Find(chunks, "data")->body);
+        }
+}
+
+// What a refusal names: the first field, in the order the samples are read,
+// that differs, with each file's value.
+TEST_F(FormatsTest, JoinRefusalNamesTheField)
+{
+    const Coding stereo{"s", 0xFFFE, 1, 2, 2, 16, false, 40, "16"};
+    struct Case {
+        const char* name;
+        Coding other;
+        uint32_t rate;
+        uint32_t mask; // the other's EXTENSIBLE mask; 0 keeps FmtRecord's
+        const char* reason;
+    } cases[] = {
+        {"Channels", {"m", 1, 1, 1, 2, 16, false, 16, "16"}, kRate, 0, "channels differ: b.wav has 1, a.wav has 2"},
+        {"Rate", {"s", 1, 1, 2, 2, 16, false, 16, "16"}, 44100, 0, "sample rates differ: b.wav has 44100, a.wav has 8000"},
+        {"ValidBits", {"v", 0xFFFE, 1, 2, 2, 12, false, 40, "12"}, kRate, 0, "valid bits differ: b.wav has 12, a.wav has 16"},
+        {"Layout", stereo, kRate, 0x600, "channel layouts differ: b.wav has 0x600, a.wav has 0x3"},
+        {"Float", {"f", 3, 3, 2, 4, 32, true, 18, "32f"}, kRate, 0, "sample codings differ: b.wav has float, a.wav has integer"},
+        {"Container", {"c", 0xFFFE, 1, 2, 3, 16, false, 40, "16"}, kRate, 0, "bits per sample differ: b.wav has 24, a.wav has 16"},
+    };
+    CWaveFile a;
+    ASSERT_EQ(1, a.SetFile(Write(stereo, SampleBytes(stereo, 10, 1), "a.wav").string()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes fmt = FmtRecord(c.other, c.rate);
+        if (c.mask)
+            Put32(fmt, 20, c.mask);
+        WavBuilder w;
+        w.Chunk("fmt ", fmt);
+        w.Data(SampleBytes(c.other, 10, 2)).Write(m_dir / "b.wav");
+        CWaveFile b;
+        ASSERT_EQ(1, b.SetFile((m_dir / "b.wav").string())) << b.LastOpen().reason;
+        const Result r = CheckJoin({&a, &b});
+        EXPECT_EQ(Status::Mismatch, r.status);
+        EXPECT_EQ(c.reason, r.reason);
+        // The window and the CLI show it under the fixed text.
+        EXPECT_EQ(std::string(texts::kMixedFormats) + "\n" + c.reason, FailureMessage(Job::Join, r));
     }
 }
 
@@ -296,6 +432,52 @@ TEST_F(FormatsTest, JoinOfTwoCodingsWritesTheirFormatOnce)
     const Bytes rb = Reference(c, kRate, b, 250, 0, 0);
     expect.insert(expect.end(), rb.begin(), rb.end());
     EXPECT_TRUE(expect == Find(chunks, "data")->body);
+}
+
+} // namespace
+} // namespace kadrune::test
+
+namespace kadrune::test {
+namespace {
+
+// A data chunk that is not a whole number of frames, by its size or by a file
+// cut inside a frame: read, processed and written as whole frames.
+TEST_F(FormatsTest, PartFramesAtTheEndAreDropped)
+{
+    const Coding c{"pcm24", 1, 1, 2, 3, 24, false, 16, "24"}; // frames of 6 bytes
+    const Bytes samples = SampleBytes(c, 101, 3);             // 606 bytes
+    struct Case {
+        const char* name;
+        uint32_t claimed;  // the data chunk's size field
+        size_t held;       // bytes the file holds
+        uint64_t dataSize; // what the clip lists
+        uint64_t dropped;  // the tail the CLI notes
+    } cases[] = {
+        {"Whole", 606, 606, 606, 0},
+        {"SizeFourBytesIntoAFrame", 604, 604, 600, 4},
+        {"OddSizeOneByteIn", 601, 601, 600, 1},
+        {"FileCutInsideAFrame", 606, 602, 606, 2},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const Bytes held(samples.begin(), samples.begin() + long(k.held));
+        WavBuilder w;
+        w.Chunk("fmt ", FmtRecord(c, kRate));
+        w.DataClaiming(k.claimed, held);
+        w.Write(m_dir / "t.wav");
+        CWaveFile clip;
+        ASSERT_EQ(1, clip.SetFile((m_dir / "t.wav").string())) << clip.LastOpen().reason;
+        EXPECT_EQ(k.dataSize, clip.DataSize());
+        EXPECT_EQ(k.dropped, DroppedTailBytes(clip));
+        clip.SetLevel(500);
+        ASSERT_EQ(Status::Ok, RunExportRegion(clip, (m_dir / "o.wav").string(), m_progress).status);
+        const std::vector<Chunk> chunks = Chunks(ReadAll(m_dir / "o.wav"));
+        const Chunk* data = Find(chunks, "data");
+        ASSERT_NE(nullptr, data);
+        const size_t frames = std::min<size_t>(k.held, k.dataSize) / 6;
+        const Bytes whole(samples.begin(), samples.begin() + long(frames * 6));
+        EXPECT_TRUE(Reference(c, kRate, whole, 500, 0, 0) == data->body);
+    }
 }
 
 } // namespace

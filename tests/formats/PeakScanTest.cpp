@@ -126,8 +126,9 @@ TEST(PeakScan, MatchesTheRuleOnOddSizesTrimsAndEveryDepth)
         Bytes data = QuietData(coding, c.frames * frame + c.extra, uint32_t(c.frames));
         const uint64_t from = c.skipIn * frame;
         const uint64_t to = data.size() - c.extra - c.skipOut * frame;
-        // Without a trim at the end the partial frame is in the region.
-        const uint64_t end = c.skipOut ? to : data.size();
+        // Without a trim at the end the region ends at the last whole frame:
+        // a part frame is no sample.
+        const uint64_t end = c.skipOut ? to : data.size() / frame * frame;
         // The loudest values stand in both trims, outside the region.
         if (c.skipIn)
             PutLoudest(coding, data.data(), true);
@@ -144,11 +145,10 @@ TEST(PeakScan, MatchesTheRuleOnOddSizesTrimsAndEveryDepth)
         ASSERT_EQ(1, clip.SetFile(path.string())) << clip.LastOpen().reason;
         clip.SetSkipIn(from);
         clip.SetSkipOutAt(end);
-        // The trim at the end counts whole frames back from the data's end,
-        // which may leave a part of a frame in the region.
+        // The trim at the end counts whole frames back from the last whole
+        // frame, so the region holds whole frames only.
         const uint64_t regionEnd = from + clip.RegionLength();
-        ASSERT_LE(end, regionEnd);
-        ASSERT_LT(regionEnd, end + frame);
+        ASSERT_EQ(end, regionEnd);
         RecordingProgress progress;
         const int64_t expected = ReferencePeak(coding, data, from, regionEnd);
         EXPECT_EQ(expected, clip.ScanPeak(progress));

@@ -153,10 +153,11 @@ TEST(Rf64, WriterSwitchesAtTheRiffLimit)
             EXPECT_EQ(UINT32_MAX, Get32(file, 76));
             EXPECT_TRUE(Bytes(file.begin() + 80, file.end()) == samples);
         }
-        // Read back: the same samples whichever header.
+        // Read back: the same samples whichever header; the two bytes past
+        // the last whole frame are no sample.
         CWaveFile back;
         ASSERT_EQ(1, back.SetFile(path.string())) << back.LastOpen().reason;
-        EXPECT_EQ(1002u, back.DataSize());
+        EXPECT_EQ(1000u, back.DataSize());
     }
 }
 
@@ -190,6 +191,57 @@ TEST(Rf64, JoinPastFourGiBWritesRf64)
     CWaveFile back;
     ASSERT_EQ(1, back.SetFile((dir / "j.wav").string()));
     EXPECT_EQ(data, back.DataSize());
+}
+
+// The metadata counts in the RIFF size: data just under 4 GiB plus a large
+// chunk passes it, so the header is RF64.
+TEST(Rf64, MetadataCountsInTheRf64Decision)
+{
+    TempDir dir;
+    WaveFormat pcm16;
+    pcm16.wFormatTag = 1;
+    pcm16.nChannels = 2;
+    pcm16.nSamplesPerSec = 44100;
+    pcm16.nAvgBytesPerSec = 176400;
+    pcm16.nBlockAlign = 4;
+    pcm16.wBitsPerSample = 16;
+    // A "junk" chunk of 8 + 4000 bytes before the data.
+    Bytes junk{'j', 'u', 'n', 'k', 0xA0, 0x0F, 0, 0};
+    junk.resize(8 + 4000, 0);
+    // RIFF size = 36 + junk + data + pad: RIFF while it is at most 4 GiB - 1.
+    const uint64_t room = UINT32_MAX - 36 - 4008;
+    struct Case {
+        uint64_t expected;
+        bool withJunk;
+        const char* form;
+    } cases[] = {
+        {room - 1000, false, "RIFF"},
+        {room - 1000, true, "RIFF"},
+        {room - 1, true, "RIFF"}, // even: RIFF size 4 GiB - 1 - 1
+        {room, true, "RF64"},     // odd: its pad byte passes it
+        {room + 4, true, "RF64"},
+        {UINT32_MAX - 4000, true, "RF64"},
+        {UINT32_MAX - 4000, false, "RIFF"},
+    };
+    const Bytes samples = Pattern(400);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.expected) + (c.withJunk ? " with junk" : ""));
+        const std::filesystem::path path = dir / "w.wav";
+        {
+            CWaveWriter out;
+            out.m_wfx = pcm16;
+            if (c.withJunk)
+                out.m_chunks.before = junk;
+            ASSERT_EQ(1, out.CreateOutput(path.string(), CRiffFile::CreateMode::Truncate, c.expected));
+            ASSERT_EQ(400, out.WriteData(samples.data(), 400));
+            ASSERT_EQ(1, out.FinishOutput());
+        }
+        const Bytes file = ReadAll(path);
+        EXPECT_EQ(c.form, std::string(file.begin(), file.begin() + 4));
+        CWaveFile back;
+        ASSERT_EQ(1, back.SetFile(path.string())) << back.LastOpen().reason;
+        EXPECT_EQ(400u, back.DataSize());
+    }
 }
 
 } // namespace

@@ -102,5 +102,81 @@ TEST(LoudnessNormalize, AlbumKeepsTheFilesDifferences)
     EXPECT_NEAR(1000, again.level, 12); // within 0.1 dB of the target
 }
 
+// The level for a target is worked out from the region as it is written,
+// fades included: the file written measures the target whatever its fades.
+TEST(LoudnessNormalize, TargetMeasuredAfterFades)
+{
+    TempDir dir;
+    // Six seconds of noise near -26 LUFS, peaks far below full scale at -16.
+    WriteSignal(dir / "n.wav", Noise(2, 44100, 6, FromDb(-26), 0.6, 9), 16);
+    struct Case {
+        const char* name;
+        int32_t fadeIn, fadeOut; // seconds
+        bool smooth;
+        bool album;
+    } cases[] = {
+        {"NoFades", 0, 0, false, false},
+        {"FadeIn", 2, 0, false, false},
+        {"FadeOut", 0, 2, false, false},
+        {"Both", 2, 2, false, false},
+        {"BothSmooth", 2, 2, true, false},
+        {"LongerThanHalf", 4, 4, true, false},
+        {"AlbumOfTwoAlike", 2, 2, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CWaveFile clip, twin;
+        Load(clip, dir / "n.wav");
+        Load(twin, dir / "n.wav");
+        for (CWaveFile* k : {&clip, &twin}) {
+            k->SetFeedIn(c.fadeIn);
+            k->SetFeedOut(c.fadeOut);
+            k->SetSmoothFades(c.smooth);
+            k->SetLevel(700); // a pending level is replaced, not added to
+        }
+        CQuietProgress quiet;
+        TargetLevel t;
+        if (c.album) {
+            ASSERT_TRUE(AlbumLevelForTarget({&clip, &twin}, -16.0, 3.0, quiet, t).Ok());
+        } else {
+            LoudnessInfo written;
+            ASSERT_TRUE(MeasureAfterFades(clip, quiet, written).Ok());
+            t = LevelForTarget(written, -16.0, 3.0);
+        }
+        ASSERT_EQ(LevelLimit::Target, t.limit);
+        clip.SetLevel(t.level);
+        EXPECT_NEAR(-16.0, Rendered(clip, dir / "out.wav").integrated, 0.1);
+    }
+}
+
+// The album's one level keeps every clip's true peak under the ceiling: the
+// highest peak of all counts, wherever it is in the list.
+TEST(LoudnessNormalize, AlbumCeilingTakesTheHighestPeak)
+{
+    TempDir dir;
+    Signal peaky = Noise(2, 44100, 8, FromDb(-30), 0.6, 21);
+    peaky.x[2 * 44100 * 3] = FromDb(-3);
+    WriteSignal(dir / "peaky.wav", peaky, 16);
+    WriteSignal(dir / "calm.wav", Noise(2, 44100, 8, FromDb(-30), 0.6, 22), 16);
+    for (bool peakyFirst : {true, false}) {
+        SCOPED_TRACE(peakyFirst ? "peaky first" : "peaky last");
+        CWaveFile p, q;
+        Load(p, dir / "peaky.wav");
+        Load(q, dir / "calm.wav");
+        CQuietProgress quiet;
+        TargetLevel album;
+        const std::vector<CWaveFile*> order = peakyFirst ? std::vector<CWaveFile*>{&p, &q}
+                                                         : std::vector<CWaveFile*>{&q, &p};
+        ASSERT_TRUE(AlbumLevelForTarget(order, -10.0, -1.0, quiet, album).Ok());
+        ASSERT_EQ(LevelLimit::Ceiling, album.limit);
+        p.SetLevel(album.level);
+        const LoudnessInfo rendered = Rendered(p, dir / "rp.wav");
+        EXPECT_LE(AmplitudeDb(rendered.truePeak), -1.0 + 0.05);
+        // The ceiling, not the quieter clip's room, set the level: within
+        // 0.2 dB of it.
+        EXPECT_GT(AmplitudeDb(rendered.truePeak), -1.0 - 0.2);
+    }
+}
+
 } // namespace
 } // namespace kadrune::test

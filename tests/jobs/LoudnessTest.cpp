@@ -286,5 +286,67 @@ TEST(LoudnessLevel, ClipMarkOnlyPastFullScaleOfIntegers)
     EXPECT_NEAR(-20 - 6.0206, LoudnessAtLevel({true, -20, 0, 0.5, 0.5}, 500), 1e-3);
 }
 
+// A region under one 400 ms gating block has no loudness; that is "too short",
+// not silence, and a loudness target leaves its level. NaN or infinite float
+// samples are said to be so.
+TEST(LoudnessShort, TooShortAndNotFiniteAreNotSilence)
+{
+    TempDir dir;
+    struct Case {
+        const char* name;
+        double seconds;
+        double dbfs;
+        bool poison; // a NaN and an infinity in a float copy
+        bool tooShort, notFinite;
+        LevelLimit limit;
+    } cases[] = {
+        {"100ms", 0.1, -20, false, true, false, LevelLimit::TooShort},
+        {"399ms", 0.399, -20, false, true, false, LevelLimit::TooShort},
+        {"400ms", 0.4, -20, false, false, false, LevelLimit::Target},
+        {"SilentSecond", 1.0, -200, false, false, false, LevelLimit::Silent},
+        {"NaNSecond", 1.0, -20, true, false, true, LevelLimit::NotFinite},
+        {"NaN100ms", 0.1, -20, true, true, true, LevelLimit::NotFinite},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Signal s = Tone(2, 48000, 1000, {{c.seconds, {c.dbfs}}});
+        if (c.dbfs < -150)
+            std::fill(s.x.begin(), s.x.end(), 0.0);
+        const std::filesystem::path path = dir / (std::string(c.name) + ".wav");
+        if (c.poison) {
+            s.x[10] = NAN;
+            s.x[21] = INFINITY;
+            Bytes data(s.x.size() * 4);
+            for (size_t i = 0; i < s.x.size(); ++i) {
+                const float f = float(s.x[i]);
+                std::memcpy(data.data() + 4 * i, &f, 4);
+            }
+            WavBuilder().Fmt(3, 2, 48000, 384000, 8, 32).Data(data).Write(path);
+        } else {
+            WriteSignal(path, s, 16);
+        }
+        CWaveFile clip;
+        ASSERT_EQ(1, clip.SetFile(path.string()));
+        clip.SetLevel(640);
+        CQuietProgress quiet;
+        ASSERT_TRUE(MeasureLoudness(clip, quiet).Ok());
+        const LoudnessInfo& m = clip.Loudness();
+        EXPECT_EQ(c.tooShort, m.tooShort);
+        EXPECT_EQ(c.notFinite, m.notFinite);
+        const TargetLevel t = LevelForTarget(m, -16.0);
+        EXPECT_EQ(c.limit, t.limit);
+        EXPECT_EQ(c.limit == LevelLimit::Target, SetsLevel(t.limit));
+        const std::string why = NoLoudnessReason(m);
+        if (c.notFinite)
+            EXPECT_EQ(0u, why.find("NaN or infinite samples")) << why;
+        else if (c.tooShort)
+            EXPECT_EQ("too short: the region lasts " + std::to_string(int(c.seconds * 1000)) +
+                          " ms, under the 400 ms that loudness is measured over",
+                      why);
+        else
+            EXPECT_EQ("", why);
+    }
+}
+
 } // namespace
 } // namespace kadrune::test

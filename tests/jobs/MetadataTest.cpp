@@ -297,3 +297,126 @@ TEST_F(Metadata, AnEmptyRegionNeverReplacesTheFile)
     EXPECT_EQ(Status::EmptyRegion, RunJoin({&clip}, (dir / "j.wav").string(), progress).status);
     EXPECT_FALSE(fs::exists(dir / "j.wav"));
 }
+
+namespace {
+
+// bext of a version with its five loudness figures (int16: 0x7FFF is "not
+// set"), each a distinct value.
+Bytes BextVersion(uint16_t version)
+{
+    Bytes b = Bext(0);
+    b[346] = uint8_t(version);
+    b[347] = uint8_t(version >> 8);
+    for (size_t i = 0; i < 5; ++i) {
+        b[412 + 2 * i] = uint8_t(0x10 + i);
+        b[413 + 2 * i] = 0xF8; // about -20 in hundredths
+    }
+    return b;
+}
+
+Bytes NotSet(Bytes b)
+{
+    for (size_t i = 0; i < 5; ++i) {
+        b[412 + 2 * i] = 0xFF;
+        b[413 + 2 * i] = 0x7F;
+    }
+    return b;
+}
+
+} // namespace
+
+// bext v2's loudness figures describe the samples: any change to the audio
+// resets them to "not set"; a copy of the same samples keeps them.
+TEST_F(Metadata, BextLoudnessIsResetWhenTheAudioChanges)
+{
+    enum Job { Save, Export, Join };
+    struct Case {
+        const char* name;
+        Job job;
+        uint16_t version;
+        int32_t level, fadeIn;
+        uint64_t skipIn, skipOutAt; // bytes; skipOutAt 0: the end
+        bool reset;
+    } cases[] = {
+        {"ExportOfTheSameSamples", Export, 2, 1000, 0, 0, 0, false},
+        {"JoinOfOneUntouchedClip", Join, 2, 1000, 0, 0, 0, true},
+        {"SaveTrimOnly", Save, 2, 1000, 0, 380, 0, true},
+        {"SaveEndTrimOnly", Save, 2, 1000, 0, 0, 1620, true},
+        {"ExportTrimOnly", Export, 2, 1000, 0, 200, 0, true},
+        {"SaveLevel", Save, 2, 800, 0, 0, 0, true},
+        {"ExportFade", Export, 2, 1000, 100, 0, 0, true},
+        {"Version1KeepsItsReservedBytes", Save, 1, 1000, 0, 380, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes bext = BextVersion(c.version);
+        const fs::path src = dir / (std::string(c.name) + ".wav");
+        Build(src, data, {{"bext", bext, false}});
+        CWaveFile clip;
+        Load(clip, src);
+        clip.SetLevel(c.level);
+        clip.SetFeedIn(c.fadeIn);
+        clip.SetSkipIn(c.skipIn);
+        if (c.skipOutAt)
+            clip.SetSkipOutAt(c.skipOutAt);
+        fs::path out = dir / (std::string(c.name) + "-out.wav");
+        Result r;
+        if (c.job == Save) {
+            r = RunSave(clip, progress);
+            out = src;
+        } else if (c.job == Export) {
+            r = RunExportRegion(clip, out.string(), progress);
+        } else {
+            r = RunJoin({&clip}, out.string(), progress);
+        }
+        ASSERT_TRUE(r.Ok()) << r.reason;
+        const std::vector<Walked> kept = Kept(out);
+        ASSERT_FALSE(kept.empty());
+        ASSERT_EQ("bext", kept[0].id);
+        Bytes want = c.reset ? NotSet(bext) : bext;
+        // The time reference moves with the start trim, in frames.
+        const uint64_t ref = c.skipIn / 2;
+        for (size_t i = 0; i < 4; ++i)
+            want[338 + i] = uint8_t(ref >> (8 * i));
+        EXPECT_TRUE(want == kept[0].body);
+    }
+}
+
+// The region's edges: a cue point on the region's last boundary is kept (it
+// marks the output's end); a smpl loop whose last frame is one past the
+// region is dropped, one that ends on the region's last frame kept.
+TEST_F(Metadata, MarkersAtTheRegionsEnd)
+{
+    // Region: frames [200, 800).
+    Build(dir / "edge.wav", data,
+          {{"cue ", Cue({{1, 199}, {2, 200}, {3, 800}, {4, 801}}), true},
+           {"smpl", Smpl({{300, 799}, {300, 800}, {200, 300}, {199, 300}}), true}});
+    struct Case {
+        const char* name;
+        bool save;
+    } cases[] = {{"Save", true}, {"Export", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path src = dir / (std::string(c.name) + "-edge.wav");
+        fs::copy_file(dir / "edge.wav", src);
+        CWaveFile clip;
+        Load(clip, src);
+        fs::path out = dir / (std::string(c.name) + "-edge-out.wav");
+        Result r;
+        if (c.save) {
+            clip.SetSkipIn(400);
+            clip.SetSkipOutAt(1600);
+            r = RunSave(clip, progress);
+            out = src;
+        } else {
+            r = RunExport(clip, 400, 1600, out.string(), progress);
+        }
+        ASSERT_TRUE(r.Ok()) << r.reason;
+        const std::vector<Walked> kept = Kept(out);
+        ASSERT_EQ(2u, kept.size());
+        EXPECT_EQ("cue ", kept[0].id);
+        EXPECT_TRUE(Cue({{2, 0}, {3, 600}}) == kept[0].body);
+        EXPECT_EQ("smpl", kept[1].id);
+        EXPECT_TRUE(Smpl({{100, 599}, {0, 100}}) == kept[1].body);
+    }
+}

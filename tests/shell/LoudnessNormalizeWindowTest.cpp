@@ -153,5 +153,39 @@ TEST_F(LoudnessWindowTest, CancelLeavesTheCacheAndTheLevelsAsTheyWere)
     EXPECT_TRUE(View()->prompts.messages.empty());
 }
 
+// A 300 ms file has no loudness: "too short" in its cell and why in its tip,
+// and Loudness Normalize leaves its level, saying why. A file with fades is
+// normalized as it will be written: saved and measured again, it reads the
+// target.
+TEST_F(LoudnessWindowTest, TooShortIsSaidAndFadesCountInTheTarget)
+{
+    const QString shortFile = Sine("short.wav", 2, 48000, 0.3, FromDbfs(-23));
+    const QString faded = Sine("faded.wav", 2, 48000, 6, FromDbfs(-23));
+    Start({shortFile, faded});
+    Focus();
+    Clip(1)->SetFeedIn(2);
+    Clip(1)->SetFeedOut(2);
+    Key(QKeySequence(Qt::CTRL | Qt::Key_A));
+    Key(QKeySequence(Qt::CTRL | Qt::Key_M));
+    EXPECT_EQ(Text(0, kLoud), Q("too short"));
+    EXPECT_TRUE(Tip(0, kLoud).contains(Q("too short: the region lasts 300 ms, under the 400 ms")))
+        << Tip(0, kLoud).toStdString();
+    EXPECT_TRUE(Tip(1, kLoud).contains(Q("ﾌｪｰﾄﾞ前の値です"))) << Tip(1, kLoud).toStdString();
+    Normalize(1, false);
+    EXPECT_TRUE(View()->prompts.messages.empty());
+    EXPECT_EQ(1000, Clip(0)->Level());
+    EXPECT_TRUE(Tip(0, kLoud).contains(Q("ﾚﾍﾞﾙはそのまま"))) << Tip(0, kLoud).toStdString();
+    EXPECT_EQ(Text(0, kLoud), Q("too short"));
+
+    Key(QKeySequence(Qt::CTRL | Qt::Key_S));
+    View()->prompts.openResults.push_back({faded});
+    Key(QKeySequence(Qt::CTRL | Qt::Key_O));
+    Key(QKeySequence(Qt::CTRL | Qt::Key_A));
+    Key(QKeySequence(Qt::CTRL | Qt::Key_M));
+    const int row = View()->GetItemCount() - 1;
+    ASSERT_EQ(Clip(row)->Path(), faded.toStdString());
+    EXPECT_NEAR(Number(row, kLoud), -16.0, 0.1);
+}
+
 } // namespace
 } // namespace kadrune::test

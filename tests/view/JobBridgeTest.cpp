@@ -58,6 +58,11 @@ public:
         calls.push_back("measure " + Name(clip.Path()));
         return measure;
     }
+    Result MeasureForTarget(CWaveFile& clip, IProgress&, LoudnessInfo&) override
+    {
+        calls.push_back("measure for target " + Name(clip.Path()));
+        return measure;
+    }
     Result AlbumLevel(const std::vector<CWaveFile*>& clips, double, double, IProgress&,
                       TargetLevel&) override
     {

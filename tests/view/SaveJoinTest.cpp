@@ -109,11 +109,14 @@ TEST_F(ViewJoinTest, ChecksComeBeforeTheFileDialog)
         std::initializer_list<int> selected;
         const char* message; // null: none
         int asks;
+        const char* reason = nullptr; // the box's second line: the field that differs
     } cases[] = {
         {"empty list", {}, {}, {}, texts::kSelectWave, 0},
         {"nothing selected", {8000, 8000}, {1, 1}, {}, texts::kSelectWave, 0},
-        {"rates differ", {8000, 8000, 11025}, {1, 1, 1}, {0, 2}, texts::kMixedFormats, 0},
-        {"channels differ", {8000, 8000}, {1, 2}, {0, 1}, texts::kMixedFormats, 0},
+        {"rates differ", {8000, 8000, 11025}, {1, 1, 1}, {0, 2}, texts::kMixedFormats, 0,
+         "sample rates differ: j2.wav has 11025, j0.wav has 8000"},
+        {"channels differ", {8000, 8000}, {1, 2}, {0, 1}, texts::kMixedFormats, 0,
+         "channels differ: j1.wav has 2, j0.wav has 1"},
         {"unselected rows may differ", {8000, 11025, 8000}, {1, 1, 1}, {0, 2}, nullptr, 1},
         {"cancelled", {8000}, {1}, {0}, nullptr, 1},
     };
@@ -127,7 +130,10 @@ TEST_F(ViewJoinTest, ChecksComeBeforeTheFileDialog)
             AddWav("j" + std::to_string(i) + ".wav", c.channels[i], c.rates[i], 8, 4000);
         Select(c.selected);
         Commands().OnWaveJoin();
-        EXPECT_EQ(prompts->messages, c.message ? std::vector<QString>{Q(c.message)}
+        QString message = c.message ? Q(c.message) : QString();
+        if (c.reason)
+            message += QLatin1Char('\n') + Q(c.reason);
+        EXPECT_EQ(prompts->messages, c.message ? std::vector<QString>{message}
                                             : std::vector<QString>{});
         EXPECT_EQ(prompts->joinAsks, c.asks);
     }
