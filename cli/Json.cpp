@@ -83,9 +83,9 @@ std::string Base64(std::string_view bytes)
             out += kDigits[(v >> s) & 63];
     }
     if (i < bytes.size()) {
-        uint32_t v = uint8_t(bytes[i]) << 16;
+        uint32_t v = uint32_t(uint8_t(bytes[i])) << 16;
         if (i + 1 < bytes.size())
-            v |= uint8_t(bytes[i + 1]) << 8;
+            v |= uint32_t(uint8_t(bytes[i + 1])) << 8;
         out += kDigits[v >> 18];
         out += kDigits[(v >> 12) & 63];
         out += i + 1 < bytes.size() ? kDigits[(v >> 6) & 63] : '=';

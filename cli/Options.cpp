@@ -119,7 +119,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, unsigned allowed, bo
     opterr = 0;
     int c;
     while ((c = getopt_long(argc, argv.data(), shorts.c_str(), longs.data(), nullptr)) != -1) {
-        const std::string word = argv[optind - 1] ? argv[optind - 1] : "";
+        const size_t last = size_t(optind - 1);
+        const std::string word = argv[last] ? argv[last] : "";
         if (c == 1) {
             out.files.push_back(optarg);
         } else if (c == 'h') {
@@ -143,7 +144,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, unsigned allowed, bo
                 return false;
         }
     }
-    for (int i = optind; i < argc; ++i)
+    for (size_t i = size_t(optind); i < size_t(argc); ++i)
         out.files.push_back(argv[i]);
     return true;
 }
