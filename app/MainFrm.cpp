@@ -113,6 +113,7 @@ bool CMainFrame::OnCreate()
     QAction* waveSkip = AddCommand(ID_WAVE_SKIP, kMenuWaveSkip, kCmdWaveSkip, "skip");
     QAction* waveMeasure = AddCommand(ID_WAVE_MEASURE, kMenuWaveMeasure, kCmdWaveMeasure, "measure");
     QAction* waveLoudness = AddCommand(ID_WAVE_LOUDNESS, kMenuWaveLoudness, kCmdWaveLoudness);
+    QAction* waveTrimSilence = AddCommand(ID_WAVE_TRIM_SILENCE, kMenuWaveTrimSilence, kCmdWaveTrimSilence);
     QAction* editDelete = AddCommand(ID_EDIT_CLEAR, kMenuEditDelete, kCmdEditDelete);
     QAction* waveSmoothFades = AddCommand(ID_WAVE_SMOOTH_FADES, kMenuWaveSmoothFades, kCmdWaveSmoothFades);
 
@@ -157,6 +158,7 @@ bool CMainFrame::OnCreate()
     Route(ID_WAVE_SKIP, &CClipCommands::OnWaveSkip);
     Route(ID_WAVE_MEASURE, &CClipCommands::OnWaveMeasure);
     Route(ID_WAVE_LOUDNESS, &CClipCommands::OnWaveLoudnessNormalize);
+    Route(ID_WAVE_TRIM_SILENCE, &CClipCommands::OnWaveTrimSilence);
     Route(ID_EDIT_CLEAR, &CClipCommands::OnEditDelete);
     // The enabling can be a moment old; ask again before carrying out.
     connect(wavePlay, &QAction::triggered, m_pView, [this] {
@@ -192,6 +194,7 @@ bool CMainFrame::OnCreate()
     wave->addAction(waveNormalize);
     wave->addAction(waveVolume);
     wave->addAction(waveSkip);
+    wave->addAction(waveTrimSilence);
     wave->addSeparator();
     wave->addAction(waveMeasure);
     wave->addAction(waveLoudness);

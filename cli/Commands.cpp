@@ -387,9 +387,9 @@ std::vector<std::string> DropDuplicates(const std::vector<std::string>& files)
 const Command kCommands[] = {
     {"info", texts::kCliHelpInfo, false, kOptJson, 1, SIZE_MAX, RunInfo},
     {"peak", texts::kCliHelpPeak, true, kOptJson | kOptJobs | kOptQuiet, 1, SIZE_MAX, RunPeak},
-    {"save", texts::kCliHelpSave, true, kOptOutputDir | kOptDryRun | kOptJobs | kOptQuiet, 1,
+    {"save", texts::kCliHelpSave, true, kOptOutputDir | kOptDryRun | kOptJobs | kOptQuiet | kOptJson, 1,
      SIZE_MAX, RunSave},
-    {"export", texts::kCliHelpExport, true, kOptQuiet, 2, 2, RunExportCommand},
+    {"export", texts::kCliHelpExport, true, kOptQuiet | kOptJson, 2, 2, RunExportCommand},
     {"join", texts::kCliHelpJoin, true, kOptQuiet, 2, SIZE_MAX, RunJoinCommand},
     {"play", texts::kCliHelpPlay, true, 0, 1, 1, RunPlayCommand},
     {"loudness", texts::kCliHelpLoudness, true, kOptJson, 1, SIZE_MAX, RunLoudnessCommand},
@@ -488,6 +488,9 @@ int Main(int argc, char** argv)
     }
     if (files.size() < cmd->minFiles || files.size() > cmd->maxFiles)
         return UsageError(usage.c_str(), texts::kCliWrongCount);
+    // The trims found are what a save or an export tells of each file.
+    edits.trim.report = cmd->run == RunSave || cmd->run == RunExportCommand;
+    edits.trim.json = opts.json;
 
     if (cmd->run == RunSave)
         files = DropDuplicates(files);

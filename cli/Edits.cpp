@@ -96,6 +96,8 @@ bool ParseDecimal(const std::string& text, double lo, double hi, double& value)
 
 OptionResult TakeEdit(int argc, char** argv, int& i, Edits& edits, std::string* error)
 {
+    if (OptionResult r = TakeTrimOption(argc, argv, i, edits.trim, error); r != OptionResult::NotAnEdit)
+        return r;
     std::string arg = argv[i];
     if (arg == "--normalize" || arg == "--album" || arg == "--smooth-fades") {
         (arg == "--album" ? edits.album : arg == "--normalize" ? edits.normalize : edits.smoothFades) = true;
@@ -173,6 +175,9 @@ bool ApplyEdits(CWaveFile& clip, const Edits& edits, IProgress& progress)
         clip.SetSkipIn(edits.skipIn->ToBytes(rate, size));
     if (edits.skipOut)
         clip.SetSkipOutAt(size - edits.skipOut->ToBytes(rate, size));
+    // The silence sets the ends it was asked for, over a --skip-in/--skip-out.
+    if (edits.trim.on && !ApplyTrimRequest(clip, edits.trim, progress))
+        return false;
     if (edits.level)
         clip.m_nLevel = *edits.level;
     if (edits.fadeIn)

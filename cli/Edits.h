@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/TrimOptions.h"
 #include "platform/Progress.h"
 #include "wave/WaveFile.h"
 
@@ -44,10 +45,12 @@ struct Edits {
     bool album = false;                  // one level for all the files
     bool smoothFades = false;            // not an edit of the file: how fades are rendered
     bool json = false;                   // not an edit: how a report is printed
+    TrimRequest trim;                    // start and end trims from the silence
 
     bool Any() const
     {
-        return level || fadeIn || fadeOut || skipIn || skipOut || normalize || normalizeLufs;
+        return level || fadeIn || fadeOut || skipIn || skipOut || normalize || normalizeLufs ||
+               trim.on;
     }
 };
 

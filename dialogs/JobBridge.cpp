@@ -39,6 +39,12 @@ Result MeasureClip(CWaveFile& clip, IProgress& progress)
     return MeasureLoudness(clip, progress);
 }
 
+Result FindTrims(const CWaveFile& clip, const SilenceOptions& options, IProgress& progress,
+                 SilenceTrims& out)
+{
+    return FindSilenceTrims(clip, options, progress, out);
+}
+
 Result AlbumLevel(const std::vector<CWaveFile*>& clips, double targetLufs, double ceilingDbtp,
                   IProgress& progress, TargetLevel& out)
 {

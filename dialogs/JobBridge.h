@@ -16,6 +16,7 @@
 #include "platform/Progress.h"
 #include "jobs/Loudness.h"
 #include "jobs/Messages.h"
+#include "jobs/SilenceTrim.h"
 #include "platform/Result.h"
 #include "wave/WaveFile.h"
 
@@ -45,6 +46,10 @@ Result ExportClip(CWaveFile& clip, uint32_t before, uint32_t after, const std::s
 // jobs/Loudness.h (LevelForTarget, WouldClip, ...) touches no file and is
 // used as it stands.
 Result MeasureClip(CWaveFile& clip, IProgress& progress);
+// The trims that cut a clip's silence; reads the clip's file on its own
+// handle and leaves the clip as it is.
+Result FindTrims(const CWaveFile& clip, const SilenceOptions& options, IProgress& progress,
+                 SilenceTrims& out);
 Result AlbumLevel(const std::vector<CWaveFile*>& clips, double targetLufs, double ceilingDbtp,
                   IProgress& progress, TargetLevel& out);
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "jobs/Jobs.h"
+#include "jobs/SilenceTrim.h"
 #include "platform/Progress.h"
 #include "wave/SampleFormat.h"
 #include "wave/WaveFile.h"
@@ -194,6 +195,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (peak > (int64_t(1) << 31) && !LayoutOf(clip.m_wfx).isFloat)
         std::abort();
     clip.Normalize(quiet);
+
+    // The silence search: trims inside the data, the kept region in order.
+    SilenceOptions silence;
+    silence.thresholdDb = -double(c % 121);
+    silence.marginSeconds = double((c >> 8) % 50) / 100.0;
+    silence.ends = TrimEnds((c >> 16) % 3);
+    SilenceTrims trims;
+    if (FindSilenceTrims(clip, silence, quiet, trims)) {
+        if (!trims.silent && (trims.skipIn > trims.skipOutAt || trims.skipOutAt > clip.m_dwDataSize))
+            std::abort();
+        ApplySilenceTrims(clip, trims, silence.ends);
+        if (clip.m_dwSkipIn + clip.m_dwSkipOut > clip.m_dwDataSize)
+            std::abort();
+    }
 
     RunJobs(file.path, a, b, c);
     return 0;

@@ -149,7 +149,18 @@ int CRiffFile::FillRead()
     }
     m_bufStart = m_pos;
     m_bufLen = uint32_t(r);
+    m_bytesRead += uint64_t(r);
     return int(r);
+}
+
+int32_t CRiffFile::ReadDirect(uint64_t offset, void* buffer, int32_t count)
+{
+    if (m_fd < 0 || count < 0 || m_writing)
+        return -1;
+    ssize_t r = PreadFull(m_fd, buffer, size_t(count), offset);
+    if (r > 0)
+        m_bytesRead += uint64_t(r);
+    return int32_t(r);
 }
 
 int32_t CRiffFile::Read(void* buffer, int32_t count)
@@ -182,6 +193,7 @@ int32_t CRiffFile::Read(void* buffer, int32_t count)
             ssize_t r = PreadFull(m_fd, out + done, left, m_pos);
             if (r < 0)
                 return done ? done : -1;
+            m_bytesRead += uint64_t(r);
             done += int32_t(r);
             m_pos += uint64_t(r);
             break;

@@ -50,6 +50,7 @@ inline constexpr const char* kMenuWaveJoin = "結合(&J)...\tCtrl+J";
 inline constexpr const char* kMenuWaveSmoothFades = "滑らかなﾌｪｰﾄﾞ(&F)";
 inline constexpr const char* kMenuWaveMeasure = "ﾗｳﾄﾞﾈｽの測定(&M)\tCtrl+M";
 inline constexpr const char* kMenuWaveLoudness = "ﾗｳﾄﾞﾈｽ正規化(&L)...\tCtrl+Shift+L";
+inline constexpr const char* kMenuWaveTrimSilence = "無音部分のﾄﾘﾑ(&T)...";
 inline constexpr const char* kMenuEditDelete = "一覧から外す(&D)\tDel";
 inline constexpr const char* kCmdEditDelete = "選択した曲を一覧から外す (ﾌｧｲﾙはそのまま)\n一覧から外す";
 
@@ -57,6 +58,8 @@ inline constexpr const char* kCmdEditDelete = "選択した曲を一覧から外
 inline constexpr const char* kPlayFailed = "曲を演奏できませんでした";
 inline constexpr const char* kMeasureFailed = "ﾗｳﾄﾞﾈｽを測定できませんでした";
 inline constexpr const char* kMeasureEmpty = "the trims leave nothing to measure";
+inline constexpr const char* kTrimFailed = "無音部分を探せませんでした";
+inline constexpr const char* kTrimAllSilent = "すべて無音のため、そのままにしたﾌｧｲﾙ:";
 inline constexpr const char* kDiscardEdits = "保存していない変更があります。一覧を空にしますか?";
 
 // The list's popup menu.
@@ -67,6 +70,7 @@ inline constexpr const char* kPopupVolume = "音量の調整";
 inline constexpr const char* kPopupSkip = "曲の切り抜き";
 inline constexpr const char* kPopupMeasure = "ﾗｳﾄﾞﾈｽの測定";
 inline constexpr const char* kPopupLoudness = "ﾗｳﾄﾞﾈｽ正規化";
+inline constexpr const char* kPopupTrimSilence = "無音部分のﾄﾘﾑ";
 
 // Command strings: the status bar prompt, \n, the tool tip.
 inline constexpr const char* kCmdWavePlay = "曲を演奏する\n演奏";
@@ -79,6 +83,7 @@ inline constexpr const char* kCmdWaveSmoothFades =
     "ﾌｪｰﾄﾞの音量を1ﾌﾞﾛｯｸごとでなく1ｻﾝﾌﾟﾙごとに変える\n滑らかなﾌｪｰﾄﾞ";
 inline constexpr const char* kCmdWaveMeasure = "選択した曲のﾗｳﾄﾞﾈｽとﾄｩﾙｰ ﾋﾟｰｸを測る\nﾗｳﾄﾞﾈｽの測定";
 inline constexpr const char* kCmdWaveLoudness = "選択した曲の音量をﾗｳﾄﾞﾈｽの目標に合わせる\nﾗｳﾄﾞﾈｽ正規化";
+inline constexpr const char* kCmdWaveTrimSilence = "選択した曲の前後の無音部分を切り抜く\n無音部分のﾄﾘﾑ";
 inline constexpr const char* kCmdFileNew = "新規にﾄﾞｷｭﾒﾝﾄを作成\n新規ﾌｧｲﾙ";
 inline constexpr const char* kCmdFileOpen = "既存のﾄﾞｷｭﾒﾝﾄを開く\n開く";
 inline constexpr const char* kCmdFileSave = "開いているﾄﾞｷｭﾒﾝﾄを上書きして保存\n上書き保存";
@@ -137,6 +142,13 @@ inline constexpr const char* kLoudnessPresets[3] = {"-23 LUFS (EBU R128)", "-16 
 inline constexpr const char* kLoudnessOther = "Other";
 inline constexpr const char* kLoudnessCeiling = "True Peak Ceiling";
 inline constexpr const char* kLoudnessAlbum = "Album: one level for all selected files";
+inline constexpr const char* kTrimCaption = "Trim Silence";
+inline constexpr const char* kTrimThreshold = "Threshold";
+inline constexpr const char* kTrimMargin = "Margin";
+inline constexpr const char* kTrimEnds = "Ends";
+inline constexpr const char* kTrimEndsStart = "Start";
+inline constexpr const char* kTrimEndsEnd = "End";
+inline constexpr const char* kTrimEndsBoth = "Both";
 inline constexpr const char* kOk = "OK";
 inline constexpr const char* kCancel = "ｷｬﾝｾﾙ";
 

@@ -417,6 +417,7 @@ void CKadruneView::TrackPopup(const QPoint& at)
         {texts::kPopupNormalize, ID_WAVE_NORMALIZE},
         {texts::kPopupVolume, ID_WAVE_VOLUME},
         {texts::kPopupSkip, ID_WAVE_SKIP},
+        {texts::kPopupTrimSilence, ID_WAVE_TRIM_SILENCE},
         {nullptr, 0},
         {texts::kPopupMeasure, ID_WAVE_MEASURE},
         {texts::kPopupLoudness, ID_WAVE_LOUDNESS},
@@ -444,6 +445,9 @@ void CKadruneView::TrackPopup(const QPoint& at)
         break;
     case ID_WAVE_SKIP:
         m_pCommands->OnWaveSkip();
+        break;
+    case ID_WAVE_TRIM_SILENCE:
+        m_pCommands->OnWaveTrimSilence();
         break;
     case ID_WAVE_MEASURE:
         m_pCommands->OnWaveMeasure();

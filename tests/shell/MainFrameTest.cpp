@@ -151,6 +151,7 @@ TEST_F(MainFrameTest, CommandsCarryPromptsAndToolTips)
         {ID_WAVE_SKIP, "曲の前後を切り抜く", "切り抜き"},
         {ID_WAVE_MEASURE, "選択した曲のﾗｳﾄﾞﾈｽとﾄｩﾙｰ ﾋﾟｰｸを測る", "ﾗｳﾄﾞﾈｽの測定"},
         {ID_WAVE_LOUDNESS, "選択した曲の音量をﾗｳﾄﾞﾈｽの目標に合わせる", "ﾗｳﾄﾞﾈｽ正規化"},
+        {ID_WAVE_TRIM_SILENCE, "選択した曲の前後の無音部分を切り抜く", "無音部分のﾄﾘﾑ"},
         {ID_FILE_OPEN, "既存のﾄﾞｷｭﾒﾝﾄを開く", "開く"},
         {ID_EDIT_COPY, "選択範囲をｺﾋﾟｰしてｸﾘｯﾌﾟﾎﾞｰﾄﾞに保存", "ｺﾋﾟｰ"},
     };
@@ -207,6 +208,7 @@ TEST_F(MainFrameTest, MenuBarItemsInOrder)
         {"ｳｪｰﾌﾞ(&W)", "正規化(&N)\tCtrl+L", ID_WAVE_NORMALIZE},
         {"ｳｪｰﾌﾞ(&W)", "音量の調整(&V)...\tCtrl+U", ID_WAVE_VOLUME},
         {"ｳｪｰﾌﾞ(&W)", "切り抜き(&K)...\tCtrl+K", ID_WAVE_SKIP},
+        {"ｳｪｰﾌﾞ(&W)", "無音部分のﾄﾘﾑ(&T)...", ID_WAVE_TRIM_SILENCE},
         {"ｳｪｰﾌﾞ(&W)", nullptr, 0},
         {"ｳｪｰﾌﾞ(&W)", "ﾗｳﾄﾞﾈｽの測定(&M)\tCtrl+M", ID_WAVE_MEASURE},
         {"ｳｪｰﾌﾞ(&W)", "ﾗｳﾄﾞﾈｽ正規化(&L)...\tCtrl+Shift+L", ID_WAVE_LOUDNESS},

@@ -142,7 +142,8 @@ TEST_F(MouseTest, RightClickOpensThePopupOnItsRow)
     EXPECT_EQ(SelectedRows(), (std::vector<int>{3}));
     // A separator has no text.
     EXPECT_EQ(items, (QStringList{Q(texts::kPopupPlay), Q(texts::kPopupNormalize),
-                                  Q(texts::kPopupVolume), Q(texts::kPopupSkip), QString(),
+                                  Q(texts::kPopupVolume), Q(texts::kPopupSkip),
+                                  Q(texts::kPopupTrimSilence), QString(),
                                   Q("ﾗｳﾄﾞﾈｽの測定"), Q("ﾗｳﾄﾞﾈｽ正規化")}));
     EXPECT_EQ(shownAt, view->viewport()->mapToGlobal(p));
 
