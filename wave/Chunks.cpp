@@ -3,7 +3,8 @@
 
 #include <cstring>
 #include <algorithm>
-#include <fstream>
+#include <memory>
+#include <sys/stat.h>
 
 #include "platform/LittleEndian.h"
 #include "platform/RiffFile.h"
@@ -36,14 +37,22 @@ uint32_t ChunkId(const char* t)
 Result ScanChunks(const std::string& path, ChunkList& list)
 {
     list = ChunkList{};
-    std::ifstream in(path, std::ios::binary);
+    // Through the buffered reader: a header that fits its buffer is one
+    // read, where a stream paid a seek and a read per chunk.
+    std::unique_ptr<CRiffFile> in = CRiffFile::OpenRead(path);
     if (!in)
         return Result::Errno(Status::OpenFailed);
-    in.seekg(0, std::ios::end);
-    const uint64_t fileSize = uint64_t(in.tellg());
-    in.seekg(0);
+    struct stat st;
+    if (fstat(in->Fd(), &st) != 0)
+        return Result::Errno(Status::ReadFailed);
+    const uint64_t fileSize = uint64_t(st.st_size);
+    auto readAt = [&](uint64_t at, void* buffer, uint64_t n) {
+        in->Rewind();
+        return in->Seek(int64_t(at)) == 0 && n <= uint64_t(INT32_MAX) &&
+               in->Read(buffer, int32_t(n)) == int32_t(n);
+    };
     uint8_t head[12];
-    if (!in.read(reinterpret_cast<char*>(head), 12))
+    if (!readAt(0, head, 12))
         return Result::Fail(Status::NotWave, "no RIFF form of type WAVE");
     const uint32_t form = GetLE32(head);
     const bool rf64 = form == kFourCCRf64 || form == kFourCCBw64;
@@ -57,15 +66,14 @@ Result ScanChunks(const std::string& path, ChunkList& list)
     uint64_t at = 12;
     while (at + 8 <= end) {
         uint8_t ck[8];
-        in.seekg(std::streamoff(at));
-        if (!in.read(reinterpret_cast<char*>(ck), 8))
+        if (!readAt(at, ck, 8))
             break;
         const uint32_t id = GetLE32(ck);
         const uint32_t size = GetLE32(ck + 4);
         uint64_t content = size;
         if (id == kFourCCDs64 && size >= 16) {
             uint8_t s[16];
-            if (in.read(reinterpret_cast<char*>(s), 16))
+            if (readAt(at + 8, s, 16))
                 dataSize64 = uint64_t(GetLE32(s + 8)) | uint64_t(GetLE32(s + 12)) << 32;
         }
         if (id == kFourCCData && rf64 && size == UINT32_MAX)
@@ -83,9 +91,8 @@ Result ScanChunks(const std::string& path, ChunkList& list)
             c.size = size;
             c.afterData = seenData;
             c.bytes.resize(size_t(8 + content + (content & 1)), 0);
-            in.seekg(std::streamoff(at));
             const size_t have = size_t(std::min<uint64_t>(c.bytes.size(), fileSize - at));
-            if (!in.read(reinterpret_cast<char*>(c.bytes.data()), std::streamsize(have)))
+            if (!readAt(at, c.bytes.data(), have))
                 return Result::Errno(Status::ReadFailed);
             // A missing pad byte at the very end is written as 0.
             if (content & 1)
