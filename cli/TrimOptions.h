@@ -23,9 +23,11 @@ struct TrimRequest {
     bool json = false;   // as one JSON object a line
 };
 
-// Takes one trim option at argv[i], moving i past what it took; NotAnEdit
-// when argv[i] is none of them. *error says what was wrong on Bad.
-OptionResult TakeTrimOption(int argc, char** argv, int& i, TrimRequest& trim, std::string* error);
+// Sets the trim option `name` (without dashes) from text (null when left
+// out, which only trim-silence allows); NotAnEdit when it is none of them.
+// *error says what was wrong on Bad.
+OptionResult SetTrimOption(const std::string& name, const char* text, TrimRequest& trim,
+                           std::string* error);
 
 // Finds the clip's trims and sets them, then prints them when asked. false
 // when the file could not be searched (reported here).

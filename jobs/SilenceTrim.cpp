@@ -189,20 +189,18 @@ SilenceTrims TrimsForSound(const SoundSpan& sound, const WaveFormat& wfx, uint64
 Result FindSilenceTrims(const CWaveFile& clip, const SilenceOptions& options, IProgress& progress,
                         SilenceTrims& out)
 {
-    CWaveFile probe;
-    if (!probe.OpenData(clip.m_strPath))
-        return probe.LastOpen().status == Status::NotWave ? probe.LastOpen()
-                                                          : Result::Fail(Status::OpenFailed, probe.LastOpen().reason);
-    if (probe.m_dwDataSize != clip.m_dwDataSize || probe.m_ckSub.dwDataOffset != clip.m_ckSub.dwDataOffset ||
-        !SameSampleFormat(probe.m_wfx, clip.m_wfx) || probe.m_wfx.nBlockAlign != clip.m_wfx.nBlockAlign)
-        return Result::Fail(Status::Changed);
+    // A handle of its own, checked against what was listed (Changed when the
+    // file is no longer that one); it starts at the data chunk.
+    std::unique_ptr<CRiffFile> file;
+    if (Result r = OpenListed(clip.Identity(), file); !r)
+        return r;
+    const uint64_t dataOffset = file->Tell();
     SoundSpan sound;
-    if (Result r = FindSound(*probe.m_hmmio, probe.m_wfx, probe.m_ckSub.dwDataOffset,
-                             probe.m_dwDataSize, options.ends, options.thresholdDb, progress,
-                             clip.m_strPath, sound);
+    if (Result r = FindSound(*file, clip.Format(), dataOffset, clip.DataSize(), options.ends,
+                             options.thresholdDb, progress, clip.Path(), sound);
         !r)
         return r;
-    out = TrimsForSound(sound, clip.m_wfx, clip.m_dwDataSize, options);
+    out = TrimsForSound(sound, clip.Format(), clip.DataSize(), options);
     return Result::Success();
 }
 

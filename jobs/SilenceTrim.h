@@ -59,7 +59,7 @@ SilenceTrims TrimsForSound(const SoundSpan& sound, const WaveFormat& wfx, uint64
                            const SilenceOptions& options);
 
 // Opens the clip's file on its own handle (the clip is not touched) and finds
-// its trims. Changed when the file's format or data no longer match the clip.
+// its trims. Changed when the file is no longer the one listed.
 Result FindSilenceTrims(const CWaveFile& clip, const SilenceOptions& options, IProgress& progress,
                         SilenceTrims& out);
 

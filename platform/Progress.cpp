@@ -14,16 +14,10 @@ bool CQuietProgress::Step(uint64_t)
 
 bool CBatchProgress::Begin(const std::string& text, uint64_t total)
 {
-    // Files without work call no Begin, so look ahead for this one.
-    size_t n = m_next;
-    while (n < m_paths.size() && m_paths[n] != text)
-        ++n;
-    if (n < m_paths.size())
-        m_next = n + 1;
-    // A batch of one shows its path alone, as a single job does.
+    // A batch of one shows its text alone, as a single job does.
     const std::string label =
-        m_paths.size() < 2 ? text
-                           : std::to_string(m_next) + " / " + std::to_string(m_paths.size()) + "  " + text;
+        m_count < 2 ? text
+                    : std::to_string(m_file + 1) + " / " + std::to_string(m_count) + "  " + text;
     const bool shown = m_window.Begin(label, total);
     m_begun = m_begun || shown;
     return shown && !m_stopped;

@@ -7,8 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <utility>
-#include <vector>
 
 namespace kadrune {
 
@@ -54,17 +52,14 @@ private:
     bool m_begun = false;
 };
 
-// One window over a batch of files. Each file's Begin shows "n / N  path"
-// (the path alone in a batch of one), n found from the path among the
-// batch's files, so the jobs keep calling
-// Begin with the path alone. The window stays up until the batch ends, and
-// a stop asked once holds for the rest of the batch.
+// One window over a batch of files. BeginFile(i) (a batch job's onBegin)
+// says whose turn it is; each Begin then shows "n / N  text", n = i + 1
+// (the text alone in a batch of one), so the jobs keep calling Begin with
+// the path alone. The window stays up until the batch ends, and a stop
+// asked once holds for the rest of the batch.
 class CBatchProgress : public IProgress {
 public:
-    CBatchProgress(IProgress& window, std::vector<std::string> paths)
-        : m_window(window), m_paths(std::move(paths))
-    {
-    }
+    CBatchProgress(IProgress& window, size_t count) : m_window(window), m_count(count) {}
     ~CBatchProgress() override
     {
         if (m_begun)
@@ -72,6 +67,8 @@ public:
     }
     CBatchProgress(const CBatchProgress&) = delete;
     CBatchProgress& operator=(const CBatchProgress&) = delete;
+
+    void BeginFile(size_t index) { m_file = index; }
 
     bool Begin(const std::string& text, uint64_t total) override;
     bool Step(uint64_t pos) override;
@@ -83,8 +80,8 @@ public:
 
 private:
     IProgress& m_window;
-    std::vector<std::string> m_paths;
-    size_t m_next = 0; // files before it have begun
+    size_t m_count;
+    size_t m_file = 0;
     bool m_begun = false;
     bool m_stopped = false;
 };

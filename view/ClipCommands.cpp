@@ -48,14 +48,15 @@ Result AboutFile(const Result& r, const QString& path)
 
 QString PathOf(const CWaveFile& clip)
 {
-    return QFile::decodeName(clip.m_strPath.c_str());
+    return QFile::decodeName(clip.Path().c_str());
 }
 
 } // namespace
 
 CClipCommands::CClipCommands(CClipListModel& model, QItemSelectionModel& selection,
                              IUserPrompts& prompts, QWidget* owner)
-    : m_model(model), m_selection(selection), m_pPrompts(&prompts), m_pOwner(owner)
+    : m_model(model), m_selection(selection), m_pPrompts(&prompts), m_pJobs(&RealJobs()),
+      m_pOwner(owner)
 {
 }
 
@@ -97,15 +98,6 @@ CClipCommands::SelectedClips CClipCommands::SelectedClipsNow() const
     return chosen;
 }
 
-std::vector<std::string> CClipCommands::SelectedClips::Paths() const
-{
-    std::vector<std::string> paths;
-    paths.reserve(clips.size());
-    for (const CWaveFile* clip : clips)
-        paths.push_back(clip->m_strPath);
-    return paths;
-}
-
 // --- Adding files ---------------------------------------------------------
 
 // The files listed when a command began adding, by name and by device and
@@ -143,7 +135,7 @@ CClipCommands::Listed CClipCommands::ListedNow() const
     Listed listed;
     for (int r = 0; r < m_model.Count(); ++r)
         if (const CWaveFile* clip = m_model.ClipOfRow(r))
-            listed.Add(clip->m_strPath, m_model.Slot(r));
+            listed.Add(clip->Path(), m_model.Slot(r));
     return listed;
 }
 
@@ -169,14 +161,14 @@ void CClipCommands::AddWave(const QString& path, Listed& listed)
         return;
     }
     auto clip = std::make_unique<CWaveFile>();
-    if (!clip->SetFile(wanted) || !IsUsableFormat(clip->m_wfx)) {
+    if (!clip->SetFile(wanted) || !IsUsableFormat(clip->Format())) {
         const Result why = Result::Fail(Status::NotWave, clip->LastOpen().reason);
         // The clip is gone before the message box lets anything else in.
         clip.reset();
         Report(FailureText(JobKind::Open, AboutFile(why, path)));
         return;
     }
-    clip->m_bSmoothFades = m_bSmoothFades;
+    clip->SetSmoothFades(m_bSmoothFades);
     listed.Add(wanted, m_model.Append(std::move(clip)));
     emit commandStateChanged();
 }
@@ -186,7 +178,7 @@ void CClipCommands::SetSmoothFades(bool on)
     m_bSmoothFades = on;
     for (int slot = 0; slot < m_model.SlotCount(); ++slot)
         if (CWaveFile* clip = m_model.ClipAt(slot))
-            clip->m_bSmoothFades = on;
+            clip->SetSmoothFades(on);
 }
 
 void CClipCommands::OnFileOpen()
@@ -258,8 +250,8 @@ bool CClipCommands::HasPendingEdits() const
 {
     for (int r = 0; r < m_model.Count(); ++r) {
         const CWaveFile* clip = m_model.ClipOfRow(r);
-        if (clip && (clip->m_nLevel != 1000 || clip->m_nFeedIn || clip->m_nFeedOut ||
-                     clip->m_dwSkipIn || clip->m_dwSkipOut))
+        if (clip && (clip->Level() != 1000 || clip->FeedIn() || clip->FeedOut() ||
+                     clip->SkipIn() || clip->SkipOut()))
             return true;
     }
     return false;
@@ -370,8 +362,10 @@ void CClipCommands::OnWaveNormalize()
     const SelectedClips chosen = SelectedClipsNow();
     if (!chosen.clips.empty()) {
         std::unique_ptr<IProgress> window = Prompts().CreateProgress(m_pOwner);
-        CBatchProgress batch(*window, chosen.Paths());
-        for (CWaveFile* clip : chosen.clips) {
+        CBatchProgress batch(*window, chosen.clips.size());
+        for (size_t i = 0; i < chosen.clips.size(); ++i) {
+            CWaveFile* clip = chosen.clips[i];
+            batch.BeginFile(i);
             clip->Normalize(batch);
             if (batch.Stopped())
                 break; // the clip stopped in keeps its level, the rest are not scanned
@@ -387,13 +381,13 @@ void CClipCommands::OnWaveVolume()
 {
     CVolumeDlg dlg(m_pOwner);
     ForEachSelectedClip([&](int r, CWaveFile& clip) {
-        dlg.m_nLevel = clip.m_nLevel;
-        dlg.m_nFeedIn = clip.m_nFeedIn;
-        dlg.m_nFeedOut = clip.m_nFeedOut;
+        dlg.m_nLevel = clip.Level();
+        dlg.m_nFeedIn = clip.FeedIn();
+        dlg.m_nFeedOut = clip.FeedOut();
         if (Prompts().ExecVolumeDlg(dlg) == QDialog::Accepted) {
-            clip.m_nLevel = dlg.m_nLevel;
-            clip.m_nFeedIn = dlg.m_nFeedIn;
-            clip.m_nFeedOut = dlg.m_nFeedOut;
+            clip.SetLevel(dlg.m_nLevel);
+            clip.SetFeedIn(dlg.m_nFeedIn);
+            clip.SetFeedOut(dlg.m_nFeedOut);
         }
         m_model.VolumeChanged(r);
     });
@@ -403,17 +397,13 @@ void CClipCommands::OnWaveSkip()
 {
     CSkipWaveDlg dlg(m_pOwner);
     dlg.m_pPrompts = m_pPrompts;
+    dlg.m_pJobs = m_pJobs;
     ForEachSelectedClip([&](int r, CWaveFile& clip) {
         dlg.m_pWave = &clip;
-        const uint64_t skipIn = clip.m_dwSkipIn;
-        const uint64_t skipOut = clip.m_dwSkipOut;
-        // The trims come back, and with them the scan of their region.
-        const LoudnessInfo loudness = clip.m_loudness;
-        if (Prompts().ExecSkipWaveDlg(dlg) != QDialog::Accepted) {
-            clip.m_dwSkipIn = skipIn;
-            clip.m_dwSkipOut = skipOut;
-            clip.m_loudness = loudness;
-        }
+        // The trims come back, and with them the figures of their region.
+        const ClipState before = clip.State();
+        if (Prompts().ExecSkipWaveDlg(dlg) != QDialog::Accepted)
+            clip.Restore(before);
         m_model.TrimsChanged(r);
     });
     // A test play may have ended the clip that Play started.
@@ -429,13 +419,16 @@ void CClipCommands::OnFileSave()
     std::vector<int> saved;
     if (!chosen.clips.empty()) {
         std::unique_ptr<IProgress> window = Prompts().CreateProgress(m_pOwner);
-        CBatchProgress batch(*window, chosen.Paths());
-        SaveClips(chosen.clips, batch, [&](size_t i, const Result& r) {
-            if (r)
-                saved.push_back(chosen.rowSlots[i]);
-            else if (r.status != Status::Cancelled)
-                failures.append(FailureText(JobKind::Save, AboutFile(r, PathOf(*chosen.clips[i]))));
-        });
+        CBatchProgress batch(*window, chosen.clips.size());
+        Jobs().SaveClips(chosen.clips, batch,
+                         {.onBegin = [&](size_t i) { batch.BeginFile(i); },
+                          .onDone = [&](size_t i, const Result& r) {
+                              if (r)
+                                  saved.push_back(chosen.rowSlots[i]);
+                              else if (r.status != Status::Cancelled)
+                                  failures.append(FailureText(
+                                      JobKind::Save, AboutFile(r, PathOf(*chosen.clips[i]))));
+                          }});
     }
     for (int slot : saved)
         if (m_model.ClipAt(slot) == m_pPlaying)
@@ -458,7 +451,7 @@ void CClipCommands::OnWaveJoin()
         if (IsItemSelected(r))
             if (CWaveFile* clip = m_model.ClipOfRow(r))
                 clips.push_back(clip);
-    if (Result check = CheckJoinClips(clips); !check) {
+    if (Result check = Jobs().CheckJoinClips(clips); !check) {
         Prompts().ShowMessage(FailureText(JobKind::Join, check));
         return;
     }
@@ -469,7 +462,7 @@ void CClipCommands::OnWaveJoin()
     Result result;
     {
         std::unique_ptr<IProgress> progress = Prompts().CreateProgress(m_pOwner);
-        result = JoinClips(clips, QFile::encodeName(path).toStdString(), *progress);
+        result = Jobs().JoinClips(clips, QFile::encodeName(path).toStdString(), *progress);
     }
     if (!result && result.status != Status::Cancelled)
         Prompts().ShowMessage(FailureText(JobKind::Join, AboutFile(result, path)));

@@ -22,7 +22,7 @@ namespace {
 
 QString NativePath(const CWaveFile& clip)
 {
-    return QDir::toNativeSeparators(QFile::decodeName(clip.m_strPath.c_str()));
+    return QDir::toNativeSeparators(QFile::decodeName(clip.Path().c_str()));
 }
 
 } // namespace
@@ -41,19 +41,18 @@ void CClipCommands::OnWaveTrimSilence()
     // Failures and the all-silent files, for one box at the end; each kind
     // under its first line.
     QStringList notes;
-    std::vector<std::string> paths;
-    for (int slot : picked)
-        if (const CWaveFile* clip = m_model.ClipAt(slot))
-            paths.push_back(clip->m_strPath);
     {
+        // One window for the whole selection, counting "n / N".
         std::unique_ptr<IProgress> window = Prompts().CreateProgress(m_pOwner);
-        CBatchProgress batch(*window, std::move(paths));
-        for (int slot : picked) {
+        CBatchProgress batch(*window, picked.size());
+        for (size_t i = 0; i < picked.size(); ++i) {
+            const int slot = picked[i];
             CWaveFile* clip = m_model.ClipAt(slot);
             if (!clip)
                 continue; // gone while the window pumped
+            batch.BeginFile(i);
             SilenceTrims trims;
-            const Result r = FindTrims(*clip, options, batch, trims);
+            const Result r = Jobs().FindTrims(*clip, options, batch, trims);
             if (r.status == Status::Cancelled || batch.Stopped())
                 break; // this clip and the later ones stay as they were
             // The window's pump may have taken the clip off the list.

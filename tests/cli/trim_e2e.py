@@ -110,17 +110,25 @@ def case_dry_run_json_and_silent(tmp):
     data = write(a, frames, channels=1)
     silent = write(s, [[20]] * 3000, channels=1)  # -64 dBFS: below -50
     p = run("save", "-q", "-n", "--json", "--trim-silence", "--trim-margin", "0.05", a, s)
-    objs = [json.loads(l) for l in p.stdout.decode().splitlines() if l.startswith("{")]
+    objs = [json.loads(l) for l in p.stdout.decode().splitlines()]
+    trims = [o for o in objs if "silent" in o]
+    saves = {o["file"]: o for o in objs if "action" in o}
     first, end = reference(frames, -50, 0.05)
-    check(objs[0] == {"file": a, "silent": False, "skipIn": first * 2,
-                      "skipOut": (len(frames) - end) * 2}, "json of a: %r" % objs[0])
-    check(objs[1] == {"file": s, "silent": True}, "json of s: %r" % objs[1])
+    want = {"file": a, "silent": False, "skip_in": first * 2, "skip_out": (len(frames) - end) * 2}
+    check({k: trims[0].get(k) for k in want} == want and trims[0]["ok"], "json of a: %r" % trims[0])
+    check(trims[1]["file"] == s and trims[1]["silent"] is True and "skip_in" not in trims[1],
+          "json of s: %r" % trims[1])
     # A dry run writes nothing; the silent file is not even a change.
     check(read(a) == data and read(s) == silent, "files untouched")
+    check(saves[s]["action"] == "unchanged" and saves[s]["dry_run"] is True, "silent file unchanged")
+    check(saves[a]["action"] == "write", "trimmed file written")
+    # Without --json, the same dry run prints tab-separated lines.
+    p = run("save", "-q", "-n", "--trim-silence", "--trim-margin", "0.05", a, s)
     lines = p.stdout.decode().splitlines()
+    check("trim\t%d\t%d\t%s" % (first * 2, (len(frames) - end) * 2, a) in lines, "trim line of a")
+    check("silent\t-\t-\t%s" % s in lines, "silent line of s")
     check(any(l.startswith("unchanged\t") and l.endswith(s) for l in lines), "silent file unchanged")
     check(any(l.startswith("write\t") and l.endswith(a) for l in lines), "trimmed file written")
-
 
 def case_refusals(tmp):
     a = os.path.join(tmp, "a.wav")

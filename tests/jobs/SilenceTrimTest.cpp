@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <random>
 
 #include "formats/FormatFixtures.h"
@@ -141,8 +142,8 @@ TEST(SilenceTrim, BurstsInEveryCodingAndInOneChannelOnly)
         EXPECT_EQ(t.skipIn, (4000u - 800u) * align);
         EXPECT_EQ(t.skipOutAt, (6000u + 800u) * align);
         ApplySilenceTrims(l->clip, t, TrimEnds::Both);
-        EXPECT_EQ(l->clip.m_dwSkipIn, (4000u - 800u) * align);
-        EXPECT_EQ(l->clip.m_dwSkipOut, (6000u - 800u) * align);
+        EXPECT_EQ(l->clip.SkipIn(), (4000u - 800u) * align);
+        EXPECT_EQ(l->clip.SkipOut(), (6000u - 800u) * align);
     }
 }
 
@@ -173,8 +174,8 @@ TEST(SilenceTrim, AllSilentFileIsLeftAsItWas)
     const SilenceTrims t = Find(l->clip, -50, 0.1);
     EXPECT_TRUE(t.silent);
     ApplySilenceTrims(l->clip, t, TrimEnds::Both);
-    EXPECT_EQ(l->clip.m_dwSkipIn, 4u);
-    EXPECT_EQ(l->clip.m_dwSkipOut, 0u);
+    EXPECT_EQ(l->clip.SkipIn(), 4u);
+    EXPECT_EQ(l->clip.SkipOut(), 0u);
     // Searched from the end only, the same.
     EXPECT_TRUE(Find(l->clip, -50, 0.1, TrimEnds::End).silent);
 }
@@ -208,13 +209,13 @@ TEST(SilenceTrim, OnlyTheEndsAskedForMove)
     const Coding c = AllCodings()[1];
     auto l = Load(c, Burst(c, 1000, 100, 1000));
     l->clip.SetSkipIn(40);
-    l->clip.SetSkipOutAt(l->clip.m_dwDataSize - 80);
+    l->clip.SetSkipOutAt(l->clip.DataSize() - 80);
     ApplySilenceTrims(l->clip, Find(l->clip, -50, 0, TrimEnds::End), TrimEnds::End);
-    EXPECT_EQ(l->clip.m_dwSkipIn, 40u);
-    EXPECT_EQ(l->clip.m_dwSkipOut, 1000u * 4);
+    EXPECT_EQ(l->clip.SkipIn(), 40u);
+    EXPECT_EQ(l->clip.SkipOut(), 1000u * 4);
     ApplySilenceTrims(l->clip, Find(l->clip, -50, 0, TrimEnds::Start), TrimEnds::Start);
-    EXPECT_EQ(l->clip.m_dwSkipIn, 1000u * 4);
-    EXPECT_EQ(l->clip.m_dwSkipOut, 1000u * 4);
+    EXPECT_EQ(l->clip.SkipIn(), 1000u * 4);
+    EXPECT_EQ(l->clip.SkipOut(), 1000u * 4);
 }
 
 // Reads the ends only: a long file with short silences costs the silences.
@@ -226,14 +227,15 @@ TEST(SilenceTrim, ReadsFromTheEndsOnly)
     // 1 s of silence, 10 minutes of sound, 1.5 s of silence.
     const Bytes data = Burst(c, second, 600 * second, 3 * second / 2);
     auto l = Load(c, data);
-    CWaveFile probe;
-    ASSERT_TRUE(probe.OpenData(l->clip.m_strPath));
-    const uint64_t opened = probe.m_hmmio->BytesRead();
+    std::unique_ptr<CRiffFile> probe;
+    ClipIdentity id;
+    ASSERT_TRUE(OpenWave(l->clip.Path(), probe, id));
+    const uint64_t opened = probe->BytesRead();
     CQuietProgress quiet;
     SoundSpan span;
-    ASSERT_TRUE(FindSound(*probe.m_hmmio, probe.m_wfx, probe.m_ckSub.dwDataOffset,
-                          probe.m_dwDataSize, TrimEnds::Both, -50, quiet, "x", span));
-    const uint64_t read = probe.m_hmmio->BytesRead() - opened;
+    ASSERT_TRUE(FindSound(*probe, id.wfx, id.data.dwDataOffset, id.dataSize, TrimEnds::Both, -50,
+                          quiet, "x", span));
+    const uint64_t read = probe->BytesRead() - opened;
     EXPECT_EQ(span.first, second);
     EXPECT_EQ(span.end, 601 * second);
     const uint64_t silence = (second + 3 * second / 2) * align;
@@ -245,12 +247,13 @@ TEST(SilenceTrim, ReadsFromTheEndsOnly)
     // An all-silent file is read once, never twice.
     const Bytes quietData(60 * second * align, 0);
     auto s = Load(c, quietData);
-    CWaveFile p2;
-    ASSERT_TRUE(p2.OpenData(s->clip.m_strPath));
-    ASSERT_TRUE(FindSound(*p2.m_hmmio, p2.m_wfx, p2.m_ckSub.dwDataOffset, p2.m_dwDataSize,
-                          TrimEnds::Both, -50, quiet, "x", span));
+    std::unique_ptr<CRiffFile> p2;
+    ClipIdentity id2;
+    ASSERT_TRUE(OpenWave(s->clip.Path(), p2, id2));
+    ASSERT_TRUE(FindSound(*p2, id2.wfx, id2.data.dwDataOffset, id2.dataSize, TrimEnds::Both, -50,
+                          quiet, "x", span));
     EXPECT_TRUE(span.silent);
-    EXPECT_LE(p2.m_hmmio->BytesRead(), quietData.size() + 256 * 1024);
+    EXPECT_LE(p2->BytesRead(), quietData.size() + 256 * 1024);
 }
 
 class StopAfter : public IProgress {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Progress.h"
@@ -26,13 +27,16 @@ struct Window : IProgress {
     void End() override { ++ends; }
 };
 
-TEST(BatchProgress, NumbersEachFileFromItsPathAndEndsOnce)
+TEST(BatchProgress, NumbersEachFileByItsTurnAndEndsOnce)
 {
     Window window;
     {
-        CBatchProgress batch(window, {"/a.wav", "/b.wav", "/c.wav", "/d.wav"});
-        // b has nothing to do and begins nothing; d's job begins twice.
-        for (const char* path : {"/a.wav", "/c.wav", "/d.wav", "/d.wav"}) {
+        CBatchProgress batch(window, 4);
+        // File 1 has nothing to do and begins nothing; file 3's job begins twice.
+        const std::pair<size_t, const char*> begins[] = {
+            {0, "/a.wav"}, {2, "/c.wav"}, {3, "/d.wav"}, {3, "/d.wav"}};
+        for (const auto& [file, path] : begins) {
+            batch.BeginFile(file);
             EXPECT_TRUE(batch.Begin(path, 10));
             EXPECT_TRUE(batch.Step(5));
             batch.End();
@@ -45,17 +49,42 @@ TEST(BatchProgress, NumbersEachFileFromItsPathAndEndsOnce)
     EXPECT_EQ(1, window.ends);
 }
 
+// Two rows of one file: the turn, not the path text, gives the number,
+// also when the first has nothing to do or its job begins twice.
+TEST(BatchProgress, FilesOfTheSamePathTextKeepTheirOwnNumbers)
+{
+    struct Case {
+        std::vector<size_t> turns; // BeginFile before each Begin
+        std::vector<std::string> shown;
+    } cases[] = {
+        {{0, 1}, {"1 / 2  /same.wav", "2 / 2  /same.wav"}},
+        {{1}, {"2 / 2  /same.wav"}},
+        {{0, 0, 1}, {"1 / 2  /same.wav", "1 / 2  /same.wav", "2 / 2  /same.wav"}},
+    };
+    for (const Case& c : cases) {
+        Window window;
+        CBatchProgress batch(window, 2);
+        for (size_t turn : c.turns) {
+            batch.BeginFile(turn);
+            batch.Begin("/same.wav", 1);
+        }
+        EXPECT_EQ(window.texts, c.shown);
+    }
+}
+
 TEST(BatchProgress, AStopHoldsForTheRestOfTheBatch)
 {
     Window window;
     window.stopAt = 2;
-    CBatchProgress batch(window, {"/a.wav", "/b.wav"});
+    CBatchProgress batch(window, 2);
+    batch.BeginFile(0);
     batch.Begin("/a.wav", 10);
     EXPECT_TRUE(batch.Step(1));
     EXPECT_FALSE(batch.Step(2));
     EXPECT_TRUE(batch.Stopped());
     // The window would let the next file run; the batch does not.
     window.stopAt = -1;
+    batch.BeginFile(1);
     EXPECT_FALSE(batch.Begin("/b.wav", 10));
     EXPECT_FALSE(batch.Step(1));
 }
@@ -64,7 +93,7 @@ TEST(BatchProgress, ABatchOfOneShowsThePathAlone)
 {
     Window window;
     {
-        CBatchProgress batch(window, {"/a.wav"});
+        CBatchProgress batch(window, 1);
         batch.Begin("/a.wav", 1);
     }
     EXPECT_EQ(window.texts, std::vector<std::string>{"/a.wav"});
@@ -75,7 +104,7 @@ TEST(BatchProgress, NoWindowEndWithoutABegin)
 {
     Window window;
     {
-        CBatchProgress batch(window, {"/a.wav", "/b.wav"});
+        CBatchProgress batch(window, 2);
     }
     EXPECT_EQ(0, window.ends);
 }

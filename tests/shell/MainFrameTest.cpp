@@ -16,11 +16,15 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <map>
 #include <tuple>
 
 #include "ShellFixture.h"
 #include "app/KadruneDoc.h"
 #include "res/Resource.h"
+#include "view/ClipListModel.h"
+#include "view/CommandActions.h"
+#include "view/CommandTable.h"
 
 namespace kadrune::test {
 namespace {
@@ -66,6 +70,59 @@ TEST_F(MainFrameTest, ToolBarHasEighteenSlotsThirteenButtons)
         EXPECT_FALSE(button->icon().pixmap(16, 15).isNull());
     }
     EXPECT_EQ(buttons, 13);
+}
+
+// Every menu item and tool bar button is the one action of its table row,
+// the view's, which the popup runs too: no command is built twice.
+TEST_F(MainFrameTest, MenusToolBarAndPopupShareTheTableActions)
+{
+    Start({Wav("a.wav")});
+    std::map<int, int> inMenus, onBar;
+    for (QAction* top : Frame()->menuBar()->actions())
+        for (QAction* a : top->menu()->actions())
+            if (!a->isSeparator()) {
+                const int id = a->data().toInt();
+                ++inMenus[id];
+                EXPECT_EQ(a, Frame()->Action(id)) << id;
+                EXPECT_EQ(a, View()->Actions().Action(id)) << id;
+                ASSERT_NE(FindCommand(id), nullptr) << id;
+                EXPECT_EQ(top->text(), Q(MenuTitle(FindCommand(id)->menu))) << id;
+            }
+    for (QAction* a : Frame()->ToolBar()->actions())
+        if (!a->isSeparator()) {
+            ++onBar[a->data().toInt()];
+            EXPECT_EQ(a, Frame()->Action(a->data().toInt()));
+        }
+    size_t menuRows = 0, barRows = 0;
+    for (const CommandRow& row : CommandRows()) {
+        SCOPED_TRACE(row.id);
+        // Keys work anywhere in the window.
+        EXPECT_TRUE(Frame()->actions().contains(Frame()->Action(row.id)));
+        if (row.menu != Menu::None) {
+            ++menuRows;
+            EXPECT_EQ(inMenus[row.id], 1);
+        }
+        if (row.barAt) {
+            ++barRows;
+            EXPECT_EQ(onBar[row.id], 1);
+        }
+    }
+    EXPECT_EQ(inMenus.size(), menuRows);
+    EXPECT_EQ(onBar.size(), barRows);
+
+    // The popup's Measure entry triggers the menu's Measure action.
+    View()->prompts.onPopup = [](QMenu& menu, const QPoint&) -> QAction* {
+        for (QAction* entry : menu.actions())
+            if (entry->text() == Q("ﾗｳﾄﾞﾈｽの測定"))
+                return entry;
+        return nullptr;
+    };
+    QSignalSpy measured(Frame()->Action(ID_WAVE_MEASURE), &QAction::triggered);
+    const QPoint row0 = View()->visualRect(View()->Model().index(0, 0)).center();
+    QTest::mouseClick(View()->viewport(), Qt::RightButton, Qt::NoModifier, row0);
+    EXPECT_EQ(View()->prompts.popupRuns, 1);
+    EXPECT_EQ(measured.count(), 1);
+    EXPECT_TRUE(View()->Model().ClipOfRow(0)->Loudness().valid);
 }
 
 TEST_F(MainFrameTest, ToolBarDocksOnAnySide)
@@ -208,7 +265,6 @@ TEST_F(MainFrameTest, MenuBarItemsInOrder)
         {"ｳｪｰﾌﾞ(&W)", "正規化(&N)\tCtrl+L", ID_WAVE_NORMALIZE},
         {"ｳｪｰﾌﾞ(&W)", "音量の調整(&V)...\tCtrl+U", ID_WAVE_VOLUME},
         {"ｳｪｰﾌﾞ(&W)", "切り抜き(&K)...\tCtrl+K", ID_WAVE_SKIP},
-        {"ｳｪｰﾌﾞ(&W)", "無音部分のﾄﾘﾑ(&T)...", ID_WAVE_TRIM_SILENCE},
         {"ｳｪｰﾌﾞ(&W)", nullptr, 0},
         {"ｳｪｰﾌﾞ(&W)", "ﾗｳﾄﾞﾈｽの測定(&M)\tCtrl+M", ID_WAVE_MEASURE},
         {"ｳｪｰﾌﾞ(&W)", "ﾗｳﾄﾞﾈｽ正規化(&L)...\tCtrl+Shift+L", ID_WAVE_LOUDNESS},
@@ -216,6 +272,8 @@ TEST_F(MainFrameTest, MenuBarItemsInOrder)
         {"ｳｪｰﾌﾞ(&W)", "結合(&J)...\tCtrl+J", ID_WAVE_JOIN},
         {"ｳｪｰﾌﾞ(&W)", nullptr, 0},
         {"ｳｪｰﾌﾞ(&W)", "滑らかなﾌｪｰﾄﾞ(&F)", ID_WAVE_SMOOTH_FADES},
+        {"ｳｪｰﾌﾞ(&W)", nullptr, 0},
+        {"ｳｪｰﾌﾞ(&W)", "無音部分のﾄﾘﾑ(&T)...", ID_WAVE_TRIM_SILENCE},
         {"表示(&V)", "ﾂｰﾙ ﾊﾞｰ(&T)", ID_VIEW_TOOLBAR},
         {"表示(&V)", "ｽﾃｰﾀｽ ﾊﾞｰ(&S)", ID_VIEW_STATUS_BAR},
         {"ﾍﾙﾌﾟ(&H)", "Kadrune のﾊﾞｰｼﾞｮﾝ情報(&A)...", ID_APP_ABOUT},

@@ -320,7 +320,7 @@ TEST_F(WaitDlgShellTest, SaveInPlaceRunsUnderTheWindow)
     const QString path = Wav("save.wav", bytes);
     CWaveFile clip;
     ASSERT_EQ(clip.SetFile(path.toStdString()), 1);
-    clip.m_nLevel = 500;
+    clip.SetLevel(500);
     CWaitDlg dlg(View());
     QSignalSpy shown(dlg.m_progress, &QProgressBar::valueChanged);
     EXPECT_TRUE(RunSave(clip, dlg).Ok());

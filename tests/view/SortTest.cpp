@@ -175,7 +175,7 @@ TEST_F(SortViewTest, RowsKeepTheirClipsAndSelection)
     EXPECT_EQ(SelectedRows(), (std::vector<int>{0}));
     EXPECT_EQ(view->currentIndex().row(), 0);
     for (int r = 0; r < 4; ++r)
-        EXPECT_EQ(QString::fromStdString(Clip(r)->m_strPath).section('/', -1), view->GetItemText(r, 0));
+        EXPECT_EQ(QString::fromStdString(Clip(r)->Path()).section('/', -1), view->GetItemText(r, 0));
     // Slots do not move.
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(view->Model().ClipAt(i), before[size_t(i)]);

@@ -85,12 +85,12 @@ TEST_F(TrimSilenceViewTest, TrimsEveryRowUnderOneWindowAndNamesTheSilentOnes)
     EXPECT_EQ(prompts->progressEnds, 1);
     EXPECT_EQ(prompts->progressTexts.size(), 3u);
     // 0.05 s at 8 kHz is 400 frames of 2 bytes.
-    EXPECT_EQ(Clip(0)->m_dwSkipIn, (1000u - 400u) * 2);
-    EXPECT_EQ(Clip(0)->m_dwSkipOut, (2000u - 400u) * 2);
-    EXPECT_EQ(Clip(1)->m_dwSkipIn, 0u);
-    EXPECT_EQ(Clip(1)->m_dwSkipOut, 0u);
-    EXPECT_EQ(Clip(2)->m_dwSkipIn, 0u);
-    EXPECT_EQ(Clip(2)->m_dwSkipOut, (3000u - 400u) * 2);
+    EXPECT_EQ(Clip(0)->SkipIn(), (1000u - 400u) * 2);
+    EXPECT_EQ(Clip(0)->SkipOut(), (2000u - 400u) * 2);
+    EXPECT_EQ(Clip(1)->SkipIn(), 0u);
+    EXPECT_EQ(Clip(1)->SkipOut(), 0u);
+    EXPECT_EQ(Clip(2)->SkipIn(), 0u);
+    EXPECT_EQ(Clip(2)->SkipOut(), (3000u - 400u) * 2);
     // The trimmed rows are repainted; the silent one is not touched.
     EXPECT_EQ(changedRows, (std::set<int>{0, 2}));
     ASSERT_EQ(prompts->messages.size(), 1u);
@@ -117,8 +117,8 @@ TEST_F(TrimSilenceViewTest, DefaultsAndOneEnd)
     Answer(-50, 0, TrimEnds::End, true);
     Select({0});
     Commands().OnWaveTrimSilence();
-    EXPECT_EQ(Clip(0)->m_dwSkipIn, 0u);
-    EXPECT_EQ(Clip(0)->m_dwSkipOut, 2000u * 2);
+    EXPECT_EQ(Clip(0)->SkipIn(), 0u);
+    EXPECT_EQ(Clip(0)->SkipOut(), 2000u * 2);
     EXPECT_TRUE(prompts->messages.empty());
 }
 
@@ -130,8 +130,8 @@ TEST_F(TrimSilenceViewTest, CancelInTheDialogChangesNothing)
     Commands().OnWaveTrimSilence();
     EXPECT_EQ(prompts->trimSilenceRuns, 1);
     EXPECT_EQ(prompts->progressWindows, 0);
-    EXPECT_EQ(Clip(0)->m_dwSkipIn, 0u);
-    EXPECT_EQ(Clip(0)->m_dwSkipOut, 0u);
+    EXPECT_EQ(Clip(0)->SkipIn(), 0u);
+    EXPECT_EQ(Clip(0)->SkipOut(), 0u);
     // Nothing is remembered from a cancelled dialog.
     CTrimSilenceDlg again(nullptr);
     again.LoadSettings();
@@ -147,10 +147,10 @@ TEST_F(TrimSilenceViewTest, CancelInTheProgressWindowLeavesThatRowAndTheLaterOne
     Select({0, 1, 2});
     Commands().OnWaveTrimSilence();
     EXPECT_EQ(prompts->progressTexts.size(), 2u);
-    EXPECT_EQ(Clip(0)->m_dwSkipIn, 1000u * 2);
+    EXPECT_EQ(Clip(0)->SkipIn(), 1000u * 2);
     for (int r : {1, 2}) {
-        EXPECT_EQ(Clip(r)->m_dwSkipIn, 0u) << r;
-        EXPECT_EQ(Clip(r)->m_dwSkipOut, 0u) << r;
+        EXPECT_EQ(Clip(r)->SkipIn(), 0u) << r;
+        EXPECT_EQ(Clip(r)->SkipOut(), 0u) << r;
     }
     EXPECT_TRUE(prompts->messages.empty());
 }
@@ -162,15 +162,15 @@ TEST_F(TrimSilenceViewTest, ThePopupRunsTheCommandOnTheRow)
     Answer(-50, 0, TrimEnds::Both, true);
     prompts->onPopup = [&](QMenu& menu, const QPoint&) -> QAction* {
         for (QAction* a : menu.actions())
-            if (a->text() == Q(texts::kPopupTrimSilence))
+            if (a->text() == Q("無音部分のﾄﾘﾑ"))
                 return a;
         return nullptr;
     };
     const QRect cell = view->visualRect(view->Model().index(1, 0));
     QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier, cell.center());
     EXPECT_EQ(prompts->trimSilenceRuns, 1);
-    EXPECT_EQ(Clip(1)->m_dwSkipIn, 1000u * 2);
-    EXPECT_EQ(Clip(0)->m_dwSkipIn, 0u);
+    EXPECT_EQ(Clip(1)->SkipIn(), 1000u * 2);
+    EXPECT_EQ(Clip(0)->SkipIn(), 0u);
 }
 
 } // namespace
