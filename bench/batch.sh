@@ -15,8 +15,11 @@
 #                 (default: the window_batch program beside KADRUNE_CLI's build);
 #                 when it is not there its rows say "skipped".
 #   PEAK=0        leaves out the 1-hour file (635 MB in $TMPDIR).
+#   SMALL=N       files of 40 KB in the small-file rows (default 10000; 0: none).
+#   RUNS=N        runs per median (default 5).
+#   EACH=0        leaves out the one-call-per-file row.
 #
-# Targets: one-call save <= 2x cp -r + sync; a call's start-up <= 3 ms over
+# Targets: one-call save <= 2x cp -r + sync, for 1 MB and for 40 KB files; a call's start-up <= 3 ms over
 # /bin/true; peak scan <= 1.2x cat.
 set -euo pipefail
 shopt -s inherit_errexit
@@ -26,7 +29,8 @@ CLI=$(readlink -f "${1:-build/cli/kadrune-cli}")
 COUNT=${2:-1000}
 BUILD=$(dirname "$(dirname "$CLI")")
 WINDOW_BENCH=${WINDOW_BENCH:-$BUILD/bench/window_batch}
-RUNS=5
+RUNS=${RUNS:-5}
+SMALL=${SMALL:-10000}
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/kadrune-batch-XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
@@ -71,7 +75,8 @@ load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 t_cp=$(PREPARE=fresh median cp_sync)
 t_j1=$(PREPARE=fresh median save_j1)
 t_j2=$(PREPARE=fresh median save_j2)
-t_each=$(PREPARE=fresh median save_each)
+t_each=0
+if [ "${EACH:-1}" != 0 ]; then t_each=$(PREPARE=fresh median save_each); fi
 
 echo
 echo "$COUNT files of 1 MB (medians of $RUNS)"
@@ -86,6 +91,26 @@ if [ -x "$WINDOW_BENCH" ]; then
     "= $(ratio "$t_win" "$t_j1")x -j 1, $(ratio "$t_win" "$t_j2")x -j 2 (target <= 1.3x)"
 else
   printf '%-44s %s (no %s)\n' "window save (offscreen)" "skipped" "$WINDOW_BENCH"
+fi
+
+# Small files pay per file: the same in one call for 40 KB files.
+if [ "$SMALL" != 0 ]; then
+  echo "making $SMALL files of 40 KB..." >&2
+  rm -rf src run dst
+  # 40960 bytes of 16-bit stereo at 44.1 kHz.
+  sox -D -n -r 44100 -c 2 -b 16 small.wav synth 0.23219955 sine 200-2000 sine 300 vol 0.6
+  mkdir src
+  for i in $(seq -w 1 "$SMALL"); do cp small.wav "src/f$i.wav"; done
+  sync
+  t_scp=$(PREPARE=fresh median cp_sync)
+  t_s1=$(PREPARE=fresh median save_j1)
+  t_s2=$(PREPARE=fresh median save_j2)
+  echo
+  echo "$SMALL files of 40 KB (medians of $RUNS)"
+  row "cp -r + sync" "$t_scp" "1.00"
+  row "kadrune-cli save --level 500, one call -j 1" "$t_s1" "$(ratio "$t_s1" "$t_scp")" "(target <= 2x)"
+  row "kadrune-cli save --level 500, one call -j 2" "$t_s2" "$(ratio "$t_s2" "$t_scp")" "(target <= 2x)"
+  rm -rf src run dst
 fi
 
 # Start-up: 200 calls in a row, per call.

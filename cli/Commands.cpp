@@ -675,6 +675,9 @@ int Main(int argc, char** argv)
     const size_t minFiles = cmd->run == RunJoinCommand && opts.output.empty() ? 2 : cmd->minFiles;
     if (files.size() < minFiles || files.size() > cmd->maxFiles)
         return UsageError(cmd->name, texts::kCliWrongCount);
+    // The trims found are what a save or an export tells of each file.
+    line.edits.trim.report = cmd->run == RunSave || cmd->run == RunExportCommand;
+    line.edits.trim.json = opts.json;
 
     if (cmd->run == RunSave)
         files = DropDuplicates(files);

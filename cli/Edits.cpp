@@ -99,6 +99,8 @@ const EditOption kEditOptions[] = {
     {"level", true},     {"fade-in", true},        {"fade-out", true},   {"skip-in", true},
     {"skip-out", true},  {"normalize", false},     {"normalize-lufs", true},
     {"true-peak", true}, {"album", false},         {"smooth-fades", false},
+    // The silence's trims; --trim-silence takes its level only as "=DB".
+    {"trim-silence", false, true}, {"trim-margin", true}, {"trim-ends", true},
 };
 const size_t kEditOptionCount = sizeof kEditOptions / sizeof kEditOptions[0];
 
@@ -132,6 +134,8 @@ OptionResult SetEdit(const std::string& name, const char* text, Edits& edits, st
             option = &kEditOptions[k];
     if (!option)
         return OptionResult::NotAnEdit;
+    if (name.rfind("trim-", 0) == 0)
+        return SetTrimOption(name, text, edits.trim, error);
     if (!option->hasValue) {
         (name == "album" ? edits.album : name == "normalize" ? edits.normalize : edits.smoothFades) = true;
         return OptionResult::Taken;
@@ -177,13 +181,19 @@ OptionResult TakeEdit(int argc, char** argv, int& i, Edits& edits, std::string* 
         return OptionResult::NotAnEdit;
     const size_t eq = arg.find('=');
     const std::string name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
-    bool hasValue = false, known = false;
+    bool hasValue = false, optionalValue = false, known = false;
     for (size_t k = 0; k < kEditOptionCount; ++k)
         if (name == kEditOptions[k].name) {
             known = true;
             hasValue = kEditOptions[k].hasValue;
+            optionalValue = kEditOptions[k].optionalValue;
         }
-    // A flag takes no "=value".
+    // A flag takes no "=value"; an optional value comes only as "=value".
+    if (optionalValue) {
+        ++i;
+        const std::string value = eq == std::string::npos ? std::string() : arg.substr(eq + 1);
+        return SetEdit(name, eq == std::string::npos ? nullptr : value.c_str(), edits, error);
+    }
     if (!known || (!hasValue && eq != std::string::npos))
         return OptionResult::NotAnEdit;
     std::string value;
@@ -214,6 +224,9 @@ bool ApplyEdits(CWaveFile& clip, const Edits& edits, IProgress& progress)
         clip.SetSkipIn(edits.skipIn->ToBytes(rate, size));
     if (edits.skipOut)
         clip.SetSkipOutAt(size - edits.skipOut->ToBytes(rate, size));
+    // The silence sets the ends it was asked for, over a --skip-in/--skip-out.
+    if (edits.trim.on && !ApplyTrimRequest(clip, edits.trim, progress))
+        return false;
     if (edits.level)
         clip.SetLevel(*edits.level);
     if (edits.fadeIn)

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/TrimOptions.h"
 #include "platform/Progress.h"
 #include "wave/WaveFile.h"
 
@@ -47,10 +48,12 @@ struct Edits {
     double truePeakCeiling = -1.0;       // dBTP, with normalizeLufs
     bool album = false;                  // one level for all the files
     bool smoothFades = false;            // not an edit of the file: how fades are rendered
+    TrimRequest trim;                    // start and end trims from the silence
 
     bool Any() const
     {
-        return level || fadeIn || fadeOut || skipIn || skipOut || normalize || normalizeLufs;
+        return level || fadeIn || fadeOut || skipIn || skipOut || normalize || normalizeLufs ||
+               trim.on;
     }
 };
 
@@ -61,10 +64,12 @@ constexpr int64_t kMaxFade = 10;
 
 enum class OptionResult { NotAnEdit, Taken, Bad };
 
-// The long names of the edits ("level", ...) and whether each takes a value.
+// The long names of the edits ("level", ...) and whether each takes a value
+// (a value that may be left out comes only as "--name=value").
 struct EditOption {
     const char* name;
     bool hasValue;
+    bool optionalValue = false;
 };
 extern const EditOption kEditOptions[];
 extern const size_t kEditOptionCount;

@@ -39,6 +39,8 @@ bool LoadTrimmed(CWaveFile& clip, const std::string& path, const Edits& edits, I
     trims.skipIn = edits.skipIn;
     trims.skipOut = edits.skipOut;
     trims.level = edits.level;
+    trims.trim = edits.trim;
+    trims.trim.report = false;
     if (clip.SetFile(path) && ApplyEdits(clip, trims, progress))
         return true;
     *failure = ReportNotWave(path, clip);

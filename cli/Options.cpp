@@ -101,8 +101,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, unsigned allowed, bo
     if (edits)
         for (size_t k = 0; k < kEditOptionCount; ++k)
             longs.push_back({kEditOptions[k].name,
-                             kEditOptions[k].hasValue ? required_argument : no_argument, nullptr,
-                             kLongEdit + int(k)});
+                             kEditOptions[k].optionalValue ? optional_argument
+                             : kEditOptions[k].hasValue    ? required_argument
+                                                           : no_argument,
+                             nullptr, kLongEdit + int(k)});
     longs.push_back({"help", no_argument, nullptr, 'h'});
     longs.push_back({nullptr, 0, nullptr, 0});
 

@@ -46,6 +46,16 @@ inline constexpr const char* kCliEdits =
     "                  their combined loudness, so they keep their relative levels\n"
     "  --smooth-fades  fades ramp frame by frame instead of stepping once per\n"
     "                  16 KiB block (play, save, export and join)\n"
+    "  --trim-silence[=DB]  start and end trims from the silence: each file keeps\n"
+    "                  from its first to its last frame where a sample passes DB\n"
+    "                  dBFS (-120 to 0, default -50), and the margin around it;\n"
+    "                  an all-silent file is left as it is. save and export print\n"
+    "                  each file's trims: trim, SKIPIN, SKIPOUT (bytes) and the\n"
+    "                  file, or silent - - and the file (--json: a record with\n"
+    "                  silent, skip_in and skip_out)\n"
+    "  --trim-margin S  seconds kept before and after the sound (default 0.1)\n"
+    "  --trim-ends start|end|both  the ends trimmed (default both); either\n"
+    "                  of these two options trims the silence too\n"
     "POS is bytes of the data chunk, or seconds with an 's' suffix (1.5s); trims\n"
     "are rounded down to whole frames.\n";
 inline constexpr const char* kCliHelpInfo =
@@ -107,6 +117,9 @@ inline constexpr const char* kCliNotJoined = "not joined, as another of the file
 inline constexpr const char* kCliNoCommand = "no command given";
 inline constexpr const char* kCliBadLevel = "a level from 0 to 32768000, or a gain in dB up to +90.3dB, is expected";
 inline constexpr const char* kCliBadFade = "whole seconds from 0 to 10 are expected";
+inline constexpr const char* kCliBadSilence = "dBFS from -120 to 0 are expected";
+inline constexpr const char* kCliBadMargin = "seconds from 0 to 3600 are expected";
+inline constexpr const char* kCliBadEnds = "start, end or both is expected";
 inline constexpr const char* kCliBadPosition = "bytes, or seconds with an 's', are expected";
 
 } // namespace kadrune::texts

@@ -44,6 +44,12 @@ Result CJobBridge::MeasureForTarget(CWaveFile& clip, IProgress& progress, Loudne
     return MeasureAfterFades(clip, progress, out);
 }
 
+Result CJobBridge::FindTrims(const CWaveFile& clip, const SilenceOptions& options,
+                             IProgress& progress, SilenceTrims& out)
+{
+    return FindSilenceTrims(clip, options, progress, out);
+}
+
 Result CJobBridge::AlbumLevel(const std::vector<CWaveFile*>& clips, double targetLufs,
                               double ceilingDbtp, IProgress& progress, TargetLevel& out)
 {

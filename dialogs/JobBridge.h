@@ -16,6 +16,7 @@
 #include "jobs/Jobs.h"
 #include "jobs/Loudness.h"
 #include "jobs/Messages.h"
+#include "jobs/SilenceTrim.h"
 #include "platform/Progress.h"
 #include "platform/Result.h"
 #include "wave/WaveFile.h"
@@ -53,6 +54,10 @@ public:
     // The figures a loudness target is worked out from: the region with its
     // fades, as a job writes it (MeasureAfterFades).
     virtual Result MeasureForTarget(CWaveFile& clip, IProgress& progress, LoudnessInfo& out) = 0;
+    // The trims that cut a clip's silence; reads the clip's file on its own
+    // reader and leaves the clip as it is.
+    virtual Result FindTrims(const CWaveFile& clip, const SilenceOptions& options,
+                             IProgress& progress, SilenceTrims& out) = 0;
     virtual Result AlbumLevel(const std::vector<CWaveFile*>& clips, double targetLufs,
                               double ceilingDbtp, IProgress& progress, TargetLevel& out) = 0;
 };
@@ -69,6 +74,8 @@ public:
                       IProgress& progress) override;
     Result MeasureClip(CWaveFile& clip, IProgress& progress) override;
     Result MeasureForTarget(CWaveFile& clip, IProgress& progress, LoudnessInfo& out) override;
+    Result FindTrims(const CWaveFile& clip, const SilenceOptions& options, IProgress& progress,
+                     SilenceTrims& out) override;
     Result AlbumLevel(const std::vector<CWaveFile*>& clips, double targetLufs, double ceilingDbtp,
                       IProgress& progress, TargetLevel& out) override;
 };

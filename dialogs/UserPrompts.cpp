@@ -11,6 +11,7 @@
 #include <QSettings>
 
 #include "dialogs/LoudnessDlg.h"
+#include "dialogs/TrimSilenceDlg.h"
 #include "dialogs/SkipWaveDlg.h"
 #include "dialogs/VolumeDlg.h"
 #include "dialogs/WaitDlg.h"
@@ -112,6 +113,11 @@ int CQtPrompts::ExecVolumeDlg(CVolumeDlg& dlg)
 }
 
 int CQtPrompts::ExecLoudnessDlg(CLoudnessDlg& dlg)
+{
+    return dlg.exec();
+}
+
+int CQtPrompts::ExecTrimSilenceDlg(CTrimSilenceDlg& dlg)
 {
     return dlg.exec();
 }

@@ -21,6 +21,7 @@ namespace kadrune {
 
 class CLoudnessDlg;
 class CSkipWaveDlg;
+class CTrimSilenceDlg;
 class CVolumeDlg;
 
 class IUserPrompts {
@@ -42,6 +43,7 @@ public:
     virtual int ExecVolumeDlg(CVolumeDlg& dlg) = 0;
     virtual int ExecSkipWaveDlg(CSkipWaveDlg& dlg) = 0;
     virtual int ExecLoudnessDlg(CLoudnessDlg& dlg) = 0;
+    virtual int ExecTrimSilenceDlg(CTrimSilenceDlg& dlg) = 0;
     // The chosen item; null when the menu was dismissed.
     virtual QAction* ExecPopupMenu(QMenu& menu, const QPoint& globalPos) = 0;
     virtual bool ExecPrintDialog(QPrinter& printer) = 0;
@@ -62,6 +64,7 @@ public:
     int ExecVolumeDlg(CVolumeDlg& dlg) override;
     int ExecSkipWaveDlg(CSkipWaveDlg& dlg) override;
     int ExecLoudnessDlg(CLoudnessDlg& dlg) override;
+    int ExecTrimSilenceDlg(CTrimSilenceDlg& dlg) override;
     QAction* ExecPopupMenu(QMenu& menu, const QPoint& globalPos) override;
     bool ExecPrintDialog(QPrinter& printer) override;
 

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "jobs/Jobs.h"
+#include "jobs/SilenceTrim.h"
 #include "jobs/Metadata.h"
 #include "wave/Chunks.h"
 #include "platform/Progress.h"
@@ -225,6 +226,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (peak > (int64_t(1) << 31) && !LayoutOf(clip.Format()).isFloat)
         std::abort();
     clip.Normalize(quiet);
+
+    // The silence search: trims inside the data, the kept region in order.
+    SilenceOptions silence;
+    silence.thresholdDb = -double(c % 121);
+    silence.marginSeconds = double((c >> 8) % 50) / 100.0;
+    silence.ends = TrimEnds((c >> 16) % 3);
+    SilenceTrims trims;
+    if (FindSilenceTrims(clip, silence, quiet, trims)) {
+        if (!trims.silent && (trims.skipIn > trims.skipOutAt || trims.skipOutAt > clip.DataSize()))
+            std::abort();
+        ApplySilenceTrims(clip, trims, silence.ends);
+        if (clip.SkipIn() + clip.SkipOut() > clip.DataSize())
+            std::abort();
+    }
 
     RunJobs(file.path, a, b, c);
     return 0;

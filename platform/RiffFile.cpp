@@ -3,6 +3,7 @@
 
 #include "LittleEndian.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -105,11 +106,14 @@ std::unique_ptr<CRiffFile> CRiffFile::OpenRead(const std::string& path)
         close(fd);
         return nullptr;
     }
-    int fl = fcntl(fd, F_GETFL);
-    if (fl != -1)
-        fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    // O_NONBLOCK is the only status flag we set, so clearing all of them
+    // needs no F_GETFL first.
+    fcntl(fd, F_SETFL, 0);
     posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    return std::unique_ptr<CRiffFile>(new CRiffFile(fd, false));
+    std::unique_ptr<CRiffFile> file(new CRiffFile(fd, false));
+    // The size the navigation ends at is the one taken here, not a second fstat.
+    file->m_fileSize = uint64_t(st.st_size);
+    return file;
 }
 
 std::unique_ptr<CRiffFile> CRiffFile::Create(const std::string& path, CreateMode mode,
@@ -143,14 +147,30 @@ uint64_t CRiffFile::FileSize()
 
 int CRiffFile::FillRead()
 {
-    ssize_t r = PreadFull(m_fd, m_buf.get(), kBufferSize, m_pos);
+    // Up to the size known at open: a file that ends inside the buffer
+    // costs one pread, not a second one that finds the end.
+    uint32_t want = kBufferSize;
+    if (m_fileSize != UINT64_MAX)
+        want = m_pos >= m_fileSize ? 0 : uint32_t(std::min<uint64_t>(want, m_fileSize - m_pos));
+    ssize_t r = want ? PreadFull(m_fd, m_buf.get(), want, m_pos) : 0;
     if (r < 0) {
         m_bufLen = 0;
         return -1;
     }
     m_bufStart = m_pos;
     m_bufLen = uint32_t(r);
+    m_bytesRead += uint64_t(r);
     return int(r);
+}
+
+int32_t CRiffFile::ReadDirect(uint64_t offset, void* buffer, int32_t count)
+{
+    if (m_fd < 0 || count < 0 || m_writing)
+        return -1;
+    ssize_t r = PreadFull(m_fd, buffer, size_t(count), offset);
+    if (r > 0)
+        m_bytesRead += uint64_t(r);
+    return int32_t(r);
 }
 
 int32_t CRiffFile::Read(void* buffer, int32_t count)
@@ -183,6 +203,7 @@ int32_t CRiffFile::Read(void* buffer, int32_t count)
             ssize_t r = PreadFull(m_fd, out + done, left, m_pos);
             if (r < 0)
                 return done ? done : -1;
+            m_bytesRead += uint64_t(r);
             done += int32_t(r);
             m_pos += uint64_t(r);
             break;

@@ -86,6 +86,11 @@ public:
     int Patch(uint64_t offset, const void* buffer, uint32_t count) { return WriteAt(offset, buffer, count); }
     // Current position.
     uint64_t Tell() const { return m_pos; }
+    // Up to count bytes at offset, past the read buffer and without moving
+    // the position: for reading a file backwards. Bytes read; -1 on error.
+    int32_t ReadDirect(uint64_t offset, void* buffer, int32_t count);
+    // Bytes this handle has read from the file so far, buffered or not.
+    uint64_t BytesRead() const { return m_bytesRead; }
 
     // Write out buffered data and fsync the file. 0 on success.
     int Sync();
@@ -115,6 +120,7 @@ private:
     uint32_t m_bufLen = 0;
     uint64_t m_fileSize = UINT64_MAX; // cached for reading
     uint64_t m_writebackFrom = 0;     // written data not yet handed to writeback
+    uint64_t m_bytesRead = 0;
 };
 
 } // namespace kadrune

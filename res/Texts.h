@@ -29,6 +29,8 @@ inline constexpr const char* kSettingsApplication = "Kadrune";
 inline constexpr const char* kPlayFailed = "曲を演奏できませんでした";
 inline constexpr const char* kMeasureFailed = "ﾗｳﾄﾞﾈｽを測定できませんでした";
 inline constexpr const char* kMeasureEmpty = "the trims leave nothing to measure";
+inline constexpr const char* kTrimFailed = "無音部分を探せませんでした";
+inline constexpr const char* kTrimAllSilent = "すべて無音のため、そのままにしたﾌｧｲﾙ:";
 inline constexpr const char* kDiscardEdits = "保存していない変更があります。一覧を空にしますか?";
 
 // Window titles of the tool bar and the status bar when they float.
@@ -82,6 +84,13 @@ inline constexpr const char* kLoudnessPresets[3] = {"-23 LUFS (EBU R128)", "-16 
 inline constexpr const char* kLoudnessOther = "Other";
 inline constexpr const char* kLoudnessCeiling = "True Peak Ceiling";
 inline constexpr const char* kLoudnessAlbum = "Album: one level for all selected files";
+inline constexpr const char* kTrimCaption = "Trim Silence";
+inline constexpr const char* kTrimThreshold = "Threshold";
+inline constexpr const char* kTrimMargin = "Margin";
+inline constexpr const char* kTrimEnds = "Ends";
+inline constexpr const char* kTrimEndsStart = "Start";
+inline constexpr const char* kTrimEndsEnd = "End";
+inline constexpr const char* kTrimEndsBoth = "Both";
 inline constexpr const char* kOk = "OK";
 inline constexpr const char* kCancel = "ｷｬﾝｾﾙ";
 

@@ -76,6 +76,9 @@ public slots:
     // Loudness Normalize: the dialog, a scan of what is not measured yet,
     // then each row's level (or the album's one level).
     void OnWaveLoudnessNormalize();
+    // The dialog, then each selected row's trims from its silence, under one
+    // progress window (view/TrimSilenceCommands.cpp).
+    void OnWaveTrimSilence();
 
 signals:
     // Play or Stop may have changed their enabling.

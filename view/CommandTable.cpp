@@ -155,6 +155,11 @@ const CommandRow kRows[] = {
      .run = WindowSet<&IWindowCommands::OnWaveSmoothFades>,
      .checkable = true,
      .menu = Menu::Wave, .menuAt = 50},
+    {.id = ID_WAVE_TRIM_SILENCE, .menuText = CMD("無音部分のﾄﾘﾑ(&T)..."),
+     .prompt = CMD("選択した曲の前後の無音部分を切り抜く"), .tip = CMD("無音部分のﾄﾘﾑ"),
+     .run = Clips<&CClipCommands::OnWaveTrimSilence>,
+     .menu = Menu::Wave, .menuAt = 60,
+     .popupAt = 14, .popupText = CMD("無音部分のﾄﾘﾑ")},
 
     // View
     {.id = ID_VIEW_TOOLBAR, .menuText = CMD("ﾂｰﾙ ﾊﾞｰ(&T)"),

@@ -114,3 +114,46 @@ TEST(CliLevel, ThousandthsOrDecibels)
 }
 
 } // namespace
+
+namespace {
+
+// --trim-silence's level is optional, so only "=DB" gives one: a word after
+// it is a file name. The other two always take theirs.
+TEST(CliOptions, TrimSilenceTakesItsLevelOnlyAfterAnEqualsSign)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> files;
+        double db, margin;
+        kadrune::TrimEnds ends;
+    } cases[] = {
+        {{"--trim-silence", "30", "a.wav"}, {"30", "a.wav"}, -50, 0.1, kadrune::TrimEnds::Both},
+        {{"--trim-silence=-30", "a.wav"}, {"a.wav"}, -30, 0.1, kadrune::TrimEnds::Both},
+        {{"a.wav", "--trim-margin", "0.5", "--trim-ends=start"}, {"a.wav"}, -50, 0.5,
+         kadrune::TrimEnds::Start},
+        {{"--trim-ends", "end", "--trim-margin=0", "b.wav"}, {"b.wav"}, -50, 0, kadrune::TrimEnds::End},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        CommandLine line;
+        std::string error;
+        ASSERT_TRUE(ParseCommandLine(c.args, kAll, true, line, &error)) << error;
+        EXPECT_EQ(c.files, line.files);
+        EXPECT_TRUE(line.edits.trim.on);
+        EXPECT_EQ(c.db, line.edits.trim.options.thresholdDb);
+        EXPECT_EQ(c.margin, line.edits.trim.options.marginSeconds);
+        EXPECT_EQ(c.ends, line.edits.trim.options.ends);
+    }
+    CommandLine none;
+    std::string error;
+    ASSERT_TRUE(ParseCommandLine({"a.wav"}, kAll, true, none, &error));
+    EXPECT_FALSE(none.edits.trim.on);
+    for (const std::vector<std::string>& bad :
+         {std::vector<std::string>{"--trim-margin"}, {"--trim-silence=1", "a"}, {"--trim-ends=mid", "a"}}) {
+        CommandLine line;
+        EXPECT_FALSE(ParseCommandLine(bad, kAll, true, line, &error)) << bad[0];
+        EXPECT_EQ(error.rfind("--trim-", 0), 0u) << error;
+    }
+}
+
+} // namespace

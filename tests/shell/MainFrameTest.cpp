@@ -208,6 +208,7 @@ TEST_F(MainFrameTest, CommandsCarryPromptsAndToolTips)
         {ID_WAVE_SKIP, "曲の前後を切り抜く", "切り抜き"},
         {ID_WAVE_MEASURE, "選択した曲のﾗｳﾄﾞﾈｽとﾄｩﾙｰ ﾋﾟｰｸを測る", "ﾗｳﾄﾞﾈｽの測定"},
         {ID_WAVE_LOUDNESS, "選択した曲の音量をﾗｳﾄﾞﾈｽの目標に合わせる", "ﾗｳﾄﾞﾈｽ正規化"},
+        {ID_WAVE_TRIM_SILENCE, "選択した曲の前後の無音部分を切り抜く", "無音部分のﾄﾘﾑ"},
         {ID_FILE_OPEN, "既存のﾄﾞｷｭﾒﾝﾄを開く", "開く"},
         {ID_EDIT_COPY, "選択範囲をｺﾋﾟｰしてｸﾘｯﾌﾟﾎﾞｰﾄﾞに保存", "ｺﾋﾟｰ"},
     };
@@ -271,6 +272,8 @@ TEST_F(MainFrameTest, MenuBarItemsInOrder)
         {"ｳｪｰﾌﾞ(&W)", "結合(&J)...\tCtrl+J", ID_WAVE_JOIN},
         {"ｳｪｰﾌﾞ(&W)", nullptr, 0},
         {"ｳｪｰﾌﾞ(&W)", "滑らかなﾌｪｰﾄﾞ(&F)", ID_WAVE_SMOOTH_FADES},
+        {"ｳｪｰﾌﾞ(&W)", nullptr, 0},
+        {"ｳｪｰﾌﾞ(&W)", "無音部分のﾄﾘﾑ(&T)...", ID_WAVE_TRIM_SILENCE},
         {"表示(&V)", "ﾂｰﾙ ﾊﾞｰ(&T)", ID_VIEW_TOOLBAR},
         {"表示(&V)", "ｽﾃｰﾀｽ ﾊﾞｰ(&S)", ID_VIEW_STATUS_BAR},
         {"ﾍﾙﾌﾟ(&H)", "Kadrune のﾊﾞｰｼﾞｮﾝ情報(&A)...", ID_APP_ABOUT},

@@ -2,6 +2,7 @@
 #include "support/ScriptedPrompts.h"
 
 #include "dialogs/LoudnessDlg.h"
+#include "dialogs/TrimSilenceDlg.h"
 
 namespace kadrune::test {
 
@@ -74,6 +75,12 @@ int CScriptedPrompts::ExecLoudnessDlg(CLoudnessDlg& dlg)
 {
     ++loudnessRuns;
     return onLoudness ? onLoudness(dlg) : m_real.ExecLoudnessDlg(dlg);
+}
+
+int CScriptedPrompts::ExecTrimSilenceDlg(CTrimSilenceDlg& dlg)
+{
+    ++trimSilenceRuns;
+    return onTrimSilence ? onTrimSilence(dlg) : m_real.ExecTrimSilenceDlg(dlg);
 }
 
 QAction* CScriptedPrompts::ExecPopupMenu(QMenu& menu, const QPoint& globalPos)

@@ -44,12 +44,14 @@ public:
     std::function<int(CVolumeDlg&)> onVolume;
     std::function<int(CSkipWaveDlg&)> onSkip;
     std::function<int(CLoudnessDlg&)> onLoudness;
+    std::function<int(CTrimSilenceDlg&)> onTrimSilence;
     // Unset: the menu is dismissed, and printing cancelled.
     std::function<QAction*(QMenu&, const QPoint&)> onPopup;
     std::function<bool(QPrinter&)> onPrint;
     int volumeRuns = 0;
     int skipRuns = 0;
     int loudnessRuns = 0;
+    int trimSilenceRuns = 0;
     int popupRuns = 0;
     int printAsks = 0;
 
@@ -69,6 +71,7 @@ public:
     int ExecVolumeDlg(CVolumeDlg& dlg) override;
     int ExecSkipWaveDlg(CSkipWaveDlg& dlg) override;
     int ExecLoudnessDlg(CLoudnessDlg& dlg) override;
+    int ExecTrimSilenceDlg(CTrimSilenceDlg& dlg) override;
     QAction* ExecPopupMenu(QMenu& menu, const QPoint& globalPos) override;
     bool ExecPrintDialog(QPrinter& printer) override;
 

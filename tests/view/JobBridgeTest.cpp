@@ -63,6 +63,11 @@ public:
         calls.push_back("measure for target " + Name(clip.Path()));
         return measure;
     }
+    Result FindTrims(const CWaveFile& clip, const SilenceOptions&, IProgress&, SilenceTrims&) override
+    {
+        calls.push_back("trims " + Name(clip.Path()));
+        return Result::Success();
+    }
     Result AlbumLevel(const std::vector<CWaveFile*>& clips, double, double, IProgress&,
                       TargetLevel&) override
     {

@@ -142,7 +142,8 @@ TEST_F(MouseTest, RightClickOpensThePopupOnItsRow)
     EXPECT_EQ(SelectedRows(), (std::vector<int>{3}));
     // A separator has no text.
     EXPECT_EQ(items, (QStringList{Q("曲の演奏"), Q("音量の正規化"),
-                                  Q("音量の調整"), Q("曲の切り抜き"), QString(),
+                                  Q("音量の調整"), Q("曲の切り抜き"),
+                                  Q("無音部分のﾄﾘﾑ"), QString(),
                                   Q("ﾗｳﾄﾞﾈｽの測定"), Q("ﾗｳﾄﾞﾈｽ正規化")}));
     EXPECT_EQ(shownAt, view->viewport()->mapToGlobal(p));
 

@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: MIT
+#include "dialogs/TrimSilenceDlg.h"
+
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+
+#include "res/Texts.h"
+#include "ui_TrimSilenceDlg.h"
+
+namespace kadrune {
+
+namespace {
+
+const QString kKeyThreshold = QStringLiteral("TrimSilence/Threshold");
+const QString kKeyMargin = QStringLiteral("TrimSilence/Margin");
+const QString kKeyEnds = QStringLiteral("TrimSilence/Ends");
+
+} // namespace
+
+CTrimSilenceDlg::CTrimSilenceDlg(QWidget* parent) : QDialog(parent), m_ui(new Ui::TrimSilenceDlg)
+{
+    m_ui->setupUi(this);
+    setWindowTitle(QString::fromUtf8(texts::kTrimCaption));
+    m_ui->labelThreshold->setText(QString::fromUtf8(texts::kTrimThreshold));
+    m_ui->labelMargin->setText(QString::fromUtf8(texts::kTrimMargin));
+    m_ui->groupEnds->setTitle(QString::fromUtf8(texts::kTrimEnds));
+    m_ui->IDC_ENDS_START->setText(QString::fromUtf8(texts::kTrimEndsStart));
+    m_ui->IDC_ENDS_END->setText(QString::fromUtf8(texts::kTrimEndsEnd));
+    m_ui->IDC_ENDS_BOTH->setText(QString::fromUtf8(texts::kTrimEndsBoth));
+    m_ui->IDOK->setText(QString::fromUtf8(texts::kOk));
+    m_ui->IDCANCEL->setText(QString::fromUtf8(texts::kCancel));
+    setFixedSize(size());
+}
+
+CTrimSilenceDlg::~CTrimSilenceDlg()
+{
+    delete m_ui;
+}
+
+QDoubleSpinBox* CTrimSilenceDlg::Threshold() const
+{
+    return m_ui->IDC_THRESHOLD;
+}
+
+QDoubleSpinBox* CTrimSilenceDlg::Margin() const
+{
+    return m_ui->IDC_MARGIN;
+}
+
+QRadioButton* CTrimSilenceDlg::Ends(TrimEnds ends) const
+{
+    switch (ends) {
+    case TrimEnds::Start:
+        return m_ui->IDC_ENDS_START;
+    case TrimEnds::End:
+        return m_ui->IDC_ENDS_END;
+    default:
+        return m_ui->IDC_ENDS_BOTH;
+    }
+}
+
+QPushButton* CTrimSilenceDlg::OkButton() const
+{
+    return m_ui->IDOK;
+}
+
+QPushButton* CTrimSilenceDlg::CancelButton() const
+{
+    return m_ui->IDCANCEL;
+}
+
+void CTrimSilenceDlg::LoadSettings()
+{
+    QSettings settings;
+    m_options.thresholdDb = settings.value(kKeyThreshold, kDefaultSilenceDb).toDouble();
+    m_options.marginSeconds = settings.value(kKeyMargin, kDefaultTrimMargin).toDouble();
+    const int ends = settings.value(kKeyEnds, int(TrimEnds::Both)).toInt();
+    m_options.ends = ends == int(TrimEnds::Start) ? TrimEnds::Start
+                     : ends == int(TrimEnds::End) ? TrimEnds::End
+                                                  : TrimEnds::Both;
+}
+
+void CTrimSilenceDlg::SaveSettings() const
+{
+    QSettings settings;
+    settings.setValue(kKeyThreshold, m_options.thresholdDb);
+    settings.setValue(kKeyMargin, m_options.marginSeconds);
+    settings.setValue(kKeyEnds, int(m_options.ends));
+}
+
+void CTrimSilenceDlg::DoDataExchange(bool bSaveAndValidate)
+{
+    if (bSaveAndValidate) {
+        m_options.thresholdDb = Threshold()->value();
+        m_options.marginSeconds = Margin()->value();
+        m_options.ends = Ends(TrimEnds::Start)->isChecked() ? TrimEnds::Start
+                         : Ends(TrimEnds::End)->isChecked() ? TrimEnds::End
+                                                            : TrimEnds::Both;
+        return;
+    }
+    // The ranges clamp a value from elsewhere.
+    Threshold()->setValue(m_options.thresholdDb);
+    Margin()->setValue(m_options.marginSeconds);
+    Ends(m_options.ends)->setChecked(true);
+}
+
+int CTrimSilenceDlg::exec()
+{
+    DoDataExchange(false);
+    m_ui->IDOK->setFocus();
+    return QDialog::exec();
+}
+
+void CTrimSilenceDlg::accept()
+{
+    DoDataExchange(true);
+    SaveSettings();
+    QDialog::accept();
+}
+
+} // namespace kadrune
