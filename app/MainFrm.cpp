@@ -13,6 +13,8 @@
 #include <QToolBar>
 
 #include "app/KadruneDoc.h"
+#include "app/LockPanes.h"
+#include "app/ScreenFit.h"
 #include "dialogs/WaitDlg.h"
 #include "res/Resource.h"
 #include "res/Resources.h"
@@ -43,7 +45,8 @@ CMainFrame::CMainFrame(CKadruneDoc* pDoc, const ViewFactory& makeView) : m_pDoc(
     setCentralWidget(m_pView);
     OnCreate();
     OnUpdateFrameTitle();
-    resize(960, 520);
+    // Wide enough for every column, where the screen allows.
+    resize(FitToScreen(QRect(QPoint(), QSize(m_pView->FullWidth() + 2, 520)), screen()).size());
 
     // The view signals every change of Play's and Stop's enabling, also a
     // clip that plays out by itself (the player tells the commands).
@@ -112,7 +115,7 @@ bool CMainFrame::OnCreate()
     QAction* waveJoin = AddCommand(ID_WAVE_JOIN, kMenuWaveJoin, kCmdWaveJoin, "join");
     QAction* waveSkip = AddCommand(ID_WAVE_SKIP, kMenuWaveSkip, kCmdWaveSkip, "skip");
     QAction* waveMeasure = AddCommand(ID_WAVE_MEASURE, kMenuWaveMeasure, kCmdWaveMeasure, "measure");
-    QAction* waveLoudness = AddCommand(ID_WAVE_LOUDNESS, kMenuWaveLoudness, kCmdWaveLoudness);
+    QAction* waveLoudness = AddCommand(ID_WAVE_LOUDNESS, kMenuWaveLoudness, kCmdWaveLoudness, "loudness");
     QAction* editDelete = AddCommand(ID_EDIT_CLEAR, kMenuEditDelete, kCmdEditDelete);
     QAction* waveSmoothFades = AddCommand(ID_WAVE_SMOOTH_FADES, kMenuWaveSmoothFades, kCmdWaveSmoothFades);
 
@@ -239,6 +242,7 @@ bool CMainFrame::OnCreate()
     m_pMessagePane = new QLabel(Text(kIdle), m_statusBar);
     m_pMessagePane->setObjectName(QStringLiteral("ID_SEPARATOR"));
     m_statusBar->addWidget(m_pMessagePane, 1);
+    new CLockPanes(m_statusBar);
     setStatusBar(m_statusBar);
 
     // View menu: show or hide the bars, checked while shown.

@@ -56,15 +56,16 @@ private:
 
 // One window over a batch of files. Each file's Begin shows "n / N  path"
 // (the path alone in a batch of one), n found from the path among the
-// batch's files, so the jobs keep calling
-// Begin with the path alone. The window stays up until the batch ends, and
-// a stop asked once holds for the rest of the batch.
+// batch's files, so the jobs keep calling Begin with the path alone. The bar
+// covers the whole batch: file n's steps fill its share, in proportion to
+// its size in bytes among the batch's (equal shares without sizes). The
+// window stays up until the batch ends, and a stop asked once holds for the
+// rest of the batch.
 class CBatchProgress : public IProgress {
 public:
-    CBatchProgress(IProgress& window, std::vector<std::string> paths)
-        : m_window(window), m_paths(std::move(paths))
-    {
-    }
+    // sizes: each file's bytes, in the order of paths (or none).
+    CBatchProgress(IProgress& window, std::vector<std::string> paths,
+                   std::vector<uint64_t> sizes = {});
     ~CBatchProgress() override
     {
         if (m_begun)
@@ -80,11 +81,16 @@ public:
 
     // A step was refused: the user cancelled.
     bool Stopped() const { return m_stopped; }
+    // The bar's range: the batch's bytes.
+    uint64_t Total() const { return m_starts.back(); }
 
 private:
     IProgress& m_window;
     std::vector<std::string> m_paths;
-    size_t m_next = 0; // files before it have begun
+    std::vector<uint64_t> m_starts; // where file i's share begins; then the total
+    size_t m_next = 0;              // files before it have begun
+    size_t m_current = 0;           // the file whose steps come now
+    uint64_t m_fileTotal = 0;       // the current file's own total
     bool m_begun = false;
     bool m_stopped = false;
 };

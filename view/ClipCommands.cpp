@@ -22,6 +22,7 @@
 #include "dialogs/SkipWaveDlg.h"
 #include "dialogs/UserPrompts.h"
 #include "dialogs/VolumeDlg.h"
+#include "platform/Progress.h"
 #include "platform/WaveOut.h"
 #include "res/Texts.h"
 #include "view/ClipListModel.h"
@@ -37,10 +38,15 @@ constexpr const char* kLineEnd = "\r\n";
 constexpr const char* kLineEnd = "\n";
 #endif
 
-// A job's result with the file's path put in front of its reason.
+// A job's result with the file's path put in front of its reason, unless
+// the reason names it already: a box names each file once.
 Result AboutFile(const Result& r, const QString& path)
 {
-    std::string reason = QDir::toNativeSeparators(path).toStdString();
+    const std::string shown = QDir::toNativeSeparators(path).toStdString();
+    if (r.reason.find(QFile::encodeName(path).toStdString()) != std::string::npos ||
+        r.reason.find(shown) != std::string::npos)
+        return r;
+    std::string reason = shown;
     if (!r.reason.empty())
         reason += ": " + r.reason;
     return Result::Fail(r.status, reason);
@@ -50,6 +56,22 @@ QString PathOf(const CWaveFile& clip)
 {
     return QFile::decodeName(clip.m_strPath.c_str());
 }
+
+} // namespace
+
+// Each file's bytes, the weight of its share of a batch's bar.
+std::vector<uint64_t> FileSizes(const std::vector<std::string>& paths)
+{
+    std::vector<uint64_t> sizes;
+    sizes.reserve(paths.size());
+    for (const std::string& path : paths) {
+        struct stat st;
+        sizes.push_back(stat(path.c_str(), &st) == 0 ? uint64_t(st.st_size) : 0);
+    }
+    return sizes;
+}
+
+namespace {
 
 } // namespace
 
@@ -153,7 +175,7 @@ void CClipCommands::AddWave(const QString& path)
     AddWave(path, listed);
 }
 
-void CClipCommands::AddWave(const QString& path, Listed& listed)
+bool CClipCommands::AddWave(const QString& path, Listed& listed)
 {
     // A file already listed, by any name, is selected rather than listed twice.
     const std::string wanted = QFile::encodeName(path).toStdString();
@@ -161,12 +183,12 @@ void CClipCommands::AddWave(const QString& path, Listed& listed)
         if (const int r = m_model.FindSlot(*slot); r >= 0) {
             m_selection.select(m_model.index(r, 0),
                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-            return;
+            return false;
         }
     }
     if (!m_model.ReserveSlot()) {
         Report(QString::fromUtf8(texts::kAllocError));
-        return;
+        return false;
     }
     auto clip = std::make_unique<CWaveFile>();
     if (!clip->SetFile(wanted) || !IsUsableFormat(clip->m_wfx)) {
@@ -174,11 +196,12 @@ void CClipCommands::AddWave(const QString& path, Listed& listed)
         // The clip is gone before the message box lets anything else in.
         clip.reset();
         Report(FailureText(JobKind::Open, AboutFile(why, path)));
-        return;
+        return false;
     }
     clip->m_bSmoothFades = m_bSmoothFades;
     listed.Add(wanted, m_model.Append(std::move(clip)));
     emit commandStateChanged();
+    return true;
 }
 
 void CClipCommands::SetSmoothFades(bool on)
@@ -194,27 +217,41 @@ void CClipCommands::OnFileOpen()
     AddWaves(Prompts().GetOpenFileNames());
 }
 
-void CClipCommands::AddWaves(const QStringList& paths)
+QStringList CClipCommands::AddWaves(const QStringList& paths, IProgress* progress)
 {
     QStringList failures;
+    QStringList added;
     QStringList* outer = m_pCollect;
     m_pCollect = &failures;
     Listed listed = ListedNow();
+    std::optional<CProgressScope> scope;
+    if (progress) {
+        scope.emplace(*progress);
+        scope->Begin(QString::fromUtf8(texts::kAddingFiles).toStdString(), uint64_t(paths.size()));
+    }
+    uint64_t done = 0;
     for (const QString& path : paths) {
         const QFileInfo info(path);
         if (!info.isDir()) {
-            AddWave(path, listed);
-            continue;
+            if (AddWave(path, listed))
+                added.append(path);
+        } else {
+            QDir folder(path);
+            const QStringList names =
+                folder.entryList({QStringLiteral("*.wav")}, QDir::Files | QDir::Readable,
+                                 QDir::Name | QDir::IgnoreCase);
+            for (const QString& name : names)
+                if (AddWave(folder.filePath(name), listed))
+                    added.append(folder.filePath(name));
         }
-        QDir folder(path);
-        const QStringList names =
-            folder.entryList({QStringLiteral("*.wav")}, QDir::Files | QDir::Readable,
-                             QDir::Name | QDir::IgnoreCase);
-        for (const QString& name : names)
-            AddWave(folder.filePath(name), listed);
+        // Cancel keeps what is listed and adds no more.
+        if (scope && !scope->Step(++done))
+            break;
     }
+    scope.reset();
     m_pCollect = outer;
     ShowCollected(failures);
+    return added;
 }
 
 void CClipCommands::Report(const QString& text)
@@ -370,7 +407,7 @@ void CClipCommands::OnWaveNormalize()
     const SelectedClips chosen = SelectedClipsNow();
     if (!chosen.clips.empty()) {
         std::unique_ptr<IProgress> window = Prompts().CreateProgress(m_pOwner);
-        CBatchProgress batch(*window, chosen.Paths());
+        CBatchProgress batch(*window, chosen.Paths(), FileSizes(chosen.Paths()));
         for (CWaveFile* clip : chosen.clips) {
             clip->Normalize(batch);
             if (batch.Stopped())
@@ -429,18 +466,21 @@ void CClipCommands::OnFileSave()
     std::vector<int> saved;
     if (!chosen.clips.empty()) {
         std::unique_ptr<IProgress> window = Prompts().CreateProgress(m_pOwner);
-        CBatchProgress batch(*window, chosen.Paths());
+        CBatchProgress batch(*window, chosen.Paths(), FileSizes(chosen.Paths()));
         SaveClips(chosen.clips, batch, [&](size_t i, const Result& r) {
-            if (r)
+            if (r) {
+                // Durable now: the row leaves before it could show the
+                // reset edits; its clip goes with the batch.
                 saved.push_back(chosen.rowSlots[i]);
-            else if (r.status != Status::Cancelled)
+                m_model.RemoveRowsOf({chosen.rowSlots[i]});
+            } else if (r.status != Status::Cancelled) {
                 failures.append(FailureText(JobKind::Save, AboutFile(r, PathOf(*chosen.clips[i]))));
+            }
         });
     }
     for (int slot : saved)
         if (m_model.ClipAt(slot) == m_pPlaying)
             m_pPlaying = nullptr;
-    // The saved rows leave together, once the window is gone.
     m_model.DeleteClips(saved);
     emit commandStateChanged();
     ShowCollected(failures);

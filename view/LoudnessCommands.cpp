@@ -52,7 +52,8 @@ bool CClipCommands::MeasureSlots(const std::vector<int>& picked, QStringList& fa
         return true;
     // One window for the whole selection, counting "n / N" as Save does.
     std::unique_ptr<IProgress> window = Prompts().CreateProgress(m_pOwner);
-    CBatchProgress batch(*window, std::move(paths));
+    std::vector<uint64_t> sizes = FileSizes(paths);
+    CBatchProgress batch(*window, std::move(paths), std::move(sizes));
     for (int slot : todo) {
         CWaveFile* clip = m_model.ClipAt(slot);
         if (!clip)
