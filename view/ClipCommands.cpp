@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "view/ClipCommands.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -459,6 +460,35 @@ void CClipCommands::OnWaveSkip()
 
 // --- Save and Join --------------------------------------------------------
 
+namespace {
+
+// Runs `before` ahead of each Begin and Step of the progress it wraps: the
+// last chance to change the list before the window lets it paint.
+class CBeforePump : public IProgress {
+public:
+    CBeforePump(IProgress& inner, std::function<void()> before)
+        : m_inner(inner), m_before(std::move(before))
+    {
+    }
+    bool Begin(const std::string& text, uint64_t total) override
+    {
+        m_before();
+        return m_inner.Begin(text, total);
+    }
+    bool Step(uint64_t pos) override
+    {
+        m_before();
+        return m_inner.Step(pos);
+    }
+    void End() override { m_inner.End(); }
+
+private:
+    IProgress& m_inner;
+    std::function<void()> m_before;
+};
+
+} // namespace
+
 void CClipCommands::OnFileSave()
 {
     const SelectedClips chosen = SelectedClipsNow();
@@ -467,12 +497,19 @@ void CClipCommands::OnFileSave()
     if (!chosen.clips.empty()) {
         std::unique_ptr<IProgress> window = Prompts().CreateProgress(m_pOwner);
         CBatchProgress batch(*window, chosen.Paths(), FileSizes(chosen.Paths()));
-        SaveClips(chosen.clips, batch, [&](size_t i, const Result& r) {
+        // A saved row leaves before the list next paints, so it never shows
+        // the edits reset; the rows of a group go together. The clips go
+        // with the batch.
+        std::vector<int> leaving;
+        CBeforePump progress(batch, [&] {
+            if (!leaving.empty())
+                m_model.RemoveRowsOf(leaving);
+            leaving.clear();
+        });
+        SaveClips(chosen.clips, progress, [&](size_t i, const Result& r) {
             if (r) {
-                // Durable now: the row leaves before it could show the
-                // reset edits; its clip goes with the batch.
                 saved.push_back(chosen.rowSlots[i]);
-                m_model.RemoveRowsOf({chosen.rowSlots[i]});
+                leaving.push_back(chosen.rowSlots[i]);
             } else if (r.status != Status::Cancelled) {
                 failures.append(FailureText(JobKind::Save, AboutFile(r, PathOf(*chosen.clips[i]))));
             }
@@ -481,6 +518,7 @@ void CClipCommands::OnFileSave()
     for (int slot : saved)
         if (m_model.ClipAt(slot) == m_pPlaying)
             m_pPlaying = nullptr;
+    // The rows still listed leave together, once the window is gone.
     m_model.DeleteClips(saved);
     emit commandStateChanged();
     ShowCollected(failures);

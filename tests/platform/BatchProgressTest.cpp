@@ -60,6 +60,73 @@ TEST(BatchProgress, AStopHoldsForTheRestOfTheBatch)
     EXPECT_FALSE(batch.Step(1));
 }
 
+// Records the totals and positions the window was given.
+struct Bar : IProgress {
+    std::vector<uint64_t> totals;
+    std::vector<uint64_t> steps;
+    bool Begin(const std::string&, uint64_t total) override
+    {
+        totals.push_back(total);
+        return true;
+    }
+    bool Step(uint64_t pos) override
+    {
+        steps.push_back(pos);
+        return true;
+    }
+    void End() override {}
+};
+
+TEST(BatchProgress, TheBarCoversTheBatchWeightedByBytes)
+{
+    // Files of 100, 300 and 600 bytes: shares 0..100, 100..400, 400..1000 of
+    // a bar of 1000, whatever units each job counts its own steps in.
+    const struct {
+        const char* path;
+        uint64_t total;
+        uint64_t pos;
+        uint64_t expected;
+    } cases[] = {
+        {"/a.wav", 10, 0, 0},     {"/a.wav", 10, 5, 50},   {"/a.wav", 10, 10, 100},
+        {"/b.wav", 3, 1, 200},    {"/b.wav", 3, 3, 400},   {"/c.wav", 4096, 1024, 550},
+        {"/c.wav", 4096, 4096, 1000}, {"/c.wav", 4096, 9999, 1000},
+    };
+    Bar bar;
+    CBatchProgress batch(bar, {"/a.wav", "/b.wav", "/c.wav"}, {100, 300, 600});
+    EXPECT_EQ(1000u, batch.Total());
+    std::string begun;
+    for (const auto& c : cases) {
+        if (begun != c.path) {
+            batch.Begin(c.path, c.total);
+            begun = c.path;
+        }
+        batch.Step(c.pos);
+        EXPECT_EQ(c.expected, bar.steps.back()) << c.path << " at " << c.pos;
+    }
+    // Every Begin gives the window the batch's total, so its bar goes on.
+    EXPECT_EQ(bar.totals, (std::vector<uint64_t>{1000, 1000, 1000}));
+}
+
+TEST(BatchProgress, AFileWithoutWorkIsPassedOverOnTheBar)
+{
+    Bar bar;
+    CBatchProgress batch(bar, {"/a.wav", "/b.wav", "/c.wav"}, {10, 20, 30});
+    // b begins nothing; c's first step starts after a's and b's shares.
+    batch.Begin("/c.wav", 6);
+    batch.Step(3);
+    EXPECT_EQ(bar.steps, std::vector<uint64_t>{30 + 15});
+}
+
+TEST(BatchProgress, WithoutSizesEachFileHasAnEqualShare)
+{
+    Bar bar;
+    CBatchProgress batch(bar, {"/a.wav", "/b.wav"});
+    batch.Begin("/b.wav", 8);
+    batch.Step(8);
+    EXPECT_EQ(bar.totals, std::vector<uint64_t>{2});
+    EXPECT_EQ(bar.steps, std::vector<uint64_t>{2});
+}
+
 TEST(BatchProgress, ABatchOfOneShowsThePathAlone)
 {
     Window window;
