@@ -9,12 +9,6 @@
 
 #include "res/Texts.h"
 
-#ifdef KADRUNE_HAVE_X11
-#include <QtGui/qguiapplication_platform.h>
-#include <X11/XKBlib.h>
-#include <X11/Xlib.h>
-#endif
-
 namespace kadrune {
 
 namespace {
@@ -25,37 +19,10 @@ constexpr int kPollMs = 250;
 const char* const kTexts[CLockPanes::kLockCount] = {texts::kIndicatorKana, texts::kIndicatorCaps,
                                                      texts::kIndicatorNum, texts::kIndicatorScrl};
 
-#ifdef KADRUNE_HAVE_X11
-Display* X11Display()
-{
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->display() : nullptr;
-}
-#endif
-
-// Bit i set while lock i is on.
+// Bit i set while lock i is on (app/LockPanesX11.cpp); 0 where unknown.
 unsigned ReadLocks()
 {
-    unsigned on = 0;
-#ifdef KADRUNE_HAVE_X11
-    Display* display = X11Display();
-    if (!display)
-        return 0;
-    // XKB's indicator names; a keymap without one leaves that lock off.
-    static const char* const kNames[CLockPanes::kLockCount] = {"Kana", "Caps Lock", "Num Lock",
-                                                                "Scroll Lock"};
-    static Atom atoms[CLockPanes::kLockCount] = {};
-    for (int i = 0; i < CLockPanes::kLockCount; ++i) {
-        if (!atoms[i])
-            atoms[i] = XInternAtom(display, kNames[i], False);
-        Bool state = False;
-        if (XkbGetNamedIndicator(display, atoms[i], nullptr, &state, nullptr, nullptr) && state)
-            on |= 1u << i;
-    }
-#endif
-    return on;
+    return ReadKeyboardLocks();
 }
 
 } // namespace
@@ -94,11 +61,7 @@ CLockPanes::~CLockPanes()
 
 bool CLockPanes::CanRead()
 {
-#ifdef KADRUNE_HAVE_X11
-    return X11Display() != nullptr;
-#else
-    return false;
-#endif
+    return CanReadKeyboardLocks();
 }
 
 void CLockPanes::Refresh()

@@ -14,6 +14,11 @@ class QStatusBar;
 
 namespace kadrune {
 
+// The keyboard's locks as bits (1 << CLockPanes::Lock), and whether this
+// platform can tell them (app/LockPanesX11.cpp).
+unsigned ReadKeyboardLocks();
+bool CanReadKeyboardLocks();
+
 class CLockPanes : public QObject {
     Q_OBJECT
 

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -51,11 +53,22 @@ void OpenRoomy(QDialog& dlg, const QSize& wanted)
     if (const QScreen* screen = dlg.parentWidget() ? dlg.parentWidget()->screen() : dlg.screen())
         size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
     dlg.resize(size);
+    // The detail view's columns: the name takes what the others leave, and
+    // size, type and date are as wide as their texts.
+    if (auto* files = qobject_cast<QFileDialog*>(&dlg)) {
+        if (auto* tree = files->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+            QHeaderView* head = tree->header();
+            head->setStretchLastSection(false);
+            head->setSectionResizeMode(0, QHeaderView::Stretch);
+            for (int c = 1; c < head->count(); ++c)
+                head->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+        }
+    }
 }
 
 // Name, size, type and date side by side.
 const QSize kFileDialogSize(860, 520);
-const QSize kPrintDialogSize(640, 520);
+const QSize kPrintDialogSize(560, 0);
 
 // The save chooser of join and CUT: wave files first, "Audio" proposed.
 QString AskOutputName(QWidget* parent, const char* key, const QString& fallback)

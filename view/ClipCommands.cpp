@@ -72,10 +72,6 @@ std::vector<uint64_t> FileSizes(const std::vector<std::string>& paths)
     return sizes;
 }
 
-namespace {
-
-} // namespace
-
 CClipCommands::CClipCommands(CClipListModel& model, QItemSelectionModel& selection,
                              IUserPrompts& prompts, QWidget* owner)
     : m_model(model), m_selection(selection), m_pPrompts(&prompts), m_pOwner(owner)
