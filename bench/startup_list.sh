@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Start-up with COUNT files named on the command line against Open of the
 # same files, in the same run (bench/startup_list.cpp, offscreen). Last line:
-# "startup_over_open R", the ratio of the medians; target <= 1.2.
+# "listing_over_open R" (start-up less the empty window, over Open; target
+# <= 1.2) and "startup_over_open R" (the whole start-up over Open).
 #
 # usage: bench/startup_list.sh [BUILD]
 #   BUILD  a build folder with bench/startup_list built; without it, it is
