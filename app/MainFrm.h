@@ -4,9 +4,10 @@
 #pragma once
 
 #include <functional>
-#include <map>
 
 #include <QMainWindow>
+
+#include "view/CommandTable.h"
 
 class QAction;
 class QLabel;
@@ -19,7 +20,7 @@ class CKadruneDoc;
 class CClipCommands;
 class CKadruneView;
 
-class CMainFrame : public QMainWindow {
+class CMainFrame : public QMainWindow, public IWindowCommands {
     Q_OBJECT
 
 public:
@@ -32,7 +33,7 @@ public:
     CKadruneView* GetActiveView() const { return m_pView; }
     CKadruneDoc* GetActiveDocument() const { return m_pDoc; }
 
-    // The action of a command id (ID_FILE_OPEN, ...); null for an unknown id.
+    // The action of a command id (ID_FILE_OPEN, ...), the view's; null for an unknown id.
     QAction* Action(int id) const;
     QToolBar* ToolBar() const { return m_toolBar; }
     QStatusBar* StatusBar() const { return m_statusBar; }
@@ -57,9 +58,13 @@ protected:
 
 private:
     bool OnCreate();
-    QAction* AddCommand(int id, const char* menuText, const char* command,
-                        const char* icon = nullptr);
-    void Route(int id, void (CClipCommands::*handler)());
+    // The window's own commands of the command table.
+    void OnFileNew() override;
+    void OnAppExit() override;
+    void OnAppAbout() override;
+    void OnViewToolBar(bool shown) override;
+    void OnViewStatusBar(bool shown) override;
+    void OnWaveSmoothFades(bool on) override;
 
     CKadruneDoc* m_pDoc;
     CKadruneView* m_pView = nullptr;
@@ -67,7 +72,6 @@ private:
     QToolBar* m_toolBar = nullptr;
     QLabel* m_pMessagePane = nullptr;
     QMenu* m_pViewMenu = nullptr;
-    std::map<int, QAction*> m_actions;
     bool m_bCloseDeferred = false;
 };
 

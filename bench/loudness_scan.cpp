@@ -27,14 +27,15 @@ namespace {
 template <class Feed>
 bool Stream(CWaveFile& clip, Feed feed)
 {
-    if (!clip.OpenData(clip.m_strPath))
+    CRegionReader reader;
+    if (!reader.Open(clip.Snapshot()))
         return false;
-    const FrameLayout layout = FrameLayoutOf(clip.m_wfx);
+    const FrameLayout layout = FrameLayoutOf(clip.Format());
     const uint32_t block = (1u << 20) / layout.blockAlign * layout.blockAlign;
     std::vector<uint8_t> raw(block);
     std::vector<float> samples(block / layout.blockAlign * layout.channels);
     for (uint64_t left = clip.RegionLength(); left >= layout.blockAlign;) {
-        const int32_t got = clip.m_hmmio->Read(raw.data(), int32_t(std::min<uint64_t>(block, left)));
+        const int32_t got = reader.Read(raw.data(), uint32_t(std::min<uint64_t>(block, left)));
         if (got <= 0)
             return false;
         const size_t frames = size_t(got) / layout.blockAlign;
@@ -42,7 +43,6 @@ bool Stream(CWaveFile& clip, Feed feed)
         feed(samples.data(), frames);
         left -= uint64_t(frames) * layout.blockAlign;
     }
-    clip.CloseFile();
     return true;
 }
 
@@ -69,15 +69,15 @@ int main(int argc, char** argv)
         options.libraryTruePeak = mode == "lib-tp";
         CQuietProgress quiet;
         ok = MeasureLoudness(clip, quiet, options).Ok();
-        figure = AmplitudeDb(clip.m_loudness.truePeak);
+        figure = AmplitudeDb(clip.Loudness().truePeak);
     } else if (mode == "lib-i") {
-        ebur128_state* st = ebur128_init(clip.m_wfx.nChannels, clip.m_wfx.nSamplesPerSec,
+        ebur128_state* st = ebur128_init(clip.Format().nChannels, clip.Format().nSamplesPerSec,
                                          EBUR128_MODE_I | EBUR128_MODE_LRA);
         ok = Stream(clip, [&](const float* s, size_t n) { ebur128_add_frames_float(st, s, n); });
         ebur128_loudness_global(st, &figure);
         ebur128_destroy(&st);
     } else if (mode == "tp-only") {
-        CTruePeakMeter meter(clip.m_wfx.nChannels, clip.m_wfx.nSamplesPerSec);
+        CTruePeakMeter meter(clip.Format().nChannels, clip.Format().nSamplesPerSec);
         ok = Stream(clip, [&](const float* s, size_t n) { meter.Add(s, n); });
         figure = AmplitudeDb(meter.TruePeak());
     } else {

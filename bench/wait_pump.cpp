@@ -68,8 +68,8 @@ int main(int argc, char** argv)
     const std::string path = (dir / "kadrune-wait-pump.wav").string();
     const std::string out = (dir / "kadrune-wait-pump-out.wav").string();
     {
-        CWaveFile w;
-        w.m_wfx = WaveFormat{kWaveFormatPcm, 2, 44100, 44100 * 4, 4, 16, 0};
+        CWaveWriter w;
+        w.Format() = WaveFormat{kWaveFormatPcm, 2, 44100, 44100 * 4, 4, 16, 0};
         std::vector<uint8_t> block(1 << 20);
         for (size_t i = 0; i < block.size(); ++i)
             block[i] = uint8_t(i * 7 + (i >> 9));
@@ -86,7 +86,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot read %s\n", path.c_str());
         return 1;
     }
-    clip.m_nLevel = 900; // so every block goes through the envelope
+    clip.SetLevel(900); // so every block goes through the envelope
 
     struct Job {
         const char* name;
@@ -94,25 +94,25 @@ int main(int argc, char** argv)
     } jobs[] = {
         {"peak scan, 4096-byte blocks",
          [&](IProgress& p) {
-             clip.m_nPeak = -1;
+             clip.SetPeak(-1);
              clip.ScanPeak(p);
          }},
         {"processed read, 16384-byte blocks",
          [&](IProgress& p) {
              std::vector<uint8_t> buf(kBlockSize);
-             if (!clip.OpenData(clip.m_strPath))
+             CRegionReader reader;
+             if (!reader.Open(clip.Snapshot()))
                  return;
              CProgressScope scope(p);
-             scope.Begin(clip.m_strPath, clip.RegionLength());
+             scope.Begin(clip.Path(), clip.RegionLength());
              uint32_t done = 0;
-             for (int32_t n; (n = clip.ReadProcessed(buf.data(), kBlockSize)) > 0;) {
+             for (int32_t n; (n = reader.ReadProcessed(buf.data(), kBlockSize)) > 0;) {
                  scope.Step(done);
                  done += uint32_t(n);
              }
-             clip.CloseFile();
          }},
         {"export, 16384-byte blocks (write and flush)",
-         [&](IProgress& p) { (void)RunExport(clip, 0, clip.m_dwDataSize, out, p); }},
+         [&](IProgress& p) { (void)RunExport(clip, 0, clip.DataSize(), out, p); }},
     };
 
     std::printf("file: %ld MiB, best of %d interleaved runs\n", mib, runs);

@@ -61,7 +61,7 @@ int main(int argc, char** argv)
         return 1;
     }
     for (int r = 0; r < model.Count(); ++r)
-        model.ClipOfRow(r)->m_nLevel = 500;
+        model.ClipOfRow(r)->SetLevel(500);
     view.selectAll();
     QApplication::processEvents(); // the list as the user sees it before pressing Save
 

@@ -4,111 +4,54 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <sched.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
+#include "cli/CpuQuota.h"
 #include "cli/Edits.h"
 #include "cli/Errors.h"
+#include "cli/FilesFrom.h"
 #include "cli/TermProgress.h"
 
 namespace kadrune::cli {
 
-namespace {
-
-// Splits "--name=value"; for a short option "-jN" the value follows the letter.
-bool SplitValue(const std::string& arg, const std::string& name, std::string& value, bool& inlineValue)
-{
-    if (arg == name) {
-        inlineValue = false;
-        return true;
-    }
-    const std::string prefix = name.size() == 2 ? name : name + "=";
-    if (arg.rfind(prefix, 0) == 0 && arg.size() > prefix.size()) {
-        value = arg.substr(prefix.size());
-        inlineValue = true;
-        return true;
-    }
-    return false;
-}
-
-} // namespace
-
-BatchResult TakeBatchOption(int argc, char** argv, int& i, unsigned allowed, BatchOptions& opts,
-                            std::string* error)
-{
-    const std::string arg = argv[i];
-    auto flag = [&](unsigned bit, const char* long_, const char* short_, bool& field) {
-        if ((allowed & bit) && (arg == long_ || (short_ && arg == short_))) {
-            field = true;
-            ++i;
-            return true;
-        }
-        return false;
-    };
-    if (flag(kOptQuiet, "--quiet", "-q", opts.quiet) || flag(kOptJson, "--json", nullptr, opts.json) ||
-        flag(kOptDryRun, "--dry-run", "-n", opts.dryRun))
-        return BatchResult::Taken;
-
-    std::string name, value;
-    bool inlineValue = false;
-    if ((allowed & kOptJobs) && (SplitValue(arg, "-j", value, inlineValue) ||
-                                 SplitValue(arg, "--jobs", value, inlineValue)))
-        name = arg.rfind("--", 0) == 0 ? "--jobs" : "-j";
-    else if ((allowed & kOptOutputDir) && SplitValue(arg, "--output-dir", value, inlineValue))
-        name = "--output-dir";
-    else
-        return BatchResult::NotABatchOption;
-
-    if (!inlineValue) {
-        if (i + 1 >= argc) {
-            *error = name + ": needs a value";
-            return BatchResult::Bad;
-        }
-        value = argv[i + 1];
-        i += 2;
-    } else {
-        ++i;
-    }
-    if (name == "--output-dir") {
-        struct stat st;
-        if (value.empty() || stat(value.c_str(), &st) != 0) {
-            *error = name + ": " + value + ": " + (errno == ENOENT || value.empty() ? "No such directory" : ErrnoText(errno));
-            return BatchResult::Bad;
-        }
-        if (!S_ISDIR(st.st_mode)) {
-            *error = name + ": " + value + ": Not a directory";
-            return BatchResult::Bad;
-        }
-        opts.outputDir = value;
-        return BatchResult::Taken;
-    }
-    int64_t n = 0;
-    if (!ParseInt(value, 1, 1024, n)) {
-        *error = name + ": a number of files from 1 to 1024 is expected: " + value;
-        return BatchResult::Bad;
-    }
-    opts.jobs = unsigned(n);
-    return BatchResult::Taken;
-}
-
 std::string BatchHelp(unsigned allowed)
 {
     std::string h = "\noptions:\n";
+    if (allowed & kOptOutput)
+        h += "  -o, --output OUT  the file to write\n";
+    if (allowed & kOptForce)
+        h += "  -f, --force       replace the output when it exists\n";
     if (allowed & kOptOutputDir)
-        h += "  --output-dir DIR  write the results into DIR under the same names and leave\n"
-             "                    the originals alone; every file is written there\n";
+        h += "  --output-dir DIR  write the results into DIR (made when missing) under the\n"
+             "                    same names and leave the originals alone; every file is\n"
+             "                    written there, and files already there are replaced\n";
+    if (allowed & kOptDoneList)
+        h += "  --done-list FILE  append the name of each file to FILE once its new content\n"
+             "                    is on disk, so that a run cut short can skip them\n"
+             "                    when run again\n";
     if (allowed & kOptDryRun)
-        h += "  -n, --dry-run     write nothing; print for each file what would happen\n"
-             "                    (write or unchanged), the predicted peak after the edits\n"
-             "                    and the file that would be written, separated by tabs\n";
+        h += "  -n, --dry-run     write nothing; run every check of the real run and print\n"
+             "                    for each file what would happen (write, unchanged or\n"
+             "                    fail), the predicted peak after the edits as a fraction\n"
+             "                    of full scale and the file that would be written, by tabs\n";
     if (allowed & kOptJobs)
-        h += "  -j, --jobs N      work on N files at once (default: the number of cores);\n"
+        h += "  -j, --jobs N      work on N files at once (default: the cores this process\n"
+             "                    may use, within its cgroup's CPU quota);\n"
              "                    each file is still replaced atomically\n";
     if (allowed & kOptJson)
-        h += "  --json            print the results as one JSON array of objects\n";
+        h += "  --json            one JSON object per file, one per line (JSON Lines)\n";
+    h += "  -0, --null        end each file name with a NUL instead of a tab or newline;\n"
+         "                    the names of --files-from end in NUL too\n";
+    if (allowed & kOptShard)
+        h += "  --shard K/N       only every N-th file of the session, from the K-th (0-based);\n"
+             "                    each shard keeps a journal of its own\n";
+    h += "  --files-from FILE read more file names from FILE, one a line (-: standard input)\n";
     if (allowed & kOptQuiet)
         h += "  -q, --quiet       no progress bar and no summary; errors are still printed\n";
     return h;
@@ -116,11 +59,17 @@ std::string BatchHelp(unsigned allowed)
 
 unsigned CoreCount()
 {
+    unsigned cores = 0;
     cpu_set_t set;
     if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
-        return unsigned(CPU_COUNT(&set));
+        cores = unsigned(CPU_COUNT(&set));
     long n = sysconf(_SC_NPROCESSORS_ONLN);
-    return n > 0 ? unsigned(n) : 1;
+    if (!cores)
+        cores = n > 0 ? unsigned(n) : 1;
+    std::ifstream self("/proc/self/cgroup");
+    std::stringstream text;
+    text << self.rdbuf();
+    return DefaultJobs(cores, CgroupCpuLimit(text.str(), "/sys/fs/cgroup"));
 }
 
 void RunFiles(const std::vector<std::string>& files, unsigned jobs, CTermProgress* bar,

@@ -18,8 +18,15 @@ struct BatchOptions {
     bool quiet = false;
     bool json = false;
     bool dryRun = false;
-    unsigned jobs = 0; // 0: the number of cores
+    bool force = false;     // an existing output may be replaced
+    bool nulls = false;     // a NUL follows each file name in text output
+    unsigned jobs = 0;      // 0: the number of cores
     std::string outputDir;
+    std::string doneList; // --done-list FILE
+    std::string output;     // join -o
+    unsigned shardIndex = 0, shardCount = 0; // --shard K/N; 0: no shard
+    std::string filesFrom;                   // --files-from; "-": standard input
+    bool filesFromNul = false;               // -0: its names end in NUL
 };
 
 // Which batch options a command takes.
@@ -29,19 +36,19 @@ enum BatchOption : unsigned {
     kOptDryRun = 4,
     kOptJobs = 8,
     kOptOutputDir = 16,
+    kOptForce = 32,
+    kOptOutput = 64,
+    kOptNull = 128,
+    kOptDoneList = 256,
+    kOptShard = 512,
 };
 
 enum class BatchResult { NotABatchOption, Taken, Bad };
 
-// Takes one batch option at argv[i] ("-j N", "-jN", "--jobs=N", "--output-dir DIR", ...)
-// that `allowed` lets the command take, moving i past it.
-BatchResult TakeBatchOption(int argc, char** argv, int& i, unsigned allowed, BatchOptions& opts,
-                            std::string* error);
-
 // The help lines of the options in `allowed`.
 std::string BatchHelp(unsigned allowed);
 
-// The cores this process may run on.
+// The cores this process may run on, no more than its cgroup's CPU quota allows.
 unsigned CoreCount();
 
 // Runs work(i, progress) for every file, at most `jobs` at once. Entries that

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "Commands.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <map>
@@ -14,19 +18,24 @@
 #include <vector>
 
 #include "KadruneVersion.h"
+#include "cli/Apply.h"
 #include "cli/Batch.h"
+#include "cli/FilesFrom.h"
 #include "cli/Edits.h"
 #include "cli/Errors.h"
 #include "cli/Json.h"
+#include "cli/Options.h"
 #include "cli/Predict.h"
 #include "cli/LoudnessCommand.h"
 #include "cli/Play.h"
 #include "cli/Report.h"
+#include "cli/DoneList.h"
 #include "cli/Signals.h"
 #include "cli/TermProgress.h"
 #include "cli/Texts.h"
 #include "jobs/Jobs.h"
 #include "jobs/Messages.h"
+#include "jobs/OutputFile.h"
 #include "cli/InfoJson.h"
 #include "wave/RowTexts.h"
 #include "wave/SampleFormat.h"
@@ -42,6 +51,7 @@ struct Command {
     unsigned options; // the batch options it takes
     size_t minFiles;  // positional arguments
     size_t maxFiles;  // SIZE_MAX: any number
+    bool writes;      // writes files: interrupts are caught
     int (*run)(const std::vector<std::string>& files, const Edits& edits, const BatchOptions& opts,
                IProgress& progress, CTermProgress* bar);
 };
@@ -49,71 +59,104 @@ struct Command {
 // Set once a job's line has told of an interrupt.
 std::atomic<bool> g_interruptTold{false};
 
-// Reports a job's failure; a stop by a signal becomes its one line.
-void ReportJob(const std::string& subject, Job job, Result r)
+// Reports a job's failure, with its English reason; a stop by a signal
+// becomes its one line. Returns the message.
+std::string ReportJob(const std::string& subject, Job job, Result r)
 {
     r = AsInterrupted(std::move(r));
-    if (r.status == Status::Interrupted) {
-        if (g_interruptTold.exchange(true))
-            return;
-    }
-    ReportFailure(subject, FailureMessage(job, r));
+    std::string message = ExplainedFailureMessage(job, r);
+    if (r.status == Status::Interrupted && g_interruptTold.exchange(true))
+        return message;
+    ReportFailure(subject, message);
+    return message;
 }
 
-int UsageError(const char* help, const std::string& what)
+// One line, then where to read more.
+int UsageError(const std::string& command, const std::string& what)
 {
     ReportFailure("kadrune-cli", what);
-    std::fputs(help, stderr);
+    std::lock_guard<std::mutex> lock(OutputMutex());
+    std::fprintf(stderr, texts::kCliTryHelp, command.empty() ? "" : (" " + command).c_str());
     return kExitUsage;
 }
 
 // Opens and validates a file as the list does when it is added.
-bool Load(CWaveFile& clip, const std::string& path)
+bool Load(CWaveFile& clip, const std::string& path, std::string* failure)
 {
     if (clip.SetFile(path))
         return true;
-    ReportNotWave(path, clip);
+    *failure = ReportNotWave(path, clip);
     return false;
 }
 
 // Loads a file and sets the edits on it; reports the file when either fails.
-bool LoadEdited(CWaveFile& clip, const std::string& path, const Edits& edits, IProgress& progress)
+bool LoadEdited(CWaveFile& clip, const std::string& path, const Edits& edits, IProgress& progress,
+                std::string* failure)
 {
-    if (!Load(clip, path))
+    if (!Load(clip, path, failure))
         return false;
     if (ApplyEdits(clip, edits, progress))
         return true;
-    ReportNotWave(path, clip);
+    *failure = ReportNotWave(path, clip);
     return false;
 }
 
-std::string FloatPeakText(int64_t peak)
+// What follows a file name in text output: a NUL with -0.
+std::string NameEnd(const BatchOptions& opts, char usual)
 {
+    return std::string(1, opts.nulls ? '\0' : usual);
+}
+
+// A peak as the text output always gave it: sample units for integers, a
+// fraction of full scale for float.
+std::string PeakText(int64_t peak, const WaveFormat& wfx)
+{
+    if (!LayoutOf(wfx).isFloat)
+        return std::to_string(peak);
     char text[32];
     std::snprintf(text, sizeof text, "%.9g", double(peak) / 2147483648.0);
     return text;
 }
 
+// A peak in JSON: a fraction of full scale and dBFS (null for silence).
+void PeakFields(Json& fields, int64_t peak, const WaveFormat& wfx)
+{
+    const SampleLayout l = LayoutOf(wfx);
+    const double fullScale = l.isFloat ? 2147483648.0 : std::ldexp(1.0, 8 * l.containerBytes - 1);
+    const double fraction = double(peak) / fullScale;
+    fields["peak"] = fraction;
+    fields["peak_dbfs"] = peak > 0 ? Json(20.0 * std::log10(fraction)) : Json(nullptr);
+}
+
 int RunInfo(const std::vector<std::string>& files, const Edits&, const BatchOptions& opts,
             IProgress&, CTermProgress*)
 {
-    if (opts.json)
-        return PrintInfoJson(files, &Load, stdout);
     int status = kExitOk;
     for (const std::string& path : files) {
         CWaveFile clip;
-        if (!Load(clip, path)) {
+        std::string failure;
+        const bool ok = Load(clip, path, &failure);
+        if (!ok)
             status = kExitFailed;
+        if (opts.json) {
+            CJsonRecord record(path);
+            if (ok)
+                InfoFields(clip, path, record.Fields());
+            else
+                record.Fail(failure);
+            WriteResult(record.Line());
             continue;
         }
+        if (!ok)
+            continue;
         RowTextArray row = RowTexts(clip);
         std::string line;
         for (size_t c = 0; c < row.size(); ++c) {
             if (c)
-                line += '\t';
+                line += c == 1 ? NameEnd(opts, '\t') : "\t";
             line += row[c];
         }
-        std::printf("%s\n", line.c_str());
+        WriteResult(line + "\n");
     }
     return status;
 }
@@ -128,44 +171,34 @@ int RunPeak(const std::vector<std::string>& files, const Edits& edits, const Bat
 {
     std::atomic<bool> failed{false};
     COrderedOutput out(files.size());
-    if (opts.json)
-        std::fputs("[", stdout);
     RunFiles(files, Jobs(opts), bar, progress, [&](size_t i, IProgress& p) {
         const std::string& path = files[i];
-        CJsonWriter json;
-        json.BeginObject().Member("file", path);
-        const char* sep = i ? ",\n" : "\n";
+        CJsonRecord record(path);
         CWaveFile clip;
+        std::string failure;
         int64_t peak = -1;
-        std::string reason;
-        if (LoadEdited(clip, path, edits, p)) {
+        if (LoadEdited(clip, path, edits, p, &failure)) {
             peak = clip.ScanPeak(p);
             if (peak < 0) {
-                reason = ReasonForInput(path);
-                ReportError(path, texts::kNotWave, reason);
+                failure = NotWaveMessage(path, clip);
+                ReportFailure(path, failure);
             }
-        } else {
-            reason = ReasonForInput(path);
         }
         if (peak < 0) {
             failed = true;
-            json.Member("error", texts::kNotWave);
-            if (!reason.empty())
-                json.Member("reason", reason);
-            out.Set(i, opts.json ? sep + json.EndObject().Text() : std::string());
-            return;
+            return out.Set(i, opts.json ? record.Fail(failure).Line() : std::string());
         }
         clip.Normalize(p); // from the cached peak; reads nothing
-        json.Member("peak", int64_t(peak)).Member("level", int64_t(clip.m_nLevel)).EndObject();
-        // A float peak is a fraction of full scale (kept as 2^-31 steps).
-        std::string line = (LayoutOf(clip.m_wfx).isFloat ? FloatPeakText(peak) : std::to_string(peak)) +
-                           "\t" + std::to_string(clip.m_nLevel);
+        if (opts.json) {
+            PeakFields(record.Fields(), peak, clip.Format());
+            record.Fields()["level"] = clip.Level();
+            return out.Set(i, record.Line());
+        }
+        std::string line = PeakText(peak, clip.Format()) + "\t" + std::to_string(clip.Level());
         // One file keeps the two bare columns; several name their file last.
-        line += files.size() > 1 ? "\t" + path + "\n" : "\n";
-        out.Set(i, opts.json ? sep + json.Text() : line);
+        line += files.size() > 1 ? "\t" + path + NameEnd(opts, '\n') : "\n";
+        out.Set(i, line);
     });
-    if (opts.json)
-        std::fputs("\n]\n", stdout);
     return failed ? kExitFailed : kExitOk;
 }
 
@@ -177,16 +210,51 @@ std::string BaseName(const std::string& path)
 
 struct SaveCounts {
     std::atomic<size_t> written{0}, unchanged{0}, failed{0};
+    CDoneList* done = nullptr;
+    // Each file that became durable, as named by the user.
+    void Written(const std::string& name)
+    {
+        ++written;
+        if (done)
+            done->Add(name);
+    }
 };
+
+// A file's line of save: nothing in text unless a dry run says what it
+// would do; its record with --json. action: write, unchanged or fail.
+std::string SaveLine(const BatchOptions& opts, const std::string& path, const std::string& target,
+                     const char* action, const std::string& failure, int64_t peak = -1,
+                     const WaveFormat* wfx = nullptr)
+{
+    if (!opts.json) {
+        if (!opts.dryRun || failure.size())
+            return {};
+        return std::string(action) + "\t" + PeakText(peak, *wfx) + "\t" + target + NameEnd(opts, '\n');
+    }
+    CJsonRecord record(path);
+    if (!failure.empty())
+        record.Fail(failure);
+    record.Fields()["action"] = action;
+    record.Name("output", target);
+    record.Fields()["dry_run"] = opts.dryRun;
+    if (peak >= 0 && wfx)
+        PeakFields(record.Fields(), peak, *wfx);
+    return record.Line();
+}
 
 // Files saved in place, a run of them at a time through one batch job, so
 // that they share its buffers and flushes. Each file is loaded and checked
 // just before the batch, its outcome reported as the batch finishes it.
-void SaveInPlace(const std::vector<std::string>& files, const Edits& edits, unsigned jobs,
-                 CTermProgress* bar, IProgress& progress, SaveCounts& counts)
+void SaveInPlace(const std::vector<std::string>& files, const Edits& edits, const BatchOptions& opts,
+                 CTermProgress* bar, IProgress& progress, SaveCounts& counts, COrderedOutput& out)
 {
     constexpr size_t kPerRun = 64;
-    RunFileRuns(files, jobs, kPerRun, bar, progress, [&](const FileRun& run, IProgress& inner) {
+    std::vector<char> told(files.size(), 0); // distinct entries per worker
+    auto tell = [&](size_t i, std::string line) {
+        told[i] = 1;
+        out.Set(i, std::move(line));
+    };
+    RunFileRuns(files, Jobs(opts), kPerRun, bar, progress, [&](const FileRun& run, IProgress& inner) {
         CStopOnSignal p(inner);
         std::vector<std::unique_ptr<CWaveFile>> loaded;
         std::vector<CWaveFile*> clips;
@@ -197,11 +265,14 @@ void SaveInPlace(const std::vector<std::string>& files, const Edits& edits, unsi
                 break;
             run.begun(i);
             auto clip = std::make_unique<CWaveFile>();
-            if (!LoadEdited(*clip, files[i], edits, p))
+            std::string failure;
+            if (!LoadEdited(*clip, files[i], edits, p, &failure)) {
                 ++counts.failed;
-            else if (!clip->HasEdits())
+                tell(i, SaveLine(opts, files[i], files[i], "fail", failure));
+            } else if (!clip->HasEdits()) {
                 ++counts.unchanged;
-            else {
+                tell(i, SaveLine(opts, files[i], files[i], "unchanged", {}));
+            } else {
                 clips.push_back(clip.get());
                 which.push_back(i);
                 loaded.push_back(std::move(clip));
@@ -210,17 +281,22 @@ void SaveInPlace(const std::vector<std::string>& files, const Edits& edits, unsi
             run.done(i);
         }
         errno = 0;
-        RunSaveBatch(clips, p, [&](size_t k, const Result& r) {
+        RunSaveBatch(clips, p, {.onDone = [&](size_t k, const Result& r) {
+            const std::string& path = files[which[k]];
             if (r) {
-                ++counts.written;
+                counts.Written(path);
+                tell(which[k], SaveLine(opts, path, path, "write", {}));
             } else {
                 ++counts.failed;
-                ReportJob(files[which[k]], Job::Save, r);
+                tell(which[k], SaveLine(opts, path, path, "fail", ReportJob(path, Job::Save, r)));
             }
             run.done(which[k]);
             // The clip's file and buffers go as soon as it is done.
             loaded[k].reset();
-        });
+        }});
+        for (size_t i : run.indices)
+            if (!told[i])
+                tell(i, {});
     });
 }
 
@@ -228,132 +304,226 @@ int RunSave(const std::vector<std::string>& files, const Edits& albumEdits, cons
             IProgress& progress, CTermProgress* bar)
 {
     Edits edits;
-    if (!ResolveAlbum(files, albumEdits, progress, edits))
+    std::string albumFailure;
+    if (!ResolveAlbum(files, albumEdits, progress, edits, &albumFailure)) {
+        for (const std::string& path : files)
+            WriteResult(SaveLine(opts, path, path, "fail", albumFailure));
         return kExitFailed;
+    }
     SaveCounts counts;
+    CDoneList doneList;
+    if (!opts.doneList.empty() && !opts.dryRun) {
+        if (!doneList.Open(opts.doneList)) {
+            ReportError(opts.doneList, "cannot write the list of files done", ErrnoText(errno));
+            return kExitFailed;
+        }
+        counts.done = &doneList;
+    }
     COrderedOutput out(files.size());
-    if (opts.outputDir.empty() && !opts.dryRun) {
-        SaveInPlace(files, edits, Jobs(opts), bar, progress, counts);
+    const bool inPlace = opts.outputDir.empty();
+    if (inPlace && !opts.dryRun) {
+        SaveInPlace(files, edits, opts, bar, progress, counts, out);
     } else {
         RunFiles(files, Jobs(opts), bar, progress, [&](size_t i, IProgress& inner) {
             const std::string& path = files[i];
             // After an interrupt no other file is started.
             if (CaughtSignal())
                 return out.Set(i, {});
+            const std::string target = inPlace ? path : opts.outputDir + "/" + BaseName(path);
+            auto fail = [&](const std::string& failure) {
+                ++counts.failed;
+                out.Set(i, SaveLine(opts, path, target, "fail", failure));
+            };
             CStopOnSignal p(inner);
             CWaveFile clip;
-            if (!LoadEdited(clip, path, edits, p)) {
-                ++counts.failed;
-                return out.Set(i, {});
-            }
-            const std::string target =
-                opts.outputDir.empty() ? path : opts.outputDir + "/" + BaseName(path);
+            std::string failure;
+            if (!LoadEdited(clip, path, edits, p, &failure))
+                return fail(failure);
             // Into a folder, every file is written; in place, one without edits stays.
-            const bool writes = !opts.outputDir.empty() || clip.HasEdits();
+            const bool writes = !inPlace || clip.HasEdits();
+            const Job job = inPlace ? Job::Save : Job::Export;
+            const std::string& subject = inPlace ? path : target;
             if (opts.dryRun) {
+                // Every check the real run makes before it writes.
+                Result r = writes ? CheckWrite(clip, target, inPlace) : Result::Success();
+                if (!inPlace && r.status == Status::SameFile)
+                    r.reason = texts::kCliOutputDirIsSource;
+                if (!r)
+                    return fail(ReportJob(subject, job, r));
                 const int64_t peak = PredictPeak(clip, p);
                 if (peak < 0) {
-                    ReportError(path, texts::kNotWave, ReasonForInput(path));
-                    ++counts.failed;
-                    return out.Set(i, {});
+                    failure = NotWaveMessage(path, clip);
+                    ReportFailure(path, failure);
+                    return fail(failure);
                 }
                 ++(writes ? counts.written : counts.unchanged);
-                return out.Set(i, std::string(writes ? "write" : "unchanged") + "\t" +
-                                      std::to_string(peak) + "\t" + target + "\n");
+                return out.Set(i, SaveLine(opts, path, target, writes ? "write" : "unchanged", {},
+                                           peak, &clip.Format()));
             }
-            out.Set(i, {});
             if (!writes) {
                 ++counts.unchanged;
-                return;
+                return out.Set(i, SaveLine(opts, path, target, "unchanged", {}));
             }
             errno = 0;
             // The trims are set already; they are not set a second time.
-            Result r = RunExportRegion(clip, target, p);
-            if (r) {
-                ++counts.written;
-            } else {
-                ++counts.failed;
-                ReportJob(target, Job::Export, r);
-            }
+            Result r = opts.outputDir.empty() ? Result::Success() : RefuseLinkEntry(target);
+            if (r)
+                r = RunExportRegion(clip, target, p);
+            if (r.status == Status::SameFile)
+                r.reason = texts::kCliOutputDirIsSource;
+            if (!r)
+                return fail(ReportJob(target, Job::Export, r));
+            counts.Written(path);
+            out.Set(i, SaveLine(opts, path, target, "write", {}));
         });
     }
-    if (!opts.quiet && !CaughtSignal()) {
+    if (!doneList.Close())
+        ReportError(opts.doneList, "cannot write the list of files done", ErrnoText(errno));
+    // After an interrupt too: what was done, and what was not even begun.
+    if (!opts.quiet) {
+        const size_t untouched =
+            files.size() - std::min(files.size(), counts.written + counts.unchanged + counts.failed);
+        std::string summary = std::string(opts.dryRun ? "dry run: " : "") +
+                              std::to_string(counts.written.load()) + " " +
+                              (opts.dryRun ? "to write" : "written") + ", " +
+                              std::to_string(counts.unchanged.load()) + " unchanged, " +
+                              std::to_string(counts.failed.load()) + " failed";
+        if (CaughtSignal())
+            summary += ", " + std::to_string(untouched) + " untouched";
         std::lock_guard<std::mutex> lock(OutputMutex());
-        std::fprintf(stderr, "%s%zu %s, %zu unchanged, %zu failed\n", opts.dryRun ? "dry run: " : "",
-                     counts.written.load(), opts.dryRun ? "to write" : "written",
-                     counts.unchanged.load(), counts.failed.load());
+        std::fprintf(stderr, "%s\n", summary.c_str());
+        std::fflush(stderr);
     }
     return counts.failed ? kExitFailed : kExitOk;
 }
 
-int Finish(Job job, const Result& result, const std::string& out)
+// An output that a name already holds is replaced only with --force; the
+// refusal names the file and the option.
+bool OutputRefused(const std::string& out, const BatchOptions& opts, Job job, std::string* failure)
 {
-    if (result)
-        return kExitOk;
-    ReportJob(out, job, result);
-    return kExitFailed;
+    struct stat st;
+    if (opts.force || lstat(out.c_str(), &st) != 0)
+        return false;
+    *failure = ExplainedFailureMessage(job, Result::Fail(Status::WriteFailed, texts::kCliOutputExists));
+    ReportFailure(out, *failure);
+    return true;
 }
 
-int RunExportCommand(const std::vector<std::string>& files, const Edits& edits, const BatchOptions&,
+// The one line of an export or of each input of a join.
+void WriteJobLine(const BatchOptions& opts, const std::string& file, const std::string& out,
+                  const std::string& failure)
+{
+    if (!opts.json)
+        return;
+    CJsonRecord record(file);
+    if (!failure.empty())
+        record.Fail(failure);
+    record.Name("output", out);
+    WriteResult(record.Line());
+}
+
+int RunExportCommand(const std::vector<std::string>& files, const Edits& edits, const BatchOptions& opts,
                      IProgress& inner, CTermProgress*)
 {
     const std::string& in = files[0];
     const std::string& out = files[1];
     CStopOnSignal progress(inner);
+    std::string failure;
+    auto finish = [&]() {
+        WriteJobLine(opts, in, out, failure);
+        return failure.empty() ? kExitOk : kExitFailed;
+    };
+    // Onto the source itself the job's own refusal says more.
+    if (!IsSameFile(in, out) && OutputRefused(out, opts, Job::Export, &failure))
+        return finish();
     CWaveFile clip;
-    if (!LoadEdited(clip, in, edits, progress))
-        return kExitFailed;
+    if (!LoadEdited(clip, in, edits, progress, &failure))
+        return finish();
     // The trims, set once by the edits, stand for the two sliders of the
     // Skip Wave dialog.
-    return Finish(Job::Export, RunExportRegion(clip, out, progress), out);
+    Result r = RunExportRegion(clip, out, progress);
+    if (!r)
+        failure = ReportJob(out, Job::Export, r);
+    return finish();
 }
 
-int RunJoinCommand(const std::vector<std::string>& files, const Edits& edits, const BatchOptions&,
+int RunJoinCommand(const std::vector<std::string>& files, const Edits& edits, const BatchOptions& opts,
                    IProgress& inner, CTermProgress*)
 {
     CStopOnSignal progress(inner);
-    const std::string& out = files[0];
+    // "join -o OUT FILE..."; without -o the first name is the output.
+    const bool named = !opts.output.empty();
+    const std::string out = named ? opts.output : files[0];
+    const std::vector<std::string> inputs(files.begin() + (named ? 0 : 1), files.end());
+    // Each input's own failure; the join's failure for the others.
+    std::vector<std::string> failures(inputs.size());
+    std::string joinFailure;
+    auto finish = [&]() {
+        bool failed = !joinFailure.empty();
+        for (size_t i = 0; i < inputs.size(); ++i) {
+            failed = failed || !failures[i].empty();
+            std::string f = failures[i];
+            if (f.empty() && !joinFailure.empty())
+                f = joinFailure;
+            WriteJobLine(opts, inputs[i], out, f);
+        }
+        return failed ? kExitFailed : kExitOk;
+    };
+    auto notJoined = [&]() { joinFailure = std::string(texts::kSaveFailed) + "\n" + texts::kCliNotJoined; };
+
+    bool isSource = false;
+    for (const std::string& in : inputs)
+        isSource = isSource || IsSameFile(in, out);
+    if (!isSource && OutputRefused(out, opts, Job::Join, &joinFailure))
+        return finish();
+
     std::vector<std::unique_ptr<CWaveFile>> owned;
     std::vector<CWaveFile*> clips;
     bool loaded = true;
-    for (size_t i = 1; i < files.size(); ++i) {
+    for (size_t i = 0; i < inputs.size(); ++i) {
         owned.push_back(std::make_unique<CWaveFile>());
-        loaded = Load(*owned.back(), files[i]) && loaded;
+        loaded = Load(*owned.back(), inputs[i], &failures[i]) && loaded;
         clips.push_back(owned.back().get());
     }
     // A file that is not a WAV file would never have been listed: the join
     // of the others is not what was asked for.
-    if (!loaded)
-        return kExitFailed;
+    if (!loaded) {
+        notJoined();
+        return finish();
+    }
     size_t mismatch = 0;
     Result check = CheckJoin(clips, nullptr, nullptr, &mismatch);
-    if (!check)
-        return Finish(Job::Join, check, check.status == Status::Mismatch ? files[1 + mismatch] : out);
+    if (!check) {
+        if (check.status == Status::Mismatch) {
+            failures[mismatch] = ReportJob(inputs[mismatch], Job::Join, check);
+            notJoined();
+        } else {
+            joinFailure = ReportJob(out, Job::Join, check);
+        }
+        return finish();
+    }
     Edits resolved;
-    if (!ResolveAlbum({files.begin() + 1, files.end()}, edits, progress, resolved))
-        return kExitFailed;
+    if (!ResolveAlbum(inputs, edits, progress, resolved, &joinFailure))
+        return finish();
     for (size_t i = 0; i < clips.size(); ++i) {
         if (!ApplyEdits(*clips[i], resolved, progress)) {
-            ReportNotWave(files[1 + i], *clips[i]);
-            return kExitFailed;
+            failures[i] = ReportNotWave(inputs[i], *clips[i]);
+            notJoined();
+            return finish();
         }
     }
-    return Finish(Job::Join, RunJoin(clips, out, progress), out);
-}
-
-int RunLoudnessCommand(const std::vector<std::string>& files, const Edits& edits,
-                       const BatchOptions& opts, IProgress& progress, CTermProgress*)
-{
-    Edits report = edits;
-    report.json = opts.json;
-    return RunLoudness(files, report, progress);
+    Result r = RunJoin(clips, out, progress);
+    if (!r)
+        joinFailure = ReportJob(out, Job::Join, r);
+    return finish();
 }
 
 int RunPlayCommand(const std::vector<std::string>& files, const Edits& edits, const BatchOptions&,
                    IProgress& progress, CTermProgress*)
 {
     CWaveFile clip;
-    if (!LoadEdited(clip, files[0], edits, progress))
+    std::string failure;
+    if (!LoadEdited(clip, files[0], edits, progress, &failure))
         return kExitFailed;
     return RunPlay(clip) == 0 ? kExitOk : kExitFailed;
 }
@@ -379,20 +549,26 @@ std::vector<std::string> DropDuplicates(const std::vector<std::string>& files)
             kept.push_back(f);
             continue;
         }
-        ReportError(f, "named twice", "the same file as " + first + "; processed once");
+        ReportError(f, texts::kCliNamedTwice, "the same file as " + first + "; processed once");
     }
     return kept;
 }
 
+constexpr unsigned kText = kOptJson | kOptNull;
+constexpr unsigned kWrite = kOptJson | kOptQuiet | kOptForce;
+
 const Command kCommands[] = {
-    {"info", texts::kCliHelpInfo, false, kOptJson, 1, SIZE_MAX, RunInfo},
-    {"peak", texts::kCliHelpPeak, true, kOptJson | kOptJobs | kOptQuiet, 1, SIZE_MAX, RunPeak},
-    {"save", texts::kCliHelpSave, true, kOptOutputDir | kOptDryRun | kOptJobs | kOptQuiet, 1,
-     SIZE_MAX, RunSave},
-    {"export", texts::kCliHelpExport, true, kOptQuiet, 2, 2, RunExportCommand},
-    {"join", texts::kCliHelpJoin, true, kOptQuiet, 2, SIZE_MAX, RunJoinCommand},
-    {"play", texts::kCliHelpPlay, true, 0, 1, 1, RunPlayCommand},
-    {"loudness", texts::kCliHelpLoudness, true, kOptJson, 1, SIZE_MAX, RunLoudnessCommand},
+    {"info", texts::kCliHelpInfo, false, kText, 1, SIZE_MAX, false, RunInfo},
+    {"peak", texts::kCliHelpPeak, true, kText | kOptJobs | kOptQuiet, 1, SIZE_MAX, false, RunPeak},
+    {"save", texts::kCliHelpSave, true, kText | kOptOutputDir | kOptDoneList | kOptDryRun | kOptJobs | kOptQuiet, 1,
+     SIZE_MAX, true, RunSave},
+    {"export", texts::kCliHelpExport, true, kWrite, 2, 2, true, RunExportCommand},
+    {"join", texts::kCliHelpJoin, true, kWrite | kOptOutput, 1, SIZE_MAX, true, RunJoinCommand},
+    {"play", texts::kCliHelpPlay, true, 0, 1, 1, false, RunPlayCommand},
+    {"loudness", texts::kCliHelpLoudness, true, kText | kOptJobs | kOptQuiet, 1, SIZE_MAX, false,
+     RunLoudness},
+    {"apply", kApplyHelp, false, kText | kOptOutputDir | kOptDryRun | kOptJobs | kOptQuiet | kOptShard, 1,
+     SIZE_MAX, true, RunApply},
 };
 
 std::string HelpText(const Command& cmd)
@@ -405,14 +581,37 @@ std::string HelpText(const Command& cmd)
     return help;
 }
 
-void PrintHelp(const Command& cmd, std::FILE* out)
-{
-    std::fputs(HelpText(cmd).c_str(), out);
-}
-
 bool IsHelp(const std::string& arg)
 {
     return arg == "--help" || arg == "-h";
+}
+
+// Escape sequences only for a terminal that understands them.
+bool ShowsBar(const BatchOptions& opts)
+{
+    const char* term = std::getenv("TERM");
+    return !opts.quiet && isatty(STDERR_FILENO) && !(term && std::string(term) == "dumb");
+}
+
+// --output-dir: a folder, made (with its parents) when missing; a dry run
+// makes nothing. 0 when usable, else the exit status.
+int PrepareOutputDir(const std::string& dir, bool dryRun)
+{
+    struct stat st;
+    if (stat(dir.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return kExitOk;
+        return UsageError("save", "--output-dir: " + dir + ": " + texts::kCliNotADirectory);
+    }
+    if (dryRun)
+        return kExitOk;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+        ReportError(dir, texts::kCliNoOutputDir, ec.message());
+        return kExitFailed;
+    }
+    return kExitOk;
 }
 
 } // namespace
@@ -420,22 +619,22 @@ bool IsHelp(const std::string& arg)
 int Main(int argc, char** argv)
 {
     if (argc < 2)
-        return UsageError(texts::kCliUsage, "no command given");
+        return UsageError({}, texts::kCliNoCommand);
     std::string name = argv[1];
     if (name == "--version" || name == "-V") {
-        std::printf("kadrune-cli %s\n", KADRUNE_VERSION);
+        WriteResult(std::string("kadrune-cli ") + KADRUNE_VERSION + "\n");
         return kExitOk;
     }
     if (IsHelp(name) || name == "help") {
         if (name == "help" && argc > 2) {
             for (const Command& cmd : kCommands)
                 if (argv[2] == std::string(cmd.name)) {
-                    PrintHelp(cmd, stdout);
+                    WriteResult(HelpText(cmd));
                     return kExitOk;
                 }
-            return UsageError(texts::kCliUsage, std::string(texts::kCliUnknownCommand) + ": " + argv[2]);
+            return UsageError({}, std::string(texts::kCliUnknownCommand) + ": " + argv[2]);
         }
-        std::fputs(texts::kCliUsage, stdout);
+        WriteResult(texts::kCliUsage);
         return kExitOk;
     }
 
@@ -444,50 +643,32 @@ int Main(int argc, char** argv)
         if (name == c.name)
             cmd = &c;
     // As early as can be, so that an interrupt always finds them.
-    const bool writes = cmd && (cmd->run == RunSave || cmd->run == RunExportCommand ||
-                                cmd->run == RunJoinCommand);
+    const bool writes = cmd && cmd->writes;
     if (writes)
         CatchStopSignals();
     if (!cmd)
-        return UsageError(texts::kCliUsage, std::string(texts::kCliUnknownCommand) + ": " + name);
+        return UsageError({}, std::string(texts::kCliUnknownCommand) + ": " + name);
 
-    const std::string usage = HelpText(*cmd);
-
-    Edits edits;
-    BatchOptions opts;
-    std::vector<std::string> files;
-    bool optionsEnded = false;
-    for (int i = 2; i < argc;) {
-        std::string arg = argv[i];
-        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-            files.push_back(arg);
-            ++i;
-            continue;
-        }
-        if (arg == "--") {
-            optionsEnded = true;
-            ++i;
-            continue;
-        }
-        if (IsHelp(arg)) {
-            PrintHelp(*cmd, stdout);
-            return kExitOk;
-        }
-        std::string error;
-        BatchResult b = TakeBatchOption(argc, argv, i, cmd->options, opts, &error);
-        if (b == BatchResult::Bad)
-            return UsageError(usage.c_str(), error);
-        if (b == BatchResult::Taken)
-            continue;
-        OptionResult r = cmd->edits ? TakeEdit(argc, argv, i, edits, &error)
-                                    : OptionResult::NotAnEdit;
-        if (r == OptionResult::Bad)
-            return UsageError(usage.c_str(), error);
-        if (r == OptionResult::NotAnEdit)
-            return UsageError(usage.c_str(), std::string(texts::kCliUnknownOption) + ": " + arg);
+    CommandLine line;
+    std::string error;
+    if (!ParseCommandLine(std::vector<std::string>(argv + 2, argv + argc), cmd->options, cmd->edits,
+                          line, &error))
+        return UsageError(cmd->name, error);
+    if (line.help) {
+        WriteResult(HelpText(*cmd));
+        return kExitOk;
     }
-    if (files.size() < cmd->minFiles || files.size() > cmd->maxFiles)
-        return UsageError(usage.c_str(), texts::kCliWrongCount);
+    std::vector<std::string>& files = line.files;
+    const BatchOptions& opts = line.opts;
+    if (!opts.filesFrom.empty()) {
+        std::string error;
+        if (!ReadFilesFrom(opts.filesFrom, opts.filesFromNul, files, &error))
+            return UsageError(cmd->name, error);
+    }
+    // join without -o takes its output as the first name.
+    const size_t minFiles = cmd->run == RunJoinCommand && opts.output.empty() ? 2 : cmd->minFiles;
+    if (files.size() < minFiles || files.size() > cmd->maxFiles)
+        return UsageError(cmd->name, texts::kCliWrongCount);
 
     if (cmd->run == RunSave)
         files = DropDuplicates(files);
@@ -496,16 +677,18 @@ int Main(int argc, char** argv)
         std::set<std::string> names;
         for (const std::string& f : files)
             if (!BaseName(f).empty() && !names.insert(BaseName(f)).second)
-                return UsageError(usage.c_str(), "--output-dir: two files named " + BaseName(f));
+                return UsageError(cmd->name, std::string("--output-dir: ") + texts::kCliTwoNamed + " " + BaseName(f));
+        if (int status = PrepareOutputDir(opts.outputDir, opts.dryRun))
+            return status;
     }
 
     // The bar only where someone watches it; scripts get clean output.
     CQuietProgress quiet;
     std::optional<CTermProgress> bar;
-    if (!opts.quiet && isatty(STDERR_FILENO))
+    if (ShowsBar(opts))
         bar.emplace(stderr);
     IProgress& progress = bar ? static_cast<IProgress&>(*bar) : quiet;
-    const int status = cmd->run(files, edits, opts, progress, bar ? &*bar : nullptr);
+    const int status = cmd->run(files, line.edits, opts, progress, bar ? &*bar : nullptr);
     if (writes && CaughtSignal()) {
         // A job that was past its last block finished; say what stopped us.
         if (!g_interruptTold)

@@ -94,79 +94,119 @@ bool ParseDecimal(const std::string& text, double lo, double hi, double& value)
     return true;
 }
 
-OptionResult TakeEdit(int argc, char** argv, int& i, Edits& edits, std::string* error)
+const EditOption kEditOptions[] = {
+    {"level", true},     {"fade-in", true},        {"fade-out", true},   {"skip-in", true},
+    {"skip-out", true},  {"normalize", false},     {"normalize-lufs", true},
+    {"true-peak", true}, {"album", false},         {"smooth-fades", false},
+};
+const size_t kEditOptionCount = sizeof kEditOptions / sizeof kEditOptions[0];
+
+bool ParseLevel(const std::string& text, int32_t& level)
 {
-    std::string arg = argv[i];
-    if (arg == "--normalize" || arg == "--album" || arg == "--smooth-fades") {
-        (arg == "--album" ? edits.album : arg == "--normalize" ? edits.normalize : edits.smoothFades) = true;
-        ++i;
+    int64_t n = 0;
+    if (text.size() > 2 && (text.compare(text.size() - 2, 2, "dB") == 0 ||
+                            text.compare(text.size() - 2, 2, "db") == 0)) {
+        // 20 log10(32768) = 90.31 dB is the highest level; far below -200 dB
+        // every level rounds to 0 anyway.
+        double db = 0;
+        if (!ParseDecimal(text.substr(0, text.size() - 2), -1000.0, 91.0, db))
+            return false;
+        const double thousandths = std::round(1000.0 * std::pow(10.0, db / 20.0));
+        if (thousandths > double(kMaxLevel))
+            return false;
+        level = int32_t(thousandths);
+        return true;
+    }
+    if (!ParseInt(text, 0, kMaxLevel, n))
+        return false;
+    level = int32_t(n);
+    return true;
+}
+
+OptionResult SetEdit(const std::string& name, const char* text, Edits& edits, std::string* error)
+{
+    const EditOption* option = nullptr;
+    for (size_t k = 0; k < kEditOptionCount; ++k)
+        if (name == kEditOptions[k].name)
+            option = &kEditOptions[k];
+    if (!option)
+        return OptionResult::NotAnEdit;
+    if (!option->hasValue) {
+        (name == "album" ? edits.album : name == "normalize" ? edits.normalize : edits.smoothFades) = true;
         return OptionResult::Taken;
     }
-    static const char* const kValued[] = {"--level",   "--fade-in",        "--fade-out",
-                                          "--skip-in", "--skip-out",       "--normalize-lufs",
-                                          "--true-peak"};
-    std::string name = arg, value;
-    bool inlineValue = false;
-    size_t eq = arg.find('=');
-    if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-        name = arg.substr(0, eq);
-        value = arg.substr(eq + 1);
-        inlineValue = true;
-    }
-    bool known = false;
-    for (const char* k : kValued)
-        known = known || name == k;
-    if (!known)
-        return OptionResult::NotAnEdit;
-    if (!inlineValue) {
-        if (i + 1 >= argc) {
-            if (error)
-                *error = name + ": " + texts::kCliNeedsValue;
-            return OptionResult::Bad;
-        }
-        value = argv[i + 1];
-        i += 2;
-    } else {
-        i += 1;
-    }
-
+    const std::string value = text ? text : "";
     auto bad = [&](const char* what) {
         if (error)
-            *error = name + ": " + what + ": " + value;
+            *error = "--" + name + ": " + what + ": " + value;
         return OptionResult::Bad;
     };
     int64_t n = 0;
     double d = 0;
-    if (name == "--normalize-lufs") {
+    if (name == "normalize-lufs") {
         if (!ParseDecimal(value, -70.0, 0.0, d))
             return bad(texts::kCliBadLufs);
         edits.normalizeLufs = d;
-    } else if (name == "--true-peak") {
+    } else if (name == "true-peak") {
         if (!ParseDecimal(value, -30.0, 0.0, d))
             return bad(texts::kCliBadTruePeak);
         edits.truePeakCeiling = d;
-    } else if (name == "--level") {
-        if (!ParseInt(value, 0, kMaxLevel, n))
+    } else if (name == "level") {
+        int32_t level = 0;
+        if (!ParseLevel(value, level))
             return bad(texts::kCliBadLevel);
-        edits.level = int32_t(n);
-    } else if (name == "--fade-in" || name == "--fade-out") {
+        edits.level = level;
+    } else if (name == "fade-in" || name == "fade-out") {
         if (!ParseInt(value, 0, kMaxFade, n))
             return bad(texts::kCliBadFade);
-        (name == "--fade-in" ? edits.fadeIn : edits.fadeOut) = int32_t(n);
+        (name == "fade-in" ? edits.fadeIn : edits.fadeOut) = int32_t(n);
     } else {
         Position p;
         if (!ParsePosition(value, p))
             return bad(texts::kCliBadPosition);
-        (name == "--skip-in" ? edits.skipIn : edits.skipOut) = p;
+        (name == "skip-in" ? edits.skipIn : edits.skipOut) = p;
     }
     return OptionResult::Taken;
 }
 
+OptionResult TakeEdit(int argc, char** argv, int& i, Edits& edits, std::string* error)
+{
+    const std::string arg = argv[i];
+    if (arg.rfind("--", 0) != 0)
+        return OptionResult::NotAnEdit;
+    const size_t eq = arg.find('=');
+    const std::string name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
+    bool hasValue = false, known = false;
+    for (size_t k = 0; k < kEditOptionCount; ++k)
+        if (name == kEditOptions[k].name) {
+            known = true;
+            hasValue = kEditOptions[k].hasValue;
+        }
+    // A flag takes no "=value".
+    if (!known || (!hasValue && eq != std::string::npos))
+        return OptionResult::NotAnEdit;
+    std::string value;
+    if (!hasValue) {
+        ++i;
+    } else if (eq != std::string::npos) {
+        value = arg.substr(eq + 1);
+        ++i;
+    } else if (i + 1 < argc) {
+        value = argv[i + 1];
+        i += 2;
+    } else {
+        if (error)
+            *error = arg + ": " + texts::kCliNeedsValue;
+        return OptionResult::Bad;
+    }
+    return SetEdit(name, hasValue ? value.c_str() : nullptr, edits, error);
+}
+
 bool ApplyEdits(CWaveFile& clip, const Edits& edits, IProgress& progress)
 {
-    const uint64_t size = clip.m_dwDataSize;
+    const uint64_t size = clip.DataSize();
     // Seconds are whole frames of the rate, as the Time column counts them.
-    const uint64_t rate = BytesPerSecond(clip.m_wfx);
+    const uint64_t rate = BytesPerSecond(clip.Format());
     // Through the setters, so the trims are rounded as the program rounds
     // them; a trim beyond the data stops at its end.
     if (edits.skipIn)
@@ -174,12 +214,12 @@ bool ApplyEdits(CWaveFile& clip, const Edits& edits, IProgress& progress)
     if (edits.skipOut)
         clip.SetSkipOutAt(size - edits.skipOut->ToBytes(rate, size));
     if (edits.level)
-        clip.m_nLevel = *edits.level;
+        clip.SetLevel(*edits.level);
     if (edits.fadeIn)
-        clip.m_nFeedIn = *edits.fadeIn;
+        clip.SetFeedIn(*edits.fadeIn);
     if (edits.fadeOut)
-        clip.m_nFeedOut = *edits.fadeOut;
-    clip.m_bSmoothFades = edits.smoothFades;
+        clip.SetFeedOut(*edits.fadeOut);
+    clip.SetSmoothFades(edits.smoothFades);
     if (edits.normalize) {
         if (clip.ScanPeak(progress) < 0)
             return false;
@@ -188,9 +228,9 @@ bool ApplyEdits(CWaveFile& clip, const Edits& edits, IProgress& progress)
     if (edits.normalizeLufs) {
         if (!MeasureLoudness(clip, progress))
             return false;
-        TargetLevel t = LevelForTarget(clip.m_loudness, *edits.normalizeLufs, edits.truePeakCeiling);
+        TargetLevel t = LevelForTarget(clip.Loudness(), *edits.normalizeLufs, edits.truePeakCeiling);
         if (t.limit != LevelLimit::Silent)
-            clip.m_nLevel = t.level;
+            clip.SetLevel(t.level);
     }
     return true;
 }

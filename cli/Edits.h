@@ -32,6 +32,10 @@ bool ParseDecimal(const std::string& text, double lo, double hi, double& value);
 // A whole number in [lo, hi]; false otherwise.
 bool ParseInt(const std::string& text, int64_t lo, int64_t hi, int64_t& value);
 
+// A level: thousandths ("707"), or a gain in decibels ("-3dB", "+2.5dB"),
+// which becomes the nearest thousandth. In [0, kMaxLevel]; false otherwise.
+bool ParseLevel(const std::string& text, int32_t& level);
+
 struct Edits {
     std::optional<int32_t> level;
     std::optional<int32_t> fadeIn;
@@ -43,7 +47,6 @@ struct Edits {
     double truePeakCeiling = -1.0;       // dBTP, with normalizeLufs
     bool album = false;                  // one level for all the files
     bool smoothFades = false;            // not an edit of the file: how fades are rendered
-    bool json = false;                   // not an edit: how a report is printed
 
     bool Any() const
     {
@@ -57,6 +60,18 @@ constexpr int64_t kMaxLevel = 32768000;
 constexpr int64_t kMaxFade = 10;
 
 enum class OptionResult { NotAnEdit, Taken, Bad };
+
+// The long names of the edits ("level", ...) and whether each takes a value.
+struct EditOption {
+    const char* name;
+    bool hasValue;
+};
+extern const EditOption kEditOptions[];
+extern const size_t kEditOptionCount;
+
+// Sets the edit named `name` (without dashes) from value (null for a flag).
+// NotAnEdit for another name; Bad with *error for a bad value.
+OptionResult SetEdit(const std::string& name, const char* value, Edits& edits, std::string* error);
 
 // Takes one edit option at args[i] (and its value, "--opt V" or "--opt=V"),
 // moving i past what it took. *error says what was wrong on Bad.

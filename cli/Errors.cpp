@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "Errors.h"
 
+#include <csignal>
+
+#include "cli/QuoteName.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +16,14 @@ namespace kadrune::cli {
 
 namespace {
 IStatusLine* g_status = nullptr;
+// The first failed write's errno on stdout; 0 while none failed.
+int g_stdoutErrno = 0;
+
+void NoteStdout(int result)
+{
+    if ((result == EOF || std::ferror(stdout)) && !g_stdoutErrno)
+        g_stdoutErrno = errno ? errno : EIO;
+}
 } // namespace
 
 std::mutex& OutputMutex()
@@ -28,13 +40,15 @@ void SetStatusLine(IStatusLine* line)
 
 void ReportError(const std::string& subject, const char* message, const std::string& reason)
 {
-    std::string line = subject + ": " + message;
+    // Names with control characters never reach the terminal raw.
+    std::string line = QuoteName(subject) + ": " + message;
     if (!reason.empty())
-        line += ": " + reason;
+        line += ": " + EscapeControls(reason);
     line += '\n';
     std::lock_guard<std::mutex> lock(OutputMutex());
     if (g_status)
         g_status->Hide();
+    // A failed write here is seen by FinishOutput through ferror.
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);
     if (g_status)
@@ -47,10 +61,42 @@ void WriteResultLocked(const std::string& text)
         return;
     if (g_status)
         g_status->Hide();
-    std::fputs(text.c_str(), stdout);
-    std::fflush(stdout);
+    errno = 0;
+    int r = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() ? 0 : EOF;
+    if (r == 0)
+        r = std::fflush(stdout);
+    NoteStdout(r);
     if (g_status)
         g_status->Show();
+}
+
+void WriteResult(const std::string& text)
+{
+    std::lock_guard<std::mutex> lock(OutputMutex());
+    WriteResultLocked(text);
+}
+
+int FinishOutput(int status)
+{
+    std::lock_guard<std::mutex> lock(OutputMutex());
+    errno = 0;
+    NoteStdout(std::fflush(stdout));
+    // A close reports what a flush could not (a file system that fails late).
+    errno = 0;
+    if (std::fclose(stdout) != 0 && !g_stdoutErrno)
+        g_stdoutErrno = errno ? errno : EIO;
+    // A reader that went away (EPIPE) ends the run as SIGPIPE does; a status
+    // a signal already set is kept.
+    if (g_stdoutErrno == EPIPE) {
+        status = 128 + SIGPIPE;
+    } else if (g_stdoutErrno) {
+        std::fprintf(stderr, "kadrune-cli: write error: %s\n", ErrnoText(g_stdoutErrno).c_str());
+        if (status < 128)
+            status = 2;
+    }
+    if ((std::fflush(stderr) != 0 || std::ferror(stderr)) && status < 128)
+        status = errno == EPIPE ? 128 + SIGPIPE : 2;
+    return status;
 }
 
 std::string ErrnoText(int code)
@@ -64,10 +110,13 @@ std::string ReasonForInput(const std::string& path)
 {
     struct stat st;
     if (stat(path.c_str(), &st) != 0)
-        return errno == ENOENT ? "No such file" : ErrnoText(errno);
+        return ErrnoText(errno);
     if (S_ISDIR(st.st_mode))
-        return "Is a directory";
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        return ErrnoText(EISDIR);
+    // A FIFO or a device is never opened: that could block or act.
+    if (!S_ISREG(st.st_mode))
+        return "not a regular file";
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return ErrnoText(errno);
     unsigned char head[12] = {};

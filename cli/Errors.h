@@ -12,8 +12,8 @@ namespace kadrune::cli {
 void ReportError(const std::string& subject, const char* message, const std::string& reason = {});
 
 // Why a file named as an input cannot be read as a WAV file, as far as the
-// file system tells: "No such file", "Is a directory", strerror, or "not a
-// RIFF WAVE file". Empty when none of these applies.
+// file system tells: the system's text ("No such file or directory", "Is a
+// directory", ...), or "not a RIFF WAVE file". Empty when none applies.
 std::string ReasonForInput(const std::string& path);
 
 
@@ -36,5 +36,12 @@ std::mutex& OutputMutex();
 // Writes a result to stdout with the status line out of its way, for when
 // both go to one terminal. Call with OutputMutex held.
 void WriteResultLocked(const std::string& text);
+// The same, taking OutputMutex.
+void WriteResult(const std::string& text);
+
+// Flushes standard output and standard error at the end of a command. A
+// write that failed on either, at any time, turns status into kExitUsage
+// with "kadrune-cli: write error: reason" (on stderr, as far as it goes).
+int FinishOutput(int status);
 
 } // namespace kadrune::cli

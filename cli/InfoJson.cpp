@@ -1,11 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "InfoJson.h"
 
-#include <cinttypes>
-#include <filesystem>
-
-#include "cli/Commands.h"
-#include "cli/Json.h"
 #include "wave/Chunks.h"
 #include "wave/SampleFormat.h"
 
@@ -13,95 +8,70 @@ namespace kadrune::cli {
 
 namespace {
 
-std::string FullPath(const std::string& path)
-{
-    std::error_code ec;
-    std::filesystem::path full = std::filesystem::absolute(path, ec);
-    return ec ? path : full.lexically_normal().string();
-}
-
-// "chunks": every chunk with its offset from the data chunk's header;
-// "info": the LIST/INFO texts; "cues": cue points with their labels.
-std::string MetadataJson(const std::string& path)
+void MetadataFields(const std::string& path, Json& fields)
 {
     ChunkList list;
     if (!ScanChunks(path, list))
-        return {};
-    std::string out = ", \"chunks\": [";
-    for (size_t i = 0; i < list.layout.size(); ++i) {
-        const ChunkList::Entry& e = list.layout[i];
-        out += std::string(i ? ", " : "") + "{\"id\": " + JsonQuote(FourCCText(e.id)) +
-               ", \"size\": " + std::to_string(e.size) + ", \"position\": " +
-               std::to_string(int64_t(e.offset) - int64_t(list.dataOffset)) + "}";
-    }
-    out += "], \"info\": {";
+        return;
+    Json chunks = Json::array();
+    for (const ChunkList::Entry& e : list.layout)
+        chunks.push_back({{"id", Utf8Lossy(FourCCText(e.id))},
+                          {"size", e.size},
+                          {"position", int64_t(e.offset) - int64_t(list.dataOffset)}});
+    Json info = Json::object();
     std::vector<CuePoint> cues;
     std::vector<AdtlEntry> labels;
-    bool firstInfo = true;
     for (const RiffChunk& c : list.chunks) {
         std::vector<std::pair<std::string, std::string>> texts;
         std::vector<AdtlEntry> entries;
         if (ParseInfo(c, texts)) {
-            for (const auto& [id, text] : texts) {
-                out += std::string(firstInfo ? "" : ", ") + JsonQuote(id) + ": " + JsonQuote(text);
-                firstInfo = false;
-            }
+            for (const auto& [id, text] : texts)
+                info[Utf8Lossy(id)] = Utf8Lossy(text);
         } else if (ParseAdtl(c, entries)) {
             labels.insert(labels.end(), entries.begin(), entries.end());
         } else if (c.id == kFourCCCue) {
             cues = ParseCue(c);
         }
     }
-    out += "}, \"cues\": [";
-    for (size_t i = 0; i < cues.size(); ++i) {
+    Json cueList = Json::array();
+    for (const CuePoint& cue : cues) {
         std::string label, note;
         for (const AdtlEntry& e : labels) {
-            if (e.cue != cues[i].id)
+            if (e.cue != cue.id)
                 continue;
             if (e.id == ChunkId("labl") || (e.id == ChunkId("ltxt") && label.empty()))
                 label = e.Text();
             else if (e.id == ChunkId("note"))
                 note = e.Text();
         }
-        out += std::string(i ? ", " : "") + "{\"id\": " + std::to_string(cues[i].id) +
-               ", \"frame\": " + std::to_string(cues[i].sampleOffset) +
-               ", \"label\": " + JsonQuote(label) + ", \"note\": " + JsonQuote(note) + "}";
+        cueList.push_back({{"id", cue.id},
+                           {"frame", cue.sampleOffset},
+                           {"label", Utf8Lossy(label)},
+                           {"note", Utf8Lossy(note)}});
     }
-    return out + "]";
+    fields["chunks"] = chunks;
+    fields["info"] = info;
+    fields["cues"] = cueList;
 }
 
 } // namespace
 
-int PrintInfoJson(const std::vector<std::string>& files,
-                  bool (*load)(CWaveFile& clip, const std::string& path), std::FILE* out)
+void InfoFields(const CWaveFile& clip, const std::string& path, Json& fields)
 {
-    int status = kExitOk;
-    bool first = true;
-    std::fputs("[", out);
-    for (const std::string& path : files) {
-        CWaveFile clip;
-        if (!load(clip, path)) {
-            status = kExitFailed;
-            continue;
-        }
-        const WaveFormat& wfx = clip.m_wfx;
-        const SampleLayout l = LayoutOf(wfx);
-        const uint64_t frames = clip.m_dwDataSize / wfx.nBlockAlign;
-        std::fprintf(out,
-                     "%s\n  {\"path\": %s, \"format_tag\": %u, \"coding\": \"%s\", "
-                     "\"container_bits\": %u, \"valid_bits\": %u, \"rate\": %" PRIu32 ", "
-                     "\"channels\": %u, \"block_align\": %u, \"frames\": %" PRIu64 ", "
-                     "\"duration\": %.17g, \"data_size\": %" PRIu64 "%s}",
-                     first ? "" : ",", JsonQuote(FullPath(path)).c_str(), unsigned(wfx.wFormatTag),
-                     l.isFloat ? "float" : "pcm", unsigned(l.containerBytes * 8u),
-                     unsigned(l.validBits), wfx.nSamplesPerSec, unsigned(wfx.nChannels),
-                     unsigned(wfx.nBlockAlign), frames,
-                     double(frames) / double(wfx.nSamplesPerSec), clip.m_dwDataSize,
-                     MetadataJson(path).c_str());
-        first = false;
-    }
-    std::fputs(first ? "]\n" : "\n]\n", out);
-    return status;
+    const WaveFormat& wfx = clip.Format();
+    const SampleLayout l = LayoutOf(wfx);
+    const uint64_t frames = clip.DataSize() / wfx.nBlockAlign;
+    fields["format_tag"] = unsigned(wfx.wFormatTag);
+    fields["coding"] = l.isFloat ? "float" : "pcm";
+    fields["container_bits"] = unsigned(l.containerBytes * 8u);
+    fields["valid_bits"] = unsigned(l.validBits);
+    fields["rate"] = wfx.nSamplesPerSec;
+    fields["channels"] = unsigned(wfx.nChannels);
+    fields["block_align"] = unsigned(wfx.nBlockAlign);
+    fields["frames"] = frames;
+    fields["duration"] = double(frames) / double(wfx.nSamplesPerSec);
+    fields["data_size"] = clip.DataSize();
+    MetadataFields(path, fields);
 }
 
 } // namespace kadrune::cli

@@ -1,183 +1,147 @@
 // SPDX-License-Identifier: MIT
 #include "Json.h"
 
-#include <cstdio>
+#include <filesystem>
 
 namespace kadrune::cli {
 
 namespace {
 
-// Length of the valid UTF-8 sequence at s[i], 0 when it is not one.
-size_t Utf8Length(std::string_view s, size_t i)
+// The length of the valid UTF-8 sequence at text[i], 0 when there is none.
+size_t SequenceAt(std::string_view text, size_t i)
 {
-    const auto byte = [&](size_t k) { return uint8_t(s[k]); };
-    const uint8_t b = byte(i);
+    const auto b = [&](size_t k) { return uint8_t(text[i + k]); };
+    const size_t left = text.size() - i;
+    const uint8_t c = b(0);
+    if (c < 0x80)
+        return 1;
     size_t n;
     uint32_t cp;
-    if (b < 0x80)
-        return 1;
-    if (b >= 0xC2 && b <= 0xDF) {
+    if (c >= 0xc2 && c <= 0xdf) {
         n = 2;
-        cp = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
+        cp = c & 0x1f;
+    } else if (c >= 0xe0 && c <= 0xef) {
         n = 3;
-        cp = b & 0x0F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
+        cp = c & 0x0f;
+    } else if (c >= 0xf0 && c <= 0xf4) {
         n = 4;
-        cp = b & 0x07;
+        cp = c & 0x07;
     } else {
         return 0;
     }
-    if (i + n > s.size())
+    if (left < n)
         return 0;
     for (size_t k = 1; k < n; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80)
+        if ((b(k) & 0xc0) != 0x80)
             return 0;
-        cp = cp << 6 | (byte(i + k) & 0x3F);
+        cp = cp << 6 | (b(k) & 0x3f);
     }
-    // Overlong forms, surrogates and values past U+10FFFF are not text.
-    if ((n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000) || cp > 0x10FFFF ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
+    const bool overlong = (n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000);
+    if (overlong || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff))
         return 0;
     return n;
 }
 
 } // namespace
 
-std::string JsonQuote(std::string_view text)
+bool IsUtf8(std::string_view text)
 {
-    std::string out = "\"";
     for (size_t i = 0; i < text.size();) {
-        const unsigned char c = uint8_t(text[i]);
-        const size_t n = Utf8Length(text, i);
-        if (n == 0) {
-            out += "\\ufffd";
-            ++i;
-            continue;
-        }
-        if (n > 1) {
+        const size_t n = SequenceAt(text, i);
+        if (!n)
+            return false;
+        i += n;
+    }
+    return true;
+}
+
+std::string Utf8Lossy(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const size_t n = SequenceAt(text, i);
+        if (n) {
             out.append(text.substr(i, n));
             i += n;
-            continue;
+        } else {
+            out += "\xef\xbf\xbd";
+            ++i;
         }
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        default:
-            if (c < 0x20 || c == 0x7F) {
-                char esc[8];
-                std::snprintf(esc, sizeof esc, "\\u%04x", c);
-                out += esc;
-            } else {
-                out += char(c);
-            }
-        }
-        ++i;
     }
-    return out + "\"";
+    return out;
 }
 
-void CJsonWriter::NewLine()
+std::string Base64(std::string_view bytes)
 {
-    if (m_indent > 0)
-        m_out += '\n' + std::string(m_first.size() * size_t(m_indent), ' ');
-}
-
-void CJsonWriter::BeforeValue()
-{
-    if (m_afterKey) {
-        m_afterKey = false;
-        return;
+    static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    size_t i = 0;
+    for (; i + 3 <= bytes.size(); i += 3) {
+        const uint32_t v = uint8_t(bytes[i]) << 16 | uint8_t(bytes[i + 1]) << 8 | uint8_t(bytes[i + 2]);
+        for (int s = 18; s >= 0; s -= 6)
+            out += kDigits[(v >> s) & 63];
     }
-    if (m_first.empty())
-        return;
-    if (!m_first.back())
-        m_out += ',';
-    m_first.back() = false;
-    NewLine();
+    if (i < bytes.size()) {
+        uint32_t v = uint8_t(bytes[i]) << 16;
+        if (i + 1 < bytes.size())
+            v |= uint8_t(bytes[i + 1]) << 8;
+        out += kDigits[v >> 18];
+        out += kDigits[(v >> 12) & 63];
+        out += i + 1 < bytes.size() ? kDigits[(v >> 6) & 63] : '=';
+        out += '=';
+    }
+    return out;
 }
 
-void CJsonWriter::Open(char bracket)
+std::string AbsolutePath(const std::string& path)
 {
-    BeforeValue();
-    m_out += bracket;
-    m_first.push_back(true);
+    std::error_code ec;
+    std::filesystem::path full = std::filesystem::absolute(path, ec);
+    return ec ? path : full.lexically_normal().string();
 }
 
-void CJsonWriter::Close(char bracket)
-{
-    const bool empty = m_first.empty() || m_first.back();
-    if (!m_first.empty())
-        m_first.pop_back();
-    if (!empty)
-        NewLine();
-    m_out += bracket;
-}
+CJsonRecord::CJsonRecord(const std::string& file) : m_file(file) {}
 
-CJsonWriter& CJsonWriter::BeginObject()
+CJsonRecord& CJsonRecord::Fail(const std::string& message)
 {
-    Open('{');
+    const size_t nl = message.find('\n');
+    m_error = message.substr(0, nl);
+    m_reason.clear();
+    if (nl != std::string::npos) {
+        m_reason = message.substr(nl + 1);
+        for (size_t at = m_reason.find('\n'); at != std::string::npos; at = m_reason.find('\n', at))
+            m_reason.replace(at, 1, ": ");
+    }
     return *this;
 }
 
-CJsonWriter& CJsonWriter::EndObject()
+CJsonRecord& CJsonRecord::Name(const std::string& key, const std::string& name)
 {
-    Close('}');
+    m_fields[key] = Utf8Lossy(name);
+    if (!IsUtf8(name))
+        m_fields[key + "_base64"] = Base64(name);
     return *this;
 }
 
-CJsonWriter& CJsonWriter::BeginArray()
+std::string CJsonRecord::Line() const
 {
-    Open('[');
-    return *this;
-}
-
-CJsonWriter& CJsonWriter::EndArray()
-{
-    Close(']');
-    return *this;
-}
-
-CJsonWriter& CJsonWriter::Key(std::string_view name)
-{
-    BeforeValue();
-    m_out += JsonQuote(name);
-    m_out += m_indent > 0 ? ": " : ":";
-    m_afterKey = true;
-    return *this;
-}
-
-CJsonWriter& CJsonWriter::String(std::string_view value)
-{
-    BeforeValue();
-    m_out += JsonQuote(value);
-    return *this;
-}
-
-CJsonWriter& CJsonWriter::Int(int64_t value)
-{
-    BeforeValue();
-    m_out += std::to_string(value);
-    return *this;
-}
-
-CJsonWriter& CJsonWriter::Bool(bool value)
-{
-    BeforeValue();
-    m_out += value ? "true" : "false";
-    return *this;
-}
-
-CJsonWriter& CJsonWriter::Null()
-{
-    BeforeValue();
-    m_out += "null";
-    return *this;
+    const std::string path = AbsolutePath(m_file);
+    Json j = Json::object();
+    j["file"] = Utf8Lossy(m_file);
+    j["path"] = Utf8Lossy(path);
+    if (!IsUtf8(m_file)) {
+        j["file_base64"] = Base64(m_file);
+        j["path_base64"] = Base64(path);
+    }
+    j["ok"] = Ok();
+    if (!Ok()) {
+        j["error"] = Utf8Lossy(m_error);
+        j["reason"] = Utf8Lossy(m_reason);
+    }
+    for (const auto& [key, value] : m_fields.items())
+        j[key] = value;
+    return j.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 } // namespace kadrune::cli

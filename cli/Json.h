@@ -1,52 +1,46 @@
 // SPDX-License-Identifier: MIT
-// A small JSON writer for the commands' --json output: values are appended to
-// a string, with the commas and nesting kept right by the writer.
+// The one JSON writer of every --json: one object per file, one line each
+// (JSON Lines), with the keys every command shares first.
 #pragma once
 
-#include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace kadrune::cli {
 
-// A JSON string literal, quotes included. Bytes that are not UTF-8 become
-// U+FFFD, so any file name gives valid JSON.
-std::string JsonQuote(std::string_view text);
+using Json = nlohmann::ordered_json;
 
-class CJsonWriter {
+// Whether text is valid UTF-8 (no overlong forms, no surrogates).
+bool IsUtf8(std::string_view text);
+// text with each byte that is not part of valid UTF-8 replaced by U+FFFD.
+std::string Utf8Lossy(std::string_view text);
+// Standard base64 with padding.
+std::string Base64(std::string_view bytes);
+// The path made absolute and normal, without following links.
+std::string AbsolutePath(const std::string& path);
+
+// One file's line. `file` is the name as given and `path` its absolute
+// form; a name that is not valid UTF-8 shows its bytes replaced by U+FFFD
+// there and comes exactly in `file_base64` and `path_base64`. Then `ok`,
+// then on failure `error` (the program's text) and `reason` (English),
+// then the command's own fields.
+class CJsonRecord {
 public:
-    // Compact output; indent > 0 puts each member on its own line.
-    explicit CJsonWriter(int indent = 0) : m_indent(indent) {}
-
-    CJsonWriter& BeginObject();
-    CJsonWriter& EndObject();
-    CJsonWriter& BeginArray();
-    CJsonWriter& EndArray();
-    // The name of the next member of the open object.
-    CJsonWriter& Key(std::string_view name);
-    CJsonWriter& String(std::string_view value);
-    CJsonWriter& Int(int64_t value);
-    CJsonWriter& Bool(bool value);
-    CJsonWriter& Null();
-
-    // Shorthands for one member.
-    CJsonWriter& Member(std::string_view name, std::string_view value) { return Key(name).String(value); }
-    CJsonWriter& Member(std::string_view name, const char* value) { return Key(name).String(value); }
-    CJsonWriter& Member(std::string_view name, int64_t value) { return Key(name).Int(value); }
-
-    const std::string& Text() const { return m_out; }
+    explicit CJsonRecord(const std::string& file);
+    // message: the program's text, then after newlines the reason.
+    CJsonRecord& Fail(const std::string& message);
+    bool Ok() const { return m_error.empty(); }
+    Json& Fields() { return m_fields; }
+    // A field that holds a file name, kept as `file` is.
+    CJsonRecord& Name(const std::string& key, const std::string& name);
+    // The object as one line, newline included.
+    std::string Line() const;
 
 private:
-    void BeforeValue();
-    void Open(char bracket);
-    void Close(char bracket);
-    void NewLine();
-
-    std::string m_out;
-    int m_indent;
-    std::vector<bool> m_first; // per open container: nothing written in it yet
-    bool m_afterKey = false;
+    std::string m_file;
+    std::string m_error, m_reason;
+    Json m_fields = Json::object();
 };
 
 } // namespace kadrune::cli

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "LoudnessCommand.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -8,7 +9,9 @@
 #include "cli/Commands.h"
 #include "jobs/Loudness.h"
 #include "cli/Json.h"
+#include "cli/Errors.h"
 #include "cli/Report.h"
+#include "cli/Signals.h"
 #include "cli/Texts.h"
 
 namespace kadrune::cli {
@@ -21,11 +24,15 @@ std::string Message(const Result& r)
     if (r.status == Status::Cancelled)
         return texts::kCliCancelled;
     std::string text = r.status == Status::EmptyRegion ? texts::kCliEmptyRegion : texts::kNotWave;
-    return r.reason.empty() ? text : text + "\n" + r.reason;
+    const std::string reason = !r.reason.empty() ? r.reason
+                               : r.status == Status::EmptyRegion ? texts::kReasonEmptyRegion
+                                                                 : texts::kReasonNotWave;
+    return text + "\n" + reason;
 }
 
 // Loads a file with the edits' trims and level; nothing is measured yet.
-bool LoadTrimmed(CWaveFile& clip, const std::string& path, const Edits& edits, IProgress& progress)
+bool LoadTrimmed(CWaveFile& clip, const std::string& path, const Edits& edits, IProgress& progress,
+                 std::string* failure)
 {
     Edits trims;
     trims.skipIn = edits.skipIn;
@@ -33,42 +40,53 @@ bool LoadTrimmed(CWaveFile& clip, const std::string& path, const Edits& edits, I
     trims.level = edits.level;
     if (clip.SetFile(path) && ApplyEdits(clip, trims, progress))
         return true;
-    ReportNotWave(path, clip);
+    *failure = ReportNotWave(path, clip);
     return false;
 }
 
-bool LoadMeasured(CWaveFile& clip, const std::string& path, const Edits& edits, IProgress& progress)
+bool LoadMeasured(CWaveFile& clip, const std::string& path, const Edits& edits, IProgress& progress,
+                  std::string* failure)
 {
-    if (!LoadTrimmed(clip, path, edits, progress))
+    if (!LoadTrimmed(clip, path, edits, progress, failure))
         return false;
     Result r = MeasureLoudness(clip, progress);
-    if (!r)
-        ReportFailure(path, Message(r));
+    if (!r) {
+        *failure = Message(r);
+        ReportFailure(path, *failure);
+    }
     return bool(r);
 }
 
 // The album's one level for the files, from their combined loudness.
 bool AlbumTarget(const std::vector<std::string>& files, const Edits& edits, IProgress& progress,
-                 TargetLevel& t)
+                 TargetLevel& t, std::string* failure)
 {
     std::vector<std::unique_ptr<CWaveFile>> owned;
     std::vector<CWaveFile*> clips;
+    std::string message;
     for (const std::string& path : files) {
         owned.push_back(std::make_unique<CWaveFile>());
-        if (!LoadTrimmed(*owned.back(), path, edits, progress))
+        if (!LoadTrimmed(*owned.back(), path, edits, progress, &message)) {
+            if (failure)
+                *failure = message;
             return false;
+        }
         clips.push_back(owned.back().get());
     }
     Result r = AlbumLevelForTarget(clips, *edits.normalizeLufs, edits.truePeakCeiling, progress, t);
-    if (!r)
-        ReportFailure(files.empty() ? std::string("kadrune-cli") : files[0], Message(r));
+    if (!r) {
+        message = Message(r);
+        ReportFailure(files.empty() ? std::string("kadrune-cli") : files[0], message);
+        if (failure)
+            *failure = message;
+    }
     return bool(r);
 }
 
-std::string Number(double v, bool json)
+std::string Number(double v)
 {
     if (!std::isfinite(v))
-        return json ? "null" : "-inf";
+        return "-inf";
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.2f", v);
     return buf;
@@ -86,66 +104,74 @@ const char* LimitName(LevelLimit limit)
 
 } // namespace
 
-int RunLoudness(const std::vector<std::string>& files, const Edits& edits, IProgress& progress)
+int RunLoudness(const std::vector<std::string>& files, const Edits& edits, const BatchOptions& opts,
+                IProgress& progress, CTermProgress* bar)
 {
     std::optional<TargetLevel> album;
     if (edits.album && edits.normalizeLufs) {
         TargetLevel t;
-        if (!AlbumTarget(files, edits, progress, t))
+        std::string failure;
+        if (!AlbumTarget(files, edits, progress, t, &failure)) {
+            // Every file is in the album, so every file failed with it.
+            if (opts.json)
+                for (const std::string& path : files)
+                    WriteResult(CJsonRecord(path).Fail(failure).Line());
             return kExitFailed;
+        }
         album = t;
     }
 
-    int status = kExitOk;
-    if (edits.json)
-        std::printf("[");
-    bool first = true;
-    for (const std::string& path : files) {
+    std::atomic<bool> failed{false};
+    COrderedOutput out(files.size());
+    RunFiles(files, opts.jobs ? opts.jobs : CoreCount(), bar, progress, [&](size_t i, IProgress& p) {
+        const std::string& path = files[i];
         CWaveFile clip;
-        if (!LoadMeasured(clip, path, edits, progress)) {
-            status = kExitFailed;
-            continue;
+        std::string failure;
+        CJsonRecord record(path);
+        if (!LoadMeasured(clip, path, edits, p, &failure)) {
+            failed = true;
+            return out.Set(i, opts.json ? record.Fail(failure).Line() : std::string());
         }
-        const LoudnessInfo& m = clip.m_loudness;
-        const int32_t level = clip.m_nLevel;
+        const LoudnessInfo& m = clip.Loudness();
+        const int32_t level = clip.Level();
         std::optional<TargetLevel> t = album;
         if (edits.normalizeLufs && !t)
             t = LevelForTarget(m, *edits.normalizeLufs, edits.truePeakCeiling);
-        const bool json = edits.json;
-        std::string integrated = Number(LoudnessAtLevel(m, level), json);
-        std::string range = Number(m.range, json);
-        std::string sample = Number(SamplePeakDbAtLevel(m, level), json);
-        std::string truePeak = Number(TruePeakDbAtLevel(m, level), json);
-        if (json) {
-            std::printf("%s\n {\"file\": %s, \"integrated_lufs\": %s, \"range_lu\": %s, "
-                        "\"sample_peak_dbfs\": %s, \"true_peak_dbtp\": %s",
-                        first ? "" : ",", JsonQuote(path).c_str(), integrated.c_str(),
-                        range.c_str(), sample.c_str(), truePeak.c_str());
-            if (t)
-                std::printf(", \"level\": %d, \"limit\": \"%s\"", int(t->level), LimitName(t->limit));
-            std::printf("}");
-        } else {
-            std::printf("%s\t%s\t%s\t%s\t%s", path.c_str(), integrated.c_str(), range.c_str(),
-                        sample.c_str(), truePeak.c_str());
-            if (t)
-                std::printf("\t%d\t%s", int(t->level), LimitName(t->limit));
-            std::printf("\n");
+        const double integrated = LoudnessAtLevel(m, level);
+        const double sample = SamplePeakDbAtLevel(m, level);
+        const double truePeak = TruePeakDbAtLevel(m, level);
+        if (opts.json) {
+            // Unmeasurable (silence) is null, as JSON has no infinity.
+            auto number = [](double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); };
+            Json& f = record.Fields();
+            f["integrated_lufs"] = number(integrated);
+            f["range_lu"] = number(m.range);
+            f["sample_peak_dbfs"] = number(sample);
+            f["true_peak_dbtp"] = number(truePeak);
+            if (t) {
+                f["level"] = t->level;
+                f["limit"] = LimitName(t->limit);
+            }
+            return out.Set(i, record.Line());
         }
-        first = false;
-    }
-    if (edits.json)
-        std::printf("%s]\n", first ? "" : "\n");
-    return status;
+        std::string line = path + (opts.nulls ? std::string(1, '\0') : std::string("\t")) +
+                           Number(integrated) + "\t" + Number(m.range) + "\t" +
+                           Number(sample) + "\t" + Number(truePeak);
+        if (t)
+            line += "\t" + std::to_string(t->level) + "\t" + LimitName(t->limit);
+        out.Set(i, line + "\n");
+    });
+    return failed ? kExitFailed : kExitOk;
 }
 
 bool ResolveAlbum(const std::vector<std::string>& files, const Edits& edits, IProgress& progress,
-                  Edits& resolved)
+                  Edits& resolved, std::string* failure)
 {
     resolved = edits;
     if (!edits.album || !edits.normalizeLufs)
         return true;
     TargetLevel t;
-    if (!AlbumTarget(files, edits, progress, t))
+    if (!AlbumTarget(files, edits, progress, t, failure))
         return false;
     resolved.normalizeLufs.reset();
     if (t.limit != LevelLimit::Silent)

@@ -131,13 +131,13 @@ int RunPlay(CWaveFile& clip)
     if (!clip.Play()) {
         if (driver.Refused()) {
             // The device's own words say why it refused (a channel count, a busy card).
-            std::string message = IsPlayableFormat(clip.m_wfx) ? texts::kPlayNoDevice
+            std::string message = IsPlayableFormat(clip.Format()) ? texts::kPlayNoDevice
                                                                : texts::kPlayBadFormat;
-            if (!clip.m_lastError.reason.empty())
-                message += "\n" + clip.m_lastError.reason;
-            cli::ReportFailure(clip.m_strPath, message);
+            if (!clip.LastOpen().reason.empty())
+                message += "\n" + clip.LastOpen().reason;
+            cli::ReportFailure(clip.Path(), message);
         } else {
-            cli::ReportNotWave(clip.m_strPath, clip);
+            cli::ReportNotWave(clip.Path(), clip);
         }
         status = 1;
     } else {

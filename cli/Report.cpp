@@ -19,7 +19,7 @@ void ReportFailure(const std::string& subject, const std::string& message)
     ReportError(subject, message.substr(0, nl).c_str(), reason);
 }
 
-void ReportNotWave(const std::string& path, const CWaveFile& clip)
+std::string NotWaveMessage(const std::string& path, const CWaveFile& clip)
 {
     Result r = clip.LastOpen();
     // Refused after a good open (a progress that could not be shown).
@@ -32,7 +32,14 @@ void ReportNotWave(const std::string& path, const CWaveFile& clip)
         if (!plain.empty())
             r.reason = plain;
     }
-    ReportFailure(path, FailureMessage(Job::Open, r));
+    return ExplainedFailureMessage(Job::Open, r);
+}
+
+std::string ReportNotWave(const std::string& path, const CWaveFile& clip)
+{
+    std::string message = NotWaveMessage(path, clip);
+    ReportFailure(path, message);
+    return message;
 }
 
 } // namespace kadrune::cli

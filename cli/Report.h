@@ -14,8 +14,11 @@ namespace kadrune::cli {
 // the same line, after ": ", so that one failure is one line.
 void ReportFailure(const std::string& subject, const std::string& message);
 
-// The file at path could not be read as a WAV file, for the reason the
-// clip's last open gave.
-void ReportNotWave(const std::string& path, const CWaveFile& clip);
+// Why the file at path could not be read as a WAV file, from the clip's last
+// open and the file system: the program's text, a newline, the reason.
+std::string NotWaveMessage(const std::string& path, const CWaveFile& clip);
+
+// Reports that message; returns it.
+std::string ReportNotWave(const std::string& path, const CWaveFile& clip);
 
 } // namespace kadrune::cli

@@ -23,9 +23,16 @@ void CatchStopSignals()
     struct sigaction sa {};
     sa.sa_handler = OnSignal;
     sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ})
+    // No SA_RESTART: a call blocked when the signal comes returns EINTR, so
+    // nothing waits on after Ctrl+C.
+    sa.sa_flags = 0;
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
         sigaction(signal, &sa, nullptr);
+    // A file over the size limit fails alone (EFBIG); the batch goes on.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 int CaughtSignal()
@@ -35,7 +42,7 @@ int CaughtSignal()
 
 int ExitStatusFor(int signal)
 {
-    return signal == SIGXFSZ ? 1 : 128 + signal;
+    return 128 + signal;
 }
 
 const char* SignalName(int signal)
@@ -47,8 +54,8 @@ const char* SignalName(int signal)
         return "SIGTERM";
     case SIGHUP:
         return "SIGHUP";
-    case SIGXFSZ:
-        return "SIGXFSZ";
+    case SIGPIPE:
+        return "SIGPIPE";
     default:
         return "a signal";
     }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Interrupts of the writing commands: SIGINT, SIGTERM, SIGHUP and SIGXFSZ
+// Interrupts of the writing commands: SIGINT, SIGTERM, SIGHUP and SIGPIPE
 // are caught, the running job stops at its next block and undoes its work,
-// and the tool ends with the signal's status and one line.
+// and the tool ends with the signal's status and one line. SIGXFSZ is
+// ignored, so a write past the size limit fails that file with EFBIG.
 #pragma once
 
 #include <string>
@@ -11,12 +12,11 @@
 
 namespace kadrune::cli {
 
-// Installs the handlers; after SIGXFSZ a write past the limit fails with
-// EFBIG instead of killing the process.
+// Installs the handlers, without SA_RESTART.
 void CatchStopSignals();
 // The signal caught, 0 when none.
 int CaughtSignal();
-// 128 + the signal for SIGINT, SIGTERM and SIGHUP; 1 for SIGXFSZ.
+// 128 + the signal (141 for SIGPIPE).
 int ExitStatusFor(int signal);
 // "SIGINT", ...
 const char* SignalName(int signal);

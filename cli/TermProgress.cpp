@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "TermProgress.h"
 
+#include "cli/QuoteName.h"
+
 #include <algorithm>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -213,7 +215,7 @@ bool CTermProgress::Begin(const std::string& text, uint64_t total)
 {
     std::lock_guard<std::mutex> lock(OutputMutex());
     if (m_files == 0)
-        m_text = text;
+        m_text = QuoteName(text);
     m_total = total;
     m_pos = 0;
     m_active = true;
@@ -257,7 +259,7 @@ void CTermProgress::FileBegun(const std::string& name)
 {
     std::lock_guard<std::mutex> lock(OutputMutex());
     ++m_begun;
-    m_text = name;
+    m_text = QuoteName(name);
     Redraw();
 }
 

@@ -13,24 +13,27 @@ inline constexpr const char* kPlayBadFormat = "the audio output device cannot pl
 
 // Command-line tool: usage and argument errors.
 inline constexpr const char* kCliUsage =
-    "usage: kadrune-cli COMMAND [ARGS]\n"
+    "usage: kadrune-cli COMMAND [OPTIONS] [EDITS] FILE...\n"
     "\n"
     "commands:\n"
     "  info FILE...            the list's eleven row texts of each file, tab-separated\n"
-    "  peak FILE... [EDITS]    the peak of the trimmed region and the level Normalize sets\n"
-    "  save FILE... [EDITS]    rewrite each file in place with the edits applied\n"
-    "  export FILE OUT [EDITS] write the trimmed region, processed, into OUT\n"
-    "  join OUT FILE... [EDITS] write the files, each trimmed and processed, into OUT\n"
-    "  play FILE [EDITS]       play the trimmed region, processed\n"
-    "  loudness FILE... [EDITS] [--json]  integrated loudness, range, sample and true peak\n"
+    "  peak FILE...            the peak of the trimmed region and the level Normalize sets\n"
+    "  loudness FILE...        integrated loudness, range, sample and true peak\n"
+    "  save FILE...            rewrite each file in place with the edits applied\n"
+    "  export FILE OUT         write the trimmed region, processed, into OUT\n"
+    "  join -o OUT FILE...     write the files, each trimmed and processed, into OUT\n"
+    "  play FILE               play the trimmed region, processed\n"
+    "  apply SESSION [FILE...] save each file of a session (or CSV) with its own edits, once\n"
     "\n"
     "'kadrune-cli COMMAND --help' describes a command; 'kadrune-cli --version'\n"
     "prints the version.\n"
-    "Exit status: 0 on success, 1 when anything failed, 2 for a usage error.\n";
+    "Exit status: 0 on success, 1 when anything failed, 2 for a usage error or\n"
+    "when the results could not be written to standard output.\n";
 inline constexpr const char* kCliEdits =
     "\n"
     "edits (set on every file before the job runs):\n"
-    "  --level N       gain in thousandths (1000 = unchanged), 0 to 32768000\n"
+    "  --level N       gain in thousandths (1000 = unchanged), 0 to 32768000, or in\n"
+    "                  decibels with a dB suffix (-3dB, +2.5dB)\n"
     "  --fade-in S     fade-in in whole seconds, 0 to 10\n"
     "  --fade-out S    fade-out in whole seconds, 0 to 10\n"
     "  --skip-in POS   start trim\n"
@@ -46,40 +49,42 @@ inline constexpr const char* kCliEdits =
     "POS is bytes of the data chunk, or seconds with an 's' suffix (1.5s); trims\n"
     "are rounded down to whole frames.\n";
 inline constexpr const char* kCliHelpInfo =
-    "usage: kadrune-cli info [--json] FILE...\n"
+    "usage: kadrune-cli info [OPTIONS] FILE...\n"
     "Prints one line per file: File Name, Channel, Freq, Bits, Size, Time, Level,\n"
     "FeedIn, FeedOut, SkipIn and SkipOut, as a new row of the list shows them,\n"
-    "separated by tabs.\n"
-    "  --json          one JSON array instead: for each file its full path, format\n"
-    "                  tag, container and valid bits, rate, channels, frames,\n"
-    "                  duration in seconds and data chunk size\n";
+    "separated by tabs. With --json, each file's format tag, container and valid\n"
+    "bits, rate, channels, frames, duration in seconds, data chunk size, chunks,\n"
+    "texts and cue points.\n";
 inline constexpr const char* kCliHelpPeak =
-    "usage: kadrune-cli peak FILE... [OPTIONS] [EDITS]\n"
-    "Prints the peak of the trimmed region in sample units and the level that\n"
-    "Normalize would set, separated by a tab; with several files, each line\n"
-    "ends with a tab and the file's name.\n";
+    "usage: kadrune-cli peak [OPTIONS] [EDITS] FILE...\n"
+    "Prints the peak of the trimmed region (sample units; a fraction of full scale\n"
+    "for float) and the level that Normalize would set, separated by a tab; with\n"
+    "several files, each line ends with a tab and the file's name. With --json,\n"
+    "the peak is a fraction of full scale and in dBFS, for every format.\n";
 inline constexpr const char* kCliHelpSave =
-    "usage: kadrune-cli save FILE... [OPTIONS] [EDITS]\n"
+    "usage: kadrune-cli save [OPTIONS] [EDITS] FILE...\n"
     "Rewrites each file in place with the edits applied. The old file is replaced\n"
     "only once the new one is complete; a file without edits is left untouched.\n"
     "A last line on stderr counts the files written, unchanged and failed.\n";
 inline constexpr const char* kCliHelpExport =
-    "usage: kadrune-cli export FILE OUT [EDITS]\n"
-    "Writes the trimmed region of FILE, with its level and fades, into OUT.\n";
+    "usage: kadrune-cli export [OPTIONS] [EDITS] FILE OUT\n"
+    "Writes the trimmed region of FILE, with its level and fades, into OUT.\n"
+    "An existing OUT is replaced only with --force.\n";
 inline constexpr const char* kCliHelpJoin =
-    "usage: kadrune-cli join OUT FILE... [EDITS]\n"
+    "usage: kadrune-cli join [OPTIONS] [EDITS] -o OUT FILE...\n"
     "Writes the files one after another, each trimmed and processed, into OUT.\n"
-    "They must agree in channels, sample rate and bits per sample.\n";
+    "They must agree in channels, sample rate and bits per sample. Without -o the\n"
+    "first name is OUT. An existing OUT is replaced only with --force.\n";
 inline constexpr const char* kCliHelpPlay =
-    "usage: kadrune-cli play FILE [EDITS]\n"
+    "usage: kadrune-cli play [EDITS] FILE\n"
     "Plays the trimmed region with its level and fades; Ctrl+C stops it.\n";
 inline constexpr const char* kCliHelpLoudness =
-    "usage: kadrune-cli loudness FILE... [EDITS] [--json]\n"
+    "usage: kadrune-cli loudness [OPTIONS] [EDITS] FILE...\n"
     "Measures the trimmed region of each file to ITU-R BS.1770-4 / EBU R128 and\n"
     "prints, tab-separated: the file, integrated loudness (LUFS), loudness range\n"
     "(LU), sample peak (dBFS) and true peak (dBTP), all at the --level given.\n"
     "With --normalize-lufs, two more: the level it would set and the limit that\n"
-    "set it (target, ceiling or silent). --json prints a JSON array instead.\n";
+    "set it (target, ceiling or silent).\n";
 inline constexpr const char* kCliBadLufs = "LUFS from -70 to 0 are expected";
 inline constexpr const char* kCliBadTruePeak = "dBTP from -30 to 0 are expected";
 inline constexpr const char* kCliCancelled = "cancelled";
@@ -88,7 +93,17 @@ inline constexpr const char* kCliUnknownCommand = "unknown command";
 inline constexpr const char* kCliUnknownOption = "unknown option";
 inline constexpr const char* kCliWrongCount = "wrong number of files";
 inline constexpr const char* kCliNeedsValue = "needs a value";
-inline constexpr const char* kCliBadLevel = "a level from 0 to 32768000 is expected";
+inline constexpr const char* kCliBadJobs = "a number of files from 1 to 1024 is expected";
+inline constexpr const char* kCliTryHelp = "Try 'kadrune-cli%s --help' for more information.\n";
+inline constexpr const char* kCliOutputExists = "exists; --force (-f) replaces it";
+inline constexpr const char* kCliOutputDirIsSource = "the output folder holds the file itself";
+inline constexpr const char* kCliNoOutputDir = "the output folder cannot be made";
+inline constexpr const char* kCliNotADirectory = "Not a directory";
+inline constexpr const char* kCliTwoNamed = "two files named";
+inline constexpr const char* kCliNamedTwice = "named twice";
+inline constexpr const char* kCliNotJoined = "not joined, as another of the files failed";
+inline constexpr const char* kCliNoCommand = "no command given";
+inline constexpr const char* kCliBadLevel = "a level from 0 to 32768000, or a gain in dB up to +90.3dB, is expected";
 inline constexpr const char* kCliBadFade = "whole seconds from 0 to 10 are expected";
 inline constexpr const char* kCliBadPosition = "bytes, or seconds with an 's', are expected";
 

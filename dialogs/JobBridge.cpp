@@ -11,38 +11,44 @@ QString FailureText(JobKind job, const Result& r)
     return QString::fromStdString(FailureMessage(job, r));
 }
 
-std::vector<Result> SaveClips(std::span<CWaveFile* const> clips, IProgress& progress,
-                              const std::function<void(size_t, const Result&)>& onDone)
+std::vector<Result> CJobBridge::SaveClips(std::span<CWaveFile* const> clips, IProgress& progress,
+                                          const BatchReport& report)
 {
-    return RunSaveBatch(clips, progress, onDone);
+    return RunSaveBatch(clips, progress, report);
 }
 
-Result CheckJoinClips(const std::vector<CWaveFile*>& clips)
+Result CJobBridge::CheckJoinClips(const std::vector<CWaveFile*>& clips)
 {
     return CheckJoin(clips);
 }
 
-Result JoinClips(const std::vector<CWaveFile*>& clips, const std::string& path,
-                 IProgress& progress)
+Result CJobBridge::JoinClips(const std::vector<CWaveFile*>& clips, const std::string& path,
+                             IProgress& progress)
 {
     return RunJoin(clips, path, progress);
 }
 
-Result ExportClip(CWaveFile& clip, uint32_t before, uint32_t after, const std::string& path,
-                  IProgress& progress)
+Result CJobBridge::ExportClip(CWaveFile& clip, uint64_t before, uint64_t after,
+                              const std::string& path, IProgress& progress)
 {
     return RunExport(clip, before, after, path, progress);
 }
 
-Result MeasureClip(CWaveFile& clip, IProgress& progress)
+Result CJobBridge::MeasureClip(CWaveFile& clip, IProgress& progress)
 {
     return MeasureLoudness(clip, progress);
 }
 
-Result AlbumLevel(const std::vector<CWaveFile*>& clips, double targetLufs, double ceilingDbtp,
-                  IProgress& progress, TargetLevel& out)
+Result CJobBridge::AlbumLevel(const std::vector<CWaveFile*>& clips, double targetLufs,
+                              double ceilingDbtp, IProgress& progress, TargetLevel& out)
 {
     return AlbumLevelForTarget(clips, targetLufs, ceilingDbtp, progress, out);
+}
+
+IJobBridge& RealJobs()
+{
+    static CJobBridge jobs;
+    return jobs;
 }
 
 } // namespace kadrune

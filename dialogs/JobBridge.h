@@ -1,21 +1,22 @@
 // SPDX-License-Identifier: MIT
-// The window's one doorway into the jobs: every call the commands and Skip
-// Wave make into jobs/, each ending in a Result, and the one mapping from a
-// job's Result to the text the user sees.
+// The window's doorway into the jobs: every call the commands and Skip Wave
+// make into jobs/, each ending in a Result, behind an interface the list is
+// given (a test gives it one that records), and the one mapping from a job's
+// Result to the text the user sees.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include <QString>
 
-#include "platform/Progress.h"
+#include "jobs/Jobs.h"
 #include "jobs/Loudness.h"
 #include "jobs/Messages.h"
+#include "platform/Progress.h"
 #include "platform/Result.h"
 #include "wave/WaveFile.h"
 
@@ -27,25 +28,48 @@ using JobKind = Job;
 // empty when it needs none. The reason, when there is one, is the second line.
 QString FailureText(JobKind job, const Result& r);
 
-// Rewrites each clip's file with its edits (Ok also when there were none),
-// in turn; onDone(i, result) once clip i's outcome is final.
-// Once the progress asks to stop, the current file stays as it was and the
-// later clips are not touched; all of them end Cancelled.
-std::vector<Result> SaveClips(std::span<CWaveFile* const> clips, IProgress& progress,
-                              const std::function<void(size_t, const Result&)>& onDone = {});
-// Status::NothingSelected or Status::Mismatch before anything is asked.
-Result CheckJoinClips(const std::vector<CWaveFile*>& clips);
-Result JoinClips(const std::vector<CWaveFile*>& clips, const std::string& path,
-                 IProgress& progress);
-Result ExportClip(CWaveFile& clip, uint32_t before, uint32_t after, const std::string& path,
-                  IProgress& progress);
+class IJobBridge {
+public:
+    virtual ~IJobBridge() = default;
 
-// Loudness: the scan that fills the clip's cache (MeasureLoudness), and the
-// album's one level from the clips' combined loudness. The arithmetic of
-// jobs/Loudness.h (LevelForTarget, WouldClip, ...) touches no file and is
-// used as it stands.
-Result MeasureClip(CWaveFile& clip, IProgress& progress);
-Result AlbumLevel(const std::vector<CWaveFile*>& clips, double targetLufs, double ceilingDbtp,
-                  IProgress& progress, TargetLevel& out);
+    // Rewrites each clip's file with its edits (Ok also when there were none),
+    // in turn: report.onBegin(i) as clip i's turn comes, report.onDone(i, result)
+    // once its outcome is final. Once the progress asks to stop, the current
+    // file stays as it was and the later clips are not touched (no onBegin);
+    // all of them end Cancelled.
+    virtual std::vector<Result> SaveClips(std::span<CWaveFile* const> clips, IProgress& progress,
+                                          const BatchReport& report) = 0;
+    // Status::NothingSelected or Status::Mismatch before anything is asked.
+    virtual Result CheckJoinClips(const std::vector<CWaveFile*>& clips) = 0;
+    virtual Result JoinClips(const std::vector<CWaveFile*>& clips, const std::string& path,
+                             IProgress& progress) = 0;
+    virtual Result ExportClip(CWaveFile& clip, uint64_t before, uint64_t after,
+                              const std::string& path, IProgress& progress) = 0;
+    // Loudness: the scan that fills the clip's cache, and the album's one
+    // level from the clips' combined loudness. The arithmetic of
+    // jobs/Loudness.h (LevelForTarget, WouldClip, ...) touches no file and is
+    // used as it stands.
+    virtual Result MeasureClip(CWaveFile& clip, IProgress& progress) = 0;
+    virtual Result AlbumLevel(const std::vector<CWaveFile*>& clips, double targetLufs,
+                              double ceilingDbtp, IProgress& progress, TargetLevel& out) = 0;
+};
+
+// The jobs of jobs/, as they are.
+class CJobBridge final : public IJobBridge {
+public:
+    std::vector<Result> SaveClips(std::span<CWaveFile* const> clips, IProgress& progress,
+                                  const BatchReport& report) override;
+    Result CheckJoinClips(const std::vector<CWaveFile*>& clips) override;
+    Result JoinClips(const std::vector<CWaveFile*>& clips, const std::string& path,
+                     IProgress& progress) override;
+    Result ExportClip(CWaveFile& clip, uint64_t before, uint64_t after, const std::string& path,
+                      IProgress& progress) override;
+    Result MeasureClip(CWaveFile& clip, IProgress& progress) override;
+    Result AlbumLevel(const std::vector<CWaveFile*>& clips, double targetLufs, double ceilingDbtp,
+                      IProgress& progress, TargetLevel& out) override;
+};
+
+// One shared CJobBridge (it keeps no state), for whoever is given no other.
+IJobBridge& RealJobs();
 
 } // namespace kadrune

@@ -167,7 +167,7 @@ QString CSkipWaveDlg::TimeText(int which) const
     if (!m_pWave)
         return QString();
     // Seconds from the frame size, not the header's byte rate.
-    const uint64_t perSecond = BytesPerSecond(m_pWave->m_wfx);
+    const uint64_t perSecond = BytesPerSecond(m_pWave->Format());
     const uint32_t rate = perSecond > UINT32_MAX ? UINT32_MAX : uint32_t(perSecond);
     const uint64_t before = m_ui->IDC_SKIP_BEFORE->BytePos();
     const uint64_t after = m_ui->IDC_SKIP_AFTER->BytePos();
@@ -227,13 +227,13 @@ void CSkipWaveDlg::OnInitDialog()
     m_lastAfter.steps.clear();
     if (!m_pWave)
         return;
-    const uint64_t size = m_pWave->m_dwDataSize;
+    const uint64_t size = m_pWave->DataSize();
     m_bSetting = true;
     m_ui->IDC_SKIP_BEFORE->SetByteRange(size);
-    m_dwBefore = m_pWave->m_dwSkipIn;
+    m_dwBefore = m_pWave->SkipIn();
     m_ui->IDC_SKIP_BEFORE->SetBytePos(m_dwBefore);
     m_ui->IDC_SKIP_AFTER->SetByteRange(size);
-    m_dwAfter = size - m_pWave->m_dwSkipOut;
+    m_dwAfter = size - m_pWave->SkipOut();
     m_ui->IDC_SKIP_AFTER->SetBytePos(m_dwAfter);
     m_bSetting = false;
     ShowTimes();
@@ -268,7 +268,7 @@ void CSkipWaveDlg::OnPlayAfter()
     if (!m_pWave)
         return;
     UpdateData(true);
-    const uint64_t three = BytesPerSecond(m_pWave->m_wfx) * 3;
+    const uint64_t three = BytesPerSecond(m_pWave->Format()) * 3;
     const uint64_t start = m_dwAfter < three ? 0 : m_dwAfter - three;
     m_pWave->SetSkipIn(start);
     m_pWave->SetSkipOutAt(m_dwAfter);
@@ -326,7 +326,7 @@ void CSkipWaveDlg::OnLButtonDown(const QPoint& point)
     if (!m_pWave)
         return;
     // The second that DrawZoom shows.
-    const int64_t W = int64_t(BytesPerSecond(m_pWave->m_wfx));
+    const int64_t W = int64_t(BytesPerSecond(m_pWave->Format()));
     struct Picture {
         QWidget* control;
         uint64_t& point;
@@ -436,8 +436,9 @@ void CSkipWaveDlg::OnCut()
     {
         std::unique_ptr<IProgress> wait = prompts.CreateProgress(this);
         m_bExporting = true;
-        result = ExportClip(*m_pWave, m_dwBefore, m_dwAfter, QFile::encodeName(path).toStdString(),
-                            *wait);
+        IJobBridge& jobs = m_pJobs ? *m_pJobs : RealJobs();
+        result = jobs.ExportClip(*m_pWave, m_dwBefore, m_dwAfter,
+                                 QFile::encodeName(path).toStdString(), *wait);
         m_bExporting = false;
     }
     InvalidateControl(m_ui->IDC_ZOOM_BEFORE);

@@ -25,6 +25,7 @@ class CSkipWaveDlg;
 namespace kadrune {
 
 class CWaveFile;
+class IJobBridge;
 class IUserPrompts;
 
 // A slider over byte positions 0..max (64-bit: RF64 data). QSlider holds a
@@ -81,6 +82,8 @@ public:
     // CUT asks for its output, shows its progress and its failure here; the
     // dialog's own Qt windows when unset. The list view passes its own.
     IUserPrompts* m_pPrompts = nullptr;
+    // CUT's export runs here; the real jobs when unset.
+    IJobBridge* m_pJobs = nullptr;
 
     // Sliders to the points (save) or the points to the sliders.
     void UpdateData(bool save = true);

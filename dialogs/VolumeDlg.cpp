@@ -21,7 +21,11 @@ CVolumeDlg::CVolumeDlg(QWidget* parent) : QDialog(parent), m_ui(new Ui::VolumeDl
     m_ui->IDOK->setText(QString::fromUtf8(texts::kOk));
     m_ui->IDCANCEL->setText(QString::fromUtf8(texts::kCancel));
     // The numbers follow the sliders while they are dragged.
-    connect(m_ui->IDC_MAIN_VOLUME, &QSlider::valueChanged, this, &CVolumeDlg::ShowValues);
+    connect(m_ui->IDC_MAIN_VOLUME, &QSlider::valueChanged, this, [this] {
+        if (!m_bSetting)
+            m_bLevelMoved = true;
+        ShowValues();
+    });
     connect(m_ui->IDC_FADE_IN, &QSlider::valueChanged, this, &CVolumeDlg::ShowValues);
     connect(m_ui->IDC_FADE_OUT, &QSlider::valueChanged, this, &CVolumeDlg::ShowValues);
     setFixedSize(size());
@@ -42,9 +46,17 @@ QLabel* CVolumeDlg::FadeOutText() const
     return m_ui->IDC_FADE_OUT_TEXT;
 }
 
+int32_t CVolumeDlg::ShownLevel() const
+{
+    // A level past the slider's end (Loudness Normalize sets such levels)
+    // stays what it is until the slider is moved.
+    return m_bLevelMoved || m_nLevel <= m_ui->IDC_MAIN_VOLUME->maximum() ? m_ui->IDC_MAIN_VOLUME->value()
+                                                                        : m_nLevel;
+}
+
 void CVolumeDlg::ShowValues()
 {
-    const int level = m_ui->IDC_MAIN_VOLUME->value();
+    const int32_t level = ShownLevel();
     m_ui->IDC_MAIN_VOLUME_TEXT->setText(
         QString::number(level) + QLatin1Char(' ') +
         QString::fromStdString(FormatLevelDb(level)));
@@ -92,13 +104,16 @@ void CVolumeDlg::OnInitDialog()
 void CVolumeDlg::DoDataExchange(bool bSaveAndValidate)
 {
     if (bSaveAndValidate) {
-        m_nLevel = m_ui->IDC_MAIN_VOLUME->value();
+        m_nLevel = ShownLevel();
         m_nFeedIn = m_ui->IDC_FADE_IN->value();
         m_nFeedOut = m_ui->IDC_FADE_OUT->value();
     } else {
+        m_bSetting = true;
+        m_bLevelMoved = false;
         m_ui->IDC_MAIN_VOLUME->setValue(m_nLevel);
         m_ui->IDC_FADE_IN->setValue(m_nFeedIn);
         m_ui->IDC_FADE_OUT->setValue(m_nFeedOut);
+        m_bSetting = false;
     }
 }
 

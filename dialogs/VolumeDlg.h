@@ -43,6 +43,10 @@ public slots:
 
 private:
     void OnInitDialog();
+    // The level OK would keep: the slider's once moved, else the one given.
+    int32_t ShownLevel() const;
+    bool m_bSetting = false;
+    bool m_bLevelMoved = false;
     void DoDataExchange(bool bSaveAndValidate);
     void ShowValues();
 

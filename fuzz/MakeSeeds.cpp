@@ -111,6 +111,60 @@ Bytes Rf64(const char* form, const Bytes& fmt, const Bytes& data, uint64_t claim
     return out;
 }
 
+// A cue chunk saying `count` points and holding `held` of them.
+Bytes Cue(uint32_t count, uint32_t held)
+{
+    Bytes b;
+    Put32(b, count);
+    for (uint32_t i = 0; i < held; ++i)
+        for (uint32_t v : {i + 1, i * 100, 0x61746164u, 0u, 0u, i * 100})
+            Put32(b, v);
+    return b;
+}
+
+Bytes Adtl()
+{
+    Bytes b;
+    PutId(b, "adtl");
+    PutId(b, "labl");
+    Put32(b, 6);
+    Put32(b, 1);
+    PutId(b, "ab\0\0");
+    b.resize(b.size() - 2);
+    PutId(b, "ltxt");
+    Put32(b, 20);
+    for (uint32_t v : {2u, 5000u, 0u, 0u, 0u})
+        Put32(b, v);
+    return b;
+}
+
+Bytes Smpl(uint32_t count, uint32_t held)
+{
+    Bytes b(28, 0);
+    Put32(b, count);
+    Put32(b, 0);
+    for (uint32_t i = 0; i < held; ++i)
+        for (uint32_t v : {i + 1, 0u, 10u, 900u, 0u, 0u})
+            Put32(b, v);
+    return b;
+}
+
+Bytes Bext()
+{
+    Bytes b(602, 0);
+    b[346] = 2;
+    return b;
+}
+
+Bytes Plst()
+{
+    Bytes b;
+    Put32(b, 3);
+    for (uint32_t v : {1u, 10u, 1u})
+        Put32(b, v);
+    return b;
+}
+
 bool Write(const std::string& dir, const std::string& name, const Bytes& b)
 {
     std::string path = dir + "/" + name;
@@ -178,6 +232,36 @@ int main(int argc, char** argv)
              return b;
          }()},
         {"header-only", Bytes{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'}},
+        // Hostile metadata: each crashed, hung or ate memory once.
+        {"cue-size-3", Riff({{"fmt ", Fmt(1, 1, 8000, 16)}, {"cue ", Bytes{1, 0, 0}}, {"data", d}})},
+        {"cue-count-huge", Riff({{"fmt ", Fmt(1, 1, 8000, 16)}, {"cue ", Cue(0xFFFFFFFFu, 1)}, {"data", d}})},
+        {"cue-and-labels", Riff({{"fmt ", Fmt(1, 1, 8000, 16)}, {"cue ", Cue(2, 2)},
+                                 {"LIST", Adtl()}, {"data", d}, {"smpl", Smpl(0xFFFFFFFFu, 1)}})},
+        {"labl-size-0", Riff({{"fmt ", Fmt(1, 1, 8000, 16)}, {"cue ", Cue(1, 1)},
+                              {"LIST", Bytes{'a', 'd', 't', 'l', 'l', 'a', 'b', 'l', 0, 0, 0, 0}}, {"data", d}})},
+        {"adtl-sub-wraps", Riff({{"fmt ", Fmt(1, 1, 8000, 16)},
+                                 {"LIST", Bytes{'a', 'd', 't', 'l', 'l', 'a', 'b', 'l', 0xF0, 0xFF, 0xFF, 0xFF, 1, 0, 0, 0}},
+                                 {"data", d}})},
+        {"info-texts", Riff({{"fmt ", Fmt(1, 1, 8000, 16)},
+                             {"LIST", Bytes{'I', 'N', 'F', 'O', 'I', 'N', 'A', 'M', 3, 0, 0, 0, 'a', 'b', 0, 0}},
+                             {"data", d}})},
+        {"bext-short", Riff({{"fmt ", Fmt(1, 1, 8000, 16)}, {"bext", Samples(10, 7)}, {"data", d}})},
+        {"bext-v2", Riff({{"fmt ", Fmt(1, 1, 8000, 16)}, {"bext", Bext()}, {"data", d}})},
+        {"plst", Riff({{"fmt ", Fmt(1, 1, 8000, 16)}, {"cue ", Cue(1, 1)}, {"plst", Plst()}, {"data", d}})},
+        {"list-claims-4g", Riff({{"fmt ", Fmt(1, 1, 8000, 16)}, {"data", d}, {"LIST", listBody, 0xF0000000u}})},
+        {"many-junk", [&] {
+             std::vector<Chunk> chunks = {{"fmt ", Fmt(1, 1, 8000, 16)}};
+             for (int i = 0; i < 4000; ++i)
+                 chunks.push_back({"JUNK", {}});
+             chunks.push_back({"data", d});
+             return Riff(chunks);
+         }()},
+        {"rf64-data-wraps", Rf64("RF64", Fmt(1, 2, 48000, 24), d, 0xFFFFFFFFFFFFFFF8ull)},
+        {"rf64-table", [&] {
+             Bytes b = Rf64("RF64", Fmt(1, 2, 48000, 24), d, d.size());
+             b[44] = 0xFF, b[45] = 0xFF, b[46] = 0xFF, b[47] = 0xFF; // table count
+             return b;
+         }()},
         {"empty", Bytes{}},
     };
     for (const auto& [name, bytes] : seeds)

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
-// Feeds arbitrary bytes to the WAV reader as a file, then reads the whole
-// trimmed region through the envelope and scans its peak, with edits taken
-// from the input itself; then saves, exports and joins it into a temporary
-// folder, where nothing but the outputs may be left.
+// Feeds arbitrary bytes to the WAV reader as a file: first to the metadata
+// scan and the parsers of every chunk it keeps (cue, adtl, INFO, smpl, bext,
+// plst through the rules that follow a region), then to the clip, whose
+// whole trimmed region is read through the envelope and its peak scanned,
+// with edits taken from the input itself; then saves, exports and joins it
+// into a temporary folder, where nothing but the outputs may be left.
 #include <cstdint>
 #include <cstdlib>
 #include <dirent.h>
@@ -10,6 +12,8 @@
 #include <unistd.h>
 
 #include "jobs/Jobs.h"
+#include "jobs/Metadata.h"
+#include "wave/Chunks.h"
 #include "platform/Progress.h"
 #include "wave/SampleFormat.h"
 #include "wave/WaveFile.h"
@@ -95,13 +99,13 @@ void ExpectOnly(const std::string& folder, std::initializer_list<const char*> al
 void SetEdits(CWaveFile& clip, uint32_t a, uint32_t b, uint32_t c)
 {
     static const int32_t kLevels[] = {1000, 0, 1, 500, 999, 2000, 32768000};
-    uint64_t span = clip.m_dwDataSize;
+    uint64_t span = clip.DataSize();
     clip.SetSkipIn(span ? a % (span + 1ull) : 0);
     clip.SetSkipOutAt(span ? span - b % (span + 1ull) : 0);
-    clip.m_nLevel = kLevels[c % 7];
-    clip.m_nFeedIn = int32_t((c >> 4) % 11);
-    clip.m_nFeedOut = int32_t((c >> 8) % 11);
-    clip.m_bSmoothFades = (c >> 12) & 1;
+    clip.SetLevel(kLevels[c % 7]);
+    clip.SetFeedIn(int32_t((c >> 4) % 11));
+    clip.SetFeedOut(int32_t((c >> 8) % 11));
+    clip.SetSmoothFades((c >> 12) & 1);
 }
 
 // A job's output is a file the reader takes, with the region's bytes, or a
@@ -110,7 +114,7 @@ void CheckOutput(const Result& r, const std::string& path, uint64_t region)
 {
     CWaveFile back;
     const bool read = back.SetFile(path);
-    if (r.Ok() && region > 0 && (!read || back.m_dwDataSize > region))
+    if (r.Ok() && region > 0 && (!read || back.DataSize() > region))
         std::abort();
     if (!r.Ok() && access(path.c_str(), F_OK) == 0)
         std::abort();
@@ -125,7 +129,7 @@ void RunJobs(const std::string& input, uint32_t a, uint32_t b, uint32_t c)
         return;
     SetEdits(clip, a, b, c);
     const std::string exported = folder + "/e.wav";
-    CheckOutput(RunExport(clip, clip.m_dwSkipIn, clip.m_dwDataSize - clip.m_dwSkipOut, exported, quiet),
+    CheckOutput(RunExport(clip, clip.SkipIn(), clip.DataSize() - clip.SkipOut(), exported, quiet),
                 exported, clip.RegionLength());
     const std::string joined = folder + "/j.wav";
     CheckOutput(RunJoin({&clip, &clip}, joined, quiet), joined, 2ull * clip.RegionLength());
@@ -158,12 +162,42 @@ void RunJobs(const std::string& input, uint32_t a, uint32_t b, uint32_t c)
     ExpectOnly(folder, {"s.wav"});
 }
 
+// The metadata scan alone, as info --json and every job use it.
+void ScanMetadata(const std::string& path, uint32_t a, uint32_t b, uint32_t c)
+{
+    ChunkList list;
+    if (!ScanChunks(path, list))
+        return;
+    if (list.layout.size() > kMaxChunks)
+        std::abort();
+    for (const RiffChunk& chunk : list.chunks) {
+        if (!chunk.ByOffset() && chunk.bytes.size() > kMaxHeldChunk + 9)
+            std::abort(); // a big chunk is never read whole
+        std::vector<AdtlEntry> entries;
+        std::vector<std::pair<std::string, std::string>> texts;
+        for (const CuePoint& p : ParseCue(chunk))
+            (void)p;
+        if (ParseAdtl(chunk, entries))
+            for (const AdtlEntry& e : entries)
+                if (e.Text().size() > e.bytes.size())
+                    std::abort();
+        (void)ParseInfo(chunk, texts);
+    }
+    // The rules that follow a region read every count and offset inside.
+    const FrameRegion region{a % 4096, b % 65536};
+    const OutputChunks out = Serialize(FollowRegion(list.chunks, region, c & 1));
+    for (const OutputChunks::Copy& copy : out.copiedBefore)
+        if (copy.at > out.before.size())
+            std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static TempFile file;
     file.Set(data, size);
+    ScanMetadata(file.path, Word(data, size, 0), Word(data, size, 4), Word(data, size, 8));
 
     CWaveFile clip;
     if (!clip.SetFile(file.path))
@@ -172,26 +206,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     uint32_t a = Word(data, size, 0), b = Word(data, size, 4), c = Word(data, size, 8);
     SetEdits(clip, a, b, c);
 
-    if (clip.OpenData(file.path)) {
-        if (clip.m_dwSkipIn == 0 || clip.m_hmmio->Seek(int64_t(clip.m_dwSkipIn)) == 0) {
-            static uint8_t block[kBlockSize];
-            uint64_t total = 0;
-            int32_t got;
-            while ((got = clip.ReadProcessed(block, kBlockSize)) > 0) {
-                if (uint32_t(got) > kBlockSize)
-                    std::abort();
-                total += uint32_t(got);
-            }
-            if (total > clip.RegionLength())
-                std::abort(); // never beyond the end trim
+    if (CRegionReader reader; reader.Open(clip.Snapshot())) {
+        static uint8_t block[kBlockSize];
+        uint64_t total = 0;
+        int32_t got;
+        while ((got = reader.ReadProcessed(block, kBlockSize)) > 0) {
+            if (uint32_t(got) > kBlockSize)
+                std::abort();
+            total += uint32_t(got);
         }
-        clip.CloseFile();
+        if (total > clip.RegionLength())
+            std::abort(); // never beyond the end trim
     }
 
     CQuietProgress quiet;
     // No integer sample is beyond 2^31; a float's overs may be.
     int64_t peak = clip.ScanPeak(quiet);
-    if (peak > (int64_t(1) << 31) && !LayoutOf(clip.m_wfx).isFloat)
+    if (peak > (int64_t(1) << 31) && !LayoutOf(clip.Format()).isFloat)
         std::abort();
     clip.Normalize(quiet);
 

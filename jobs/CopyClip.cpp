@@ -7,59 +7,21 @@
 
 namespace kadrune {
 
-namespace {
-
-bool SameFormat(const WaveFormat& a, const WaveFormat& b)
+Result OpenRegion(CWaveFile& source, CRegionReader& reader)
 {
-    return a.wFormatTag == b.wFormatTag && a.nChannels == b.nChannels &&
-           a.nSamplesPerSec == b.nSamplesPerSec && a.nBlockAlign == b.nBlockAlign &&
-           a.wBitsPerSample == b.wBitsPerSample;
+    // What plays is the clip the job is about to change or read.
+    source.Stop();
+    return reader.Open(source.Snapshot());
 }
 
-} // namespace
-
-Result OpenRegion(CWaveFile& source)
-{
-    // A clip whose playback has run out still holds its file through the
-    // player until Stop.
-    if (source.m_hWaveOut)
-        source.Stop();
-    // The trims count in the data chunk the clip was listed with; on any
-    // other they would mark other bytes, or wrap.
-    const uint64_t listedAt = source.m_ckSub.dwDataOffset;
-    const uint32_t listedSize = source.m_dwDataSize;
-    const WaveFormat listedFormat = source.m_wfx;
-    const bool listed = listedAt != 0;
-    const bool opened = source.OpenData(source.m_strPath);
-    if (listed && (opened ? source.m_ckSub.dwDataOffset != listedAt ||
-                                source.m_dwDataSize != listedSize ||
-                                !SameFormat(source.m_wfx, listedFormat)
-                          : source.LastOpen().status == Status::NotWave)) {
-        source.CloseFile();
-        source.m_ckSub.dwDataOffset = listedAt;
-        source.m_dwDataSize = listedSize;
-        source.m_wfx = listedFormat;
-        return Result::Fail(Status::Changed, About(source.m_strPath, reasons::kListedChanged));
-    }
-    if (!opened)
-        return Result::Fail(Status::OpenFailed, source.LastOpen().reason);
-    errno = 0;
-    if (source.m_dwSkipIn > 0 && source.m_hmmio->Seek(int64_t(source.m_dwSkipIn)) != 0) {
-        Result failed = Result::Errno(Status::ReadFailed);
-        source.CloseFile();
-        return failed;
-    }
-    return Result::Success();
-}
-
-Result CopyRegion(CWaveFile& source, CWaveFile& out, uint8_t* block, uint64_t& written,
+Result CopyRegion(CRegionReader& source, CWaveWriter& out, uint8_t* block, uint64_t& written,
                   CProgressScope& progress, const CopyRules& rules)
 {
     Result result;
     // Blocks of whole frames, so the envelope never starts inside a frame.
-    const uint32_t blockSize = BlockBytes(source.m_wfx, kBlockSize);
+    const uint32_t blockSize = BlockBytes(source.Snapshot().id.wfx, kBlockSize);
     for (;;) {
-        const uint64_t at = source.m_dwDone;
+        const uint64_t at = source.Done();
         errno = 0;
         const int32_t got = source.ReadProcessed(block, blockSize);
         if (got < 0) {
@@ -83,17 +45,18 @@ Result CopyRegion(CWaveFile& source, CWaveFile& out, uint8_t* block, uint64_t& w
             break;
         }
     }
-    source.CloseFile();
+    source.Close();
     return result;
 }
 
-Result CopyClip(CWaveFile& source, CWaveFile& out, uint8_t* block, uint64_t& written,
+Result CopyClip(CWaveFile& source, CWaveWriter& out, uint8_t* block, uint64_t& written,
                 CProgressScope& progress, const CopyRules& rules)
 {
-    Result opened = OpenRegion(source);
+    CRegionReader reader;
+    Result opened = OpenRegion(source, reader);
     if (!opened)
         return opened;
-    return CopyRegion(source, out, block, written, progress, rules);
+    return CopyRegion(reader, out, block, written, progress, rules);
 }
 
 Result LockSource(CFileGuard& lock, const std::string& path)
@@ -106,7 +69,7 @@ Result LockSource(CFileGuard& lock, const std::string& path)
     return r;
 }
 
-Result FinishOutput(CWaveFile& out)
+Result FinishOutput(CWaveWriter& out)
 {
     errno = 0;
     if (!out.FinishOutput())
@@ -114,7 +77,7 @@ Result FinishOutput(CWaveFile& out)
     return Result::Success();
 }
 
-Result FinishAndCommit(CWaveFile& out, CAtomicOutput& target)
+Result FinishAndCommit(CWaveWriter& out, CAtomicOutput& target)
 {
     if (Result r = FinishOutput(out); !r)
         return r;

@@ -22,20 +22,19 @@ struct CopyRules {
     bool stepAtBlockStart = false;
 };
 
-// Stops the source if its device is open, opens its file and moves to the
-// start of its region. OpenFailed, with the clip's reason, when it cannot;
-// Changed, reading nothing, when the file no longer has the data chunk (place,
-// size, format) it was listed with.
-Result OpenRegion(CWaveFile& source);
+// Stops the source if it plays and opens a reader on a snapshot of it, at the
+// start of its region. OpenFailed with the reason when it cannot; Changed,
+// reading nothing, when the file is no longer the one listed.
+Result OpenRegion(CWaveFile& source, CRegionReader& reader);
 
 // Appends the region of a source opened by OpenRegion block by block through
 // `block` (up to kBlockSize bytes, whole frames), adding each block to *written and stepping the
 // progress; closes the source on every way out. Cancelled when a step says so.
-Result CopyRegion(CWaveFile& source, CWaveFile& out, uint8_t* block, uint64_t& written,
+Result CopyRegion(CRegionReader& source, CWaveWriter& out, uint8_t* block, uint64_t& written,
                   CProgressScope& progress, const CopyRules& rules = {});
 
 // OpenRegion, then CopyRegion.
-Result CopyClip(CWaveFile& source, CWaveFile& out, uint8_t* block, uint64_t& written,
+Result CopyClip(CWaveFile& source, CWaveWriter& out, uint8_t* block, uint64_t& written,
                 CProgressScope& progress, const CopyRules& rules = {});
 
 // Locks a source for reading for the job: InUse when a job replaces it,
@@ -43,8 +42,8 @@ Result CopyClip(CWaveFile& source, CWaveFile& out, uint8_t* block, uint64_t& wri
 Result LockSource(CFileGuard& lock, const std::string& path);
 
 // Closes the output (sizes filled in); WriteFailed with the system's reason.
-Result FinishOutput(CWaveFile& out);
+Result FinishOutput(CWaveWriter& out);
 // FinishOutput, then commits it over its target.
-Result FinishAndCommit(CWaveFile& out, CAtomicOutput& target);
+Result FinishAndCommit(CWaveWriter& out, CAtomicOutput& target);
 
 } // namespace kadrune

@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "FileGuard.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <vector>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+
+#include "platform/FileLock.h"
 
 namespace kadrune {
 
@@ -23,8 +27,11 @@ namespace {
 
 bool SameIdentity(const struct stat& a, const struct stat& b)
 {
+    // ctime too: a chmod, or a write whose modification time was put back,
+    // moves it, and nothing can set it back.
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
 // Read access is enough for a lock; a file this user may only write is
@@ -36,6 +43,18 @@ int OpenForLock(const std::string& path)
     if (fd < 0 && errno == EACCES)
         fd = open(path.c_str(), O_WRONLY | flags);
     return fd;
+}
+
+bool InGroup(gid_t gid)
+{
+    if (gid == getegid())
+        return true;
+    const int n = getgroups(0, nullptr);
+    if (n <= 0)
+        return false;
+    std::vector<gid_t> groups(static_cast<size_t>(n));
+    const int got = getgroups(n, groups.data());
+    return got > 0 && std::find(groups.begin(), groups.begin() + got, gid) != groups.begin() + got;
 }
 
 } // namespace
@@ -55,12 +74,21 @@ Result CFileGuard::Lock(const std::string& path, bool exclusive)
         int fd = OpenForLock(path);
         if (fd < 0)
             return Result::Fail(Status::OpenFailed, About(path, std::strerror(errno)));
-        if (flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
-            const int err = errno;
+        LockResult lock = LockFd(fd, exclusive);
+        if (lock.error == EBADF && lock.outcome == LockOutcome::Failed) {
+            // An fcntl write lock needs a descriptor open for writing.
+            const int rw = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+            if (rw >= 0) {
+                close(fd);
+                fd = rw;
+                lock = LockFd(fd, exclusive);
+            }
+        }
+        if (!lock) {
             close(fd);
-            if (err == EWOULDBLOCK)
+            if (lock.outcome == LockOutcome::Busy)
                 return Result::Fail(Status::InUse, About(path, reasons::kInUse));
-            return Result::Fail(Status::OpenFailed, About(path, std::strerror(err)));
+            return Result::Fail(Status::OpenFailed, About(path, lock.reason));
         }
         struct stat held;
         if (fstat(fd, &held) != 0 || stat(path.c_str(), &named) != 0 ||
@@ -98,6 +126,10 @@ Result CheckReplaceable(const std::string& path, const struct stat& st)
         return Result::Fail(Status::NotReplaceable, About(path, reasons::kReadOnly));
     if (st.st_nlink > 1)
         return Result::Fail(Status::NotReplaceable, About(path, reasons::kHardLinked));
+    // Only root can give the new file the old one's owner or a group this
+    // user is not in; otherwise the file would change hands.
+    if (geteuid() != 0 && (st.st_uid != geteuid() || !InGroup(st.st_gid)))
+        return Result::Fail(Status::NotReplaceable, About(path, reasons::kOwner));
     return Result::Success();
 }
 

@@ -19,6 +19,7 @@ inline constexpr const char* kChanged = "file changed while it was being saved";
 inline constexpr const char* kListedChanged = "file changed since it was listed";
 inline constexpr const char* kNotRegular = "not a regular file";
 inline constexpr const char* kReadOnly = "no permission to write the file";
+inline constexpr const char* kOwner = "owned by another user or group, which a save would take from them";
 inline constexpr const char* kHardLinked = "has other hard links, which would keep the old content";
 } // namespace reasons
 
@@ -39,8 +40,8 @@ public:
     // opened. The identity is taken once the lock is held.
     Result Lock(const std::string& path, bool exclusive);
     bool Held() const { return m_fd >= 0; }
-    // path still names the locked file, with the size and modification time
-    // it had when it was locked.
+    // path still names the locked file, with the size, modification time and
+    // change time it had when it was locked.
     bool Unchanged() const;
     const struct stat& Identity() const { return m_st; }
     int Fd() const { return m_fd; }

@@ -25,17 +25,25 @@ namespace kadrune {
 // InUse, Changed, NotReplaceable: see jobs/OutputFile.h for the rules).
 Result RunSave(CWaveFile& clip, IProgress& progress);
 
+// What a job over several clips tells its caller, by the clip's index in
+// the batch: onBegin(i) as clip i's turn comes (before its first progress
+// Begin, if it has any work), onDone(i, result) once its outcome is final.
+struct BatchReport {
+    std::function<void(size_t)> onBegin = {};
+    std::function<void(size_t, const Result&)> onDone = {};
+};
+
 // Saves each clip in place, in order, each file atomically (temp name, data on disk, rename,
-// folder synced). Calls onDone(i, result) once clip i's outcome is final. When progress
-// asks to stop, the current file is left as it was (Cancelled) and later clips are not
-// touched (they get Cancelled too). Buffers are reused across the batch.
+// folder synced). Reports each clip through `report`. When progress asks to stop, the
+// current file is left as it was (Cancelled) and later clips are not touched (no onBegin;
+// they get Cancelled too). Buffers are reused across the batch.
 // Each file is written as RunSave writes it; the written files of a group (up to 32 files
 // or 64 MiB) have their data flushed together while the next group is written, then are
 // renamed one by one and their folders flushed once, and only then reported (on the calling
 // thread): a file's outcome is final, and on disk, when onDone hears of it. Files finished
 // before a stop are committed.
 std::vector<Result> RunSaveBatch(std::span<CWaveFile* const> clips, IProgress& progress,
-                                 const std::function<void(size_t, const Result&)>& onDone = {});
+                                 const BatchReport& report = {});
 
 // The check pass of a join: formats and sizes only, no file is read.
 // NothingSelected when there is no clip or every data size is 0; Mismatch

@@ -20,9 +20,9 @@ Result CheckJoin(const std::vector<CWaveFile*>& clips, WaveFormat* format, uint6
     uint64_t sum = 0;
     for (size_t i = 0; i < clips.size(); ++i) {
         const CWaveFile& clip = *clips[i];
-        const WaveFormat& first = clips[0]->m_wfx;
-        sum += clip.m_dwDataSize;
-        if (!SameSampleFormat(clip.m_wfx, first)) {
+        const WaveFormat& first = clips[0]->Format();
+        sum += clip.DataSize();
+        if (!SameSampleFormat(clip.Format(), first)) {
             if (mismatch)
                 *mismatch = i;
             return Result::Fail(Status::Mismatch);
@@ -31,7 +31,7 @@ Result CheckJoin(const std::vector<CWaveFile*>& clips, WaveFormat* format, uint6
     if (sum == 0)
         return Result::Fail(Status::NothingSelected);
     if (format)
-        *format = clips[0]->m_wfx;
+        *format = clips[0]->Format();
     if (total)
         *total = sum;
     return Result::Success();
@@ -46,7 +46,7 @@ Result RunJoin(const std::vector<CWaveFile*>& clips, const std::string& outPath,
     // Refused before anything is created: the output would be truncated
     // before it is read.
     for (const CWaveFile* clip : clips)
-        if (IsSameFile(clip->m_strPath, outPath))
+        if (IsSameFile(clip->Path(), outPath))
             return Result::Fail(Status::SameFile);
 
     // Every source is locked and checked against its listing before the
@@ -55,13 +55,13 @@ Result RunJoin(const std::vector<CWaveFile*>& clips, const std::string& outPath,
     std::vector<CWaveFile*> joined;
     uint64_t total = 0, regions = 0;
     for (const CWaveFile* clip : clips)
-        total += clip->m_dwDataSize;
+        total += clip->DataSize();
     for (CWaveFile* clip : clips) {
         auto lock = std::make_unique<CFileGuard>();
-        Result r = LockSource(*lock, clip->m_strPath);
+        Result r = LockSource(*lock, clip->Path());
+        CRegionReader reader;
         if (r)
-            r = OpenRegion(*clip);
-        clip->CloseFile();
+            r = OpenRegion(*clip, reader);
         if (r.status == Status::OpenFailed)
             continue;
         if (!r)
@@ -83,10 +83,9 @@ Result RunJoin(const std::vector<CWaveFile*>& clips, const std::string& outPath,
         return r;
     for (const auto& lock : locks)
         target.AddSource(lock.get());
-    CWaveFile out;
-    out.m_wfx = clips.front()->m_wfx;
+    CWaveWriter out(clips.front()->Format());
     // Markers only of the clips that are joined, so later seams land right.
-    (void)PrepareJoinMetadata(joined, out);
+    PrepareJoinMetadata(joined, out);
     r = target.Create(out, false, 0666, regions);
     if (!r)
         return r;
@@ -99,14 +98,14 @@ Result RunJoin(const std::vector<CWaveFile*>& clips, const std::string& outPath,
         // are joined.
         r = CopyClip(*clip, out, block, written, scope);
         if (!r && r.status != Status::OpenFailed) {
-            out.CloseFile();
+            out.Abandon();
             return r;
         }
     }
     // Sources shorter on disk than their data chunks can leave nothing; an
     // empty data chunk is no WAV file, so none is written.
     if (written == 0) {
-        out.CloseFile();
+        out.Abandon();
         return RefuseEmptyRegion(*clips.front());
     }
     return FinishAndCommit(out, target);

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "Loudness.h"
 
-#include "wave/SampleFormat.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -11,6 +9,7 @@
 #include <thread>
 
 #include "jobs/TruePeak.h"
+#include "wave/SampleCodec.h"
 #include "wave/SampleFormat.h"
 
 namespace kadrune {
@@ -26,23 +25,51 @@ struct StateDeleter {
 };
 using StatePtr = std::unique_ptr<ebur128_state, StateDeleter>;
 
-int32_t LoadInt(const uint8_t* p, uint16_t bytes)
+SampleLayout SampleLayoutOf(const FrameLayout& l)
 {
-    switch (bytes) {
-    case 1: return int32_t(p[0]) - 128;
-    case 2: return int16_t(uint16_t(p[0] | (p[1] << 8)));
-    case 3: return int32_t(uint32_t(p[0]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 24) >> 8;
-    default:
-        return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
-                       uint32_t(p[3]) << 24);
+    SampleLayout s;
+    s.containerBytes = l.containerBytes;
+    s.validBits = l.validBits;
+    s.isFloat = l.isFloat;
+    return s;
+}
+
+// Frames whose samples lie side by side: one loop, which the compiler
+// vectorizes.
+template <class Codec>
+inline void DecodePacked(Codec c, const uint8_t* in, size_t n, float* out)
+{
+    if constexpr (Codec::kFloat) {
+        for (size_t i = 0; i < n; ++i)
+            out[i] = float(c.LoadRaw(in + Codec::kBytes * i));
+    } else {
+        const float unit = float(c.Unit());
+        for (size_t i = 0; i < n; ++i)
+            out[i] = float(c.Load(in + Codec::kBytes * i)) * unit;
     }
+}
+
+template <class Codec>
+void Decode(Codec c, const uint8_t* in, size_t frames, const FrameLayout& l, float* out)
+{
+    const size_t channels = l.channels;
+    if (l.blockAlign == Codec::kBytes * channels) {
+        if constexpr (!Codec::kFloat) {
+            // No padding is the common case; its shift by 0 is left out.
+            if (c.pad == 0)
+                return DecodePacked(Codec{}, in, frames * channels, out);
+        }
+        return DecodePacked(c, in, frames * channels, out);
+    }
+    for (size_t f = 0; f < frames; ++f)
+        DecodePacked(c, in + f * l.blockAlign, channels, out + f * channels);
 }
 
 // Scans the region into st (and, unless the library does it, our peak meter).
 Result Scan(CWaveFile& clip, IProgress& progress, const ScanOptions& options,
             LoudnessInfo& out, StatePtr* keep)
 {
-    const FrameLayout layout = FrameLayoutOf(clip.m_wfx);
+    const FrameLayout layout = FrameLayoutOf(clip.Format());
     if (!CanDecode(layout))
         return Result::Fail(Status::NotWave, "sample format cannot be measured");
     const uint64_t length = clip.RegionLength();
@@ -52,39 +79,31 @@ Result Scan(CWaveFile& clip, IProgress& progress, const ScanOptions& options,
     int mode = EBUR128_MODE_I | EBUR128_MODE_LRA;
     if (options.libraryTruePeak)
         mode |= EBUR128_MODE_SAMPLE_PEAK | EBUR128_MODE_TRUE_PEAK;
-    StatePtr st(ebur128_init(layout.channels, clip.m_wfx.nSamplesPerSec, mode));
+    StatePtr st(ebur128_init(layout.channels, clip.Format().nSamplesPerSec, mode));
     if (!st)
         return Result::Fail(Status::NotWave, "channels or sample rate cannot be measured");
 
-    // The player shares the file handle; it must not refill through it while
-    // we read.
-    if (clip.m_hWaveOut)
-        clip.Stop();
-    if (!clip.OpenData(clip.m_strPath))
-        return Result::Errno(Status::OpenFailed);
-    struct Closer {
-        CWaveFile& c;
-        ~Closer() { c.CloseFile(); }
-    } closer{clip};
+    // A measure is of the file listed, read through a handle of its own.
+    CRegionReader reader;
+    if (Result r = reader.Open(clip.Snapshot()); !r)
+        return r;
 
     CProgressScope scope(progress);
-    if (!scope.Begin(clip.m_strPath, length))
+    if (!scope.Begin(clip.Path(), length))
         return Result::Fail(Status::Cancelled);
-    if (clip.m_dwSkipIn > 0 && clip.m_hmmio->Seek(clip.m_dwSkipIn) != 0)
-        return Result::Errno(Status::ReadFailed);
 
     const uint32_t align = layout.blockAlign;
     const uint32_t block = kLoudnessBlock / align * align;
     std::unique_ptr<uint8_t[]> raw(new uint8_t[block]);
     std::vector<float> samples(size_t(block / align) * layout.channels);
-    CTruePeakMeter meter(layout.channels, clip.m_wfx.nSamplesPerSec);
+    CTruePeakMeter meter(layout.channels, clip.Format().nSamplesPerSec);
     const bool ours = !options.libraryTruePeak;
 
     uint64_t read = 0; // frames
     for (uint64_t pos = 0; pos + align <= length;) {
         const uint64_t left = (length - pos) / align * align;
         const int32_t want = int32_t(std::min<uint64_t>(block, left));
-        const int32_t got = clip.m_hmmio->Read(raw.get(), want);
+        const int32_t got = reader.Read(raw.get(), uint32_t(want));
         if (got < 0)
             return Result::Errno(Status::ReadFailed);
         // A data chunk that claims more than the file holds: measure what is
@@ -153,58 +172,22 @@ bool CanDecode(const FrameLayout& l)
 {
     if (l.channels == 0 || l.blockAlign < uint32_t(l.channels) * l.containerBytes)
         return false;
-    if (l.isFloat)
-        return l.containerBytes == 4 || l.containerBytes == 8;
-    return l.containerBytes >= 1 && l.containerBytes <= 4 && l.validBits >= 1 &&
-           l.validBits <= 8 * l.containerBytes;
+    return HasCodec(SampleLayoutOf(l));
 }
 
 void DecodeFrames(const uint8_t* in, size_t frames, const FrameLayout& l, float* out)
 {
-    const size_t channels = l.channels;
-    const size_t n = frames * channels;
-    const size_t bytes = l.containerBytes;
-    if (l.isFloat) {
-        for (size_t f = 0; f < frames; ++f)
-            for (size_t c = 0; c < channels; ++c) {
-                const uint8_t* p = in + f * l.blockAlign + c * bytes;
-                if (bytes == 4) {
-                    float v;
-                    std::memcpy(&v, p, 4);
-                    out[f * channels + c] = v;
-                } else {
-                    double v;
-                    std::memcpy(&v, p, 8);
-                    out[f * channels + c] = float(v);
-                }
-            }
-        return;
-    }
-    const float scale = 1.0f / float(1u << (8 * bytes - 1));
-    // The common case, packed 16-bit, in a loop the compiler vectorizes.
-    if (bytes == 2 && l.validBits == 16 && l.blockAlign == 2 * channels) {
-        for (size_t i = 0; i < n; ++i)
-            out[i] = float(int16_t(uint16_t(in[2 * i] | (in[2 * i + 1] << 8)))) * scale;
-        return;
-    }
-    // Bits below the valid ones carry nothing.
-    const unsigned unused = 8 * unsigned(bytes) - l.validBits;
-    const int32_t mask = unused ? int32_t(~((uint32_t(1) << unused) - 1)) : -1;
-    for (size_t f = 0; f < frames; ++f)
-        for (size_t c = 0; c < channels; ++c) {
-            const int32_t v = LoadInt(in + f * l.blockAlign + c * bytes, uint16_t(bytes)) & mask;
-            out[f * channels + c] = float(v) * scale;
-        }
+    WithCodec(SampleLayoutOf(l), [&](auto c) { Decode(c, in, frames, l, out); });
 }
 
 Result MeasureLoudness(CWaveFile& clip, IProgress& progress, const ScanOptions& options)
 {
-    if (clip.m_loudness.valid)
+    if (clip.Loudness().valid)
         return Result::Success();
     LoudnessInfo m;
     Result r = Scan(clip, progress, options, m, nullptr);
     if (r)
-        clip.m_loudness = m;
+        clip.SetLoudness(m);
     return r;
 }
 
@@ -283,7 +266,7 @@ Result AlbumLevelForTarget(const std::vector<CWaveFile*>& clips, double targetLu
             continue;
         if (!r)
             return r;
-        clip->m_loudness = m;
+        clip->SetLoudness(m);
         album.truePeak = std::max(album.truePeak, m.truePeak);
         album.samplePeak = std::max(album.samplePeak, m.samplePeak);
         states.push_back(std::move(st));

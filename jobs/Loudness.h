@@ -30,9 +30,9 @@ struct FrameLayout {
 
 FrameLayout FrameLayoutOf(const WaveFormat& wfx);
 bool CanDecode(const FrameLayout& layout);
-// Decodes whole frames into interleaved floats, 1.0 = full scale. Integers
-// are scaled by their container, so valid bits below it change nothing but
-// the masking of the unused low bits.
+// Decodes whole frames into interleaved floats, 1.0 = full scale: integers
+// by their valid bits (the bits below them carry nothing), so a padded
+// container reads as its full one would.
 void DecodeFrames(const uint8_t* in, size_t frames, const FrameLayout& layout, float* out);
 
 struct ScanOptions {
@@ -41,7 +41,7 @@ struct ScanOptions {
 };
 
 // Scans the clip's trimmed region once and caches the result on the clip
-// (clip.m_loudness) until its trims change; a valid cache is returned as is.
+// (clip.Loudness()) until its trims change; a valid cache is returned as is.
 // Progress: Begin(path, region bytes), then one step per block read.
 // Cancelled when a step says so; EmptyRegion, OpenFailed, ReadFailed, NotWave
 // (a format or rate libebur128 refuses) otherwise.
@@ -62,19 +62,6 @@ bool WouldClip(const LoudnessInfo& m, int32_t level, const WaveFormat& wfx);
 constexpr double kDefaultTruePeakCeiling = -1.0; // dBTP
 // As high as peak Normalize can set: full scale 32768 over a peak of 1.
 constexpr int32_t kMaxLoudnessLevel = 32768000;
-
-enum class LevelLimit {
-    Target,  // the loudness target set the level
-    Ceiling, // the true-peak ceiling lowered it
-    Silent,  // nothing to measure: the level stays as it is
-};
-
-struct TargetLevel {
-    int32_t level = 1000; // thousandths, rounded; may exceed 2000
-    LevelLimit limit = LevelLimit::Silent;
-    double loudness = 0; // LUFS expected at that level
-    double truePeak = 0; // dBTP expected at that level
-};
 
 // The level that brings a measured clip to targetLufs, lowered where its true
 // peak would pass ceilingDbtp.

@@ -28,36 +28,69 @@ const char* FixedText(Job job, Status status)
     return texts::kSaveFailed;
 }
 
-// The reason of a failure that came without one.
-const char* DefaultReason(Status status)
+// The reason of a failure that came without one; `explained`: every status
+// gets one (the window shows the first few with their text alone).
+const char* DefaultReason(Job job, Status status, bool explained)
 {
     switch (status) {
     case Status::InUse:
-        return "in use by another Kadrune job";
+        return texts::kReasonInUse;
     case Status::Changed:
-        return "file changed while it was being saved";
+        return texts::kReasonChanged;
     case Status::NotReplaceable:
-        return "not a regular file this user may write";
-    case Status::TooLarge:
-        return "over 4 GiB";
+        return texts::kReasonNotReplaceable;
     case Status::Interrupted:
-        return "interrupted; nothing was written";
+        return texts::kReasonInterrupted;
+    default:
+        break;
+    }
+    if (!explained)
+        return "";
+    switch (status) {
+    case Status::NotWave:
+        return texts::kReasonNotWave;
+    case Status::Mismatch:
+        return texts::kReasonMixedFormats;
+    case Status::SameFile:
+        return job == Job::Join ? texts::kReasonJoinSameFile : texts::kReasonExportSameFile;
+    case Status::NothingSelected:
+        return texts::kReasonNothingSelected;
+    case Status::OpenFailed:
+        return texts::kReasonOpenFailed;
+    case Status::ReadFailed:
+        return texts::kReasonReadFailed;
+    case Status::WriteFailed:
+        return texts::kReasonWriteFailed;
+    case Status::EmptyRegion:
+        return texts::kReasonEmptyRegion;
+    case Status::Cancelled:
+        return texts::kReasonCancelled;
     default:
         return "";
     }
+}
+
+std::string Compose(Job job, const Result& r, bool explained)
+{
+    if (r.Ok())
+        return std::string();
+    std::string message = FixedText(job, r.status);
+    const std::string reason = r.reason.empty() ? DefaultReason(job, r.status, explained) : r.reason;
+    if (!reason.empty())
+        message += "\n" + reason;
+    return message;
 }
 
 } // namespace
 
 std::string FailureMessage(Job job, const Result& r)
 {
-    if (r.Ok())
-        return std::string();
-    std::string message = FixedText(job, r.status);
-    const std::string reason = r.reason.empty() ? DefaultReason(r.status) : r.reason;
-    if (!reason.empty())
-        message += "\n" + reason;
-    return message;
+    return Compose(job, r, false);
+}
+
+std::string ExplainedFailureMessage(Job job, const Result& r)
+{
+    return Compose(job, r, true);
 }
 
 } // namespace kadrune

@@ -19,6 +19,24 @@ inline constexpr const char* kMixedFormats = "設定の違うWAVEファイルが
 inline constexpr const char* kJoinSameFile = "結合するファイルと同じファイルには保存できません";
 inline constexpr const char* kExportSameFile = "元のファイルと同じファイルには保存できません";
 
+// The English reasons of failures that come without a system's reason.
+inline constexpr const char* kReasonNotWave = "not a WAV file";
+inline constexpr const char* kReasonMixedFormats =
+    "the files differ in format (channels, sample rate or bits per sample)";
+inline constexpr const char* kReasonJoinSameFile = "the output is one of the files being joined";
+inline constexpr const char* kReasonExportSameFile = "the output is the file being read";
+inline constexpr const char* kReasonNothingSelected = "no file to join";
+inline constexpr const char* kReasonInUse = "in use by another Kadrune job";
+inline constexpr const char* kReasonChanged = "file changed while it was being saved";
+inline constexpr const char* kReasonNotReplaceable = "not a regular file this user may write";
+inline constexpr const char* kReasonTooLarge = "over 4 GiB";
+inline constexpr const char* kReasonInterrupted = "interrupted; nothing was written";
+inline constexpr const char* kReasonOpenFailed = "the file could not be opened";
+inline constexpr const char* kReasonReadFailed = "the file could not be read to its end";
+inline constexpr const char* kReasonWriteFailed = "the output could not be written";
+inline constexpr const char* kReasonEmptyRegion = "the trims leave nothing";
+inline constexpr const char* kReasonCancelled = "cancelled";
+
 } // namespace texts
 
 // What the user asked for when the failure happened.
@@ -28,5 +46,9 @@ enum class Job { Open, Save, Join, Export };
 // job and the status, then, when the reason is known, "\n" and the reason.
 // Empty when r is Ok.
 std::string FailureMessage(Job job, const Result& r);
+
+// The same, with an English reason always: where r has none, the reason its
+// status stands for. For the command line, where no box shows the context.
+std::string ExplainedFailureMessage(Job job, const Result& r);
 
 } // namespace kadrune

@@ -55,6 +55,12 @@ RiffChunk AdtlChunk(const std::vector<AdtlEntry>& entries, bool afterData)
     return MakeChunk(ChunkId("LIST"), content, afterData);
 }
 
+bool PointsIntoSamples(const RiffChunk& c)
+{
+    return c.id == kFourCCCue || c.id == ChunkId("smpl") || c.id == ChunkId("bext") ||
+           c.id == ChunkId("plst") || ListType(c) == ChunkId("adtl");
+}
+
 bool NamesCue(const AdtlEntry& e)
 {
     return e.id == ChunkId("labl") || e.id == ChunkId("note") || e.id == ChunkId("ltxt");
@@ -166,8 +172,8 @@ void FollowPlaylist(RiffChunk& c, const std::set<uint32_t>& kept)
 
 FrameRegion RegionOf(const CWaveFile& clip)
 {
-    const uint64_t align = clip.m_wfx.nBlockAlign ? clip.m_wfx.nBlockAlign : 1;
-    return {clip.m_dwSkipIn / align, clip.RegionLength() / align};
+    const uint64_t align = clip.Format().nBlockAlign ? clip.Format().nBlockAlign : 1;
+    return {clip.SkipIn() / align, clip.RegionLength() / align};
 }
 
 std::vector<RiffChunk> FollowRegion(std::vector<RiffChunk> chunks, FrameRegion region,
@@ -179,6 +185,13 @@ std::vector<RiffChunk> FollowRegion(std::vector<RiffChunk> chunks, FrameRegion r
     for (RiffChunk& c : chunks) {
         if (DescribesOldSamples(c.id))
             continue;
+        // Too big to read and follow: kept only when nothing in it points
+        // into the samples.
+        if (c.ByOffset()) {
+            if (!PointsIntoSamples(c))
+                out.push_back(std::move(c));
+            continue;
+        }
         if (c.id == kFourCCCue) {
             const std::vector<CuePoint> points = ParseCue(c);
             const std::vector<CuePoint> moved = MovePoints(points, region, kept);
@@ -227,24 +240,26 @@ OutputChunks Serialize(const std::vector<RiffChunk>& chunks)
     OutputChunks out;
     for (const RiffChunk& c : chunks) {
         std::vector<uint8_t>& to = c.afterData ? out.after : out.before;
-        to.insert(to.end(), c.bytes.begin(), c.bytes.end());
+        if (c.ByOffset())
+            (c.afterData ? out.copiedAfter : out.copiedBefore).push_back({to.size(), c.file, c.offset, c.length});
+        else
+            to.insert(to.end(), c.bytes.begin(), c.bytes.end());
     }
     return out;
 }
 
-Result PrepareMetadata(const CWaveFile& source, CWaveFile& out)
+void PrepareMetadata(const CWaveFile& source, CWaveWriter& out)
 {
     ChunkList list;
-    if (!ScanChunks(source.m_strPath, list))
-        return Result::Success();
-    const bool changed = source.m_nLevel != 1000 || source.m_nFeedIn || source.m_nFeedOut;
+    if (!ScanChunks(source.Path(), list))
+        return;
+    const bool changed = source.Level() != 1000 || source.FeedIn() || source.FeedOut();
     out.m_chunks = Serialize(FollowRegion(std::move(list.chunks), RegionOf(source), changed));
-    return Result::Success();
 }
 
 Result RefuseEmptyRegion(const CWaveFile& clip)
 {
-    return Result::Fail(Status::EmptyRegion, clip.m_strPath + ": the trims leave no samples");
+    return Result::Fail(Status::EmptyRegion, clip.Path() + ": the trims leave no samples");
 }
 
 } // namespace kadrune
@@ -282,7 +297,7 @@ Markers ClipMarkers(const std::vector<RiffChunk>& followed)
             m.points = ParseCue(c);
         else if (ParseAdtl(c, entries))
             for (AdtlEntry& e : entries)
-                if (NamesCue(e))
+                if (NamesCue(e) && e.bytes.size() >= 12)
                     m.labels.push_back(std::move(e));
     }
     return m;
@@ -290,7 +305,7 @@ Markers ClipMarkers(const std::vector<RiffChunk>& followed)
 
 } // namespace
 
-Result PrepareJoinMetadata(const std::vector<CWaveFile*>& clips, CWaveFile& out)
+void PrepareJoinMetadata(const std::vector<CWaveFile*>& clips, CWaveWriter& out)
 {
     std::vector<RiffChunk> base;
     std::vector<CuePoint> points;
@@ -302,7 +317,7 @@ Result PrepareJoinMetadata(const std::vector<CWaveFile*>& clips, CWaveFile& out)
         ChunkList list;
         std::vector<RiffChunk> followed;
         const FrameRegion region = RegionOf(clip);
-        if (ScanChunks(clip.m_strPath, list))
+        if (ScanChunks(clip.Path(), list))
             followed = FollowRegion(std::move(list.chunks), region, true);
         Markers m = ClipMarkers(followed);
         if (i == 0) {
@@ -336,7 +351,7 @@ Result PrepareJoinMetadata(const std::vector<CWaveFile*>& clips, CWaveFile& out)
         seam.position = seam.sampleOffset = uint32_t(start);
         seam.chunk = kFourCCData;
         points.push_back(seam);
-        labels.push_back(Label(seam.id, BaseName(clip.m_strPath)));
+        labels.push_back(Label(seam.id, BaseName(clip.Path())));
         start += region.keep;
     }
     std::stable_sort(points.begin(), points.end(),
@@ -367,7 +382,6 @@ Result PrepareJoinMetadata(const std::vector<CWaveFile*>& clips, CWaveFile& out)
     if (!labelsPlaced)
         chunks.push_back(AdtlChunk(labels, true));
     out.m_chunks = Serialize(chunks);
-    return Result::Success();
 }
 
 } // namespace kadrune

@@ -30,12 +30,12 @@ OutputChunks Serialize(const std::vector<RiffChunk>& chunks);
 
 // Fills out.m_chunks from the source's file for its trimmed region. A source
 // whose chunks cannot be read is written without them.
-Result PrepareMetadata(const CWaveFile& source, CWaveFile& out);
+void PrepareMetadata(const CWaveFile& source, CWaveWriter& out);
 
 // A join: the first clip's chunks for its region, with the cue points of
 // every clip moved to their place in the output and a cue point labelled
 // with each clip's file name at its start.
-Result PrepareJoinMetadata(const std::vector<CWaveFile*>& clips, CWaveFile& out);
+void PrepareJoinMetadata(const std::vector<CWaveFile*>& clips, CWaveWriter& out);
 
 // The region left by the trims is empty: the reason names the file.
 Result RefuseEmptyRegion(const CWaveFile& clip);

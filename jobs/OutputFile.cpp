@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "OutputFile.h"
 
+#include "platform/FileLock.h"
+
 #include <cerrno>
 #include <climits>
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include <sys/xattr.h>
 #include <fcntl.h>
 #include <filesystem>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,15 +27,9 @@ int CFileSystemOps::SyncFileSystem(int fd)
     return syncfs(fd);
 }
 
-namespace {
-// Set by Commit around a rename onto a name where nothing stood when the job
-// began: then nothing may be replaced by it.
-thread_local bool t_noReplace = false;
-} // namespace
-
-int CFileSystemOps::Rename(const std::string& from, const std::string& to)
+int CFileSystemOps::Rename(const std::string& from, const std::string& to, RenameMode mode)
 {
-    if (t_noReplace) {
+    if (mode == RenameMode::NoReplace) {
         int rc = renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
         // File systems without the flag: the check just before has to do.
         if (rc == 0 || (errno != EINVAL && errno != ENOSYS))
@@ -70,27 +65,74 @@ void SetFileSystemOps(CFileSystemOps* ops)
     g_ops = ops ? ops : &g_systemOps;
 }
 
+namespace {
+
+// One link followed; p itself when it is no link or cannot be read.
+std::string ResolveLinks1(const std::string& p)
+{
+    struct stat st;
+    if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return p;
+    std::string target(size_t(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
+    ssize_t n = readlink(p.c_str(), target.data(), target.size());
+    if (n < 0 || size_t(n) >= target.size())
+        return p;
+    target.resize(size_t(n));
+    if (!target.empty() && target[0] == '/')
+        return target;
+    size_t slash = p.rfind('/');
+    return slash == std::string::npos ? target : p.substr(0, slash + 1) + target;
+}
+
+} // namespace
+
 std::string ResolveLinks(const std::string& path)
 {
     std::string p = path;
     // The kernel's own limit on links in a row.
     for (int hops = 0; hops < 40; ++hops) {
-        struct stat st;
-        if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        const std::string next = ResolveLinks1(p);
+        if (next == p)
             return p;
-        std::string target(size_t(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
-        ssize_t n = readlink(p.c_str(), target.data(), target.size());
-        if (n < 0 || size_t(n) >= target.size())
-            return p;
-        target.resize(size_t(n));
-        if (!target.empty() && target[0] == '/')
-            p = target;
-        else {
-            size_t slash = p.rfind('/');
-            p = slash == std::string::npos ? target : p.substr(0, slash + 1) + target;
-        }
+        p = next;
     }
     return p;
+}
+
+bool MayFollowLink(const struct stat& link, const struct stat& folder)
+{
+    const bool guarded = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+    return !guarded || link.st_uid == geteuid() || link.st_uid == folder.st_uid;
+}
+
+Result ResolveLinksSafely(const std::string& path, std::string& resolved)
+{
+    std::string p = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st, dir;
+        if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            resolved = p;
+            return Result::Success();
+        }
+        if (stat(FolderOf(p).c_str(), &dir) == 0 && !MayFollowLink(st, dir))
+            return Result::Fail(Status::NotReplaceable,
+                                About(p, "a link of another user in a sticky, world-writable folder"));
+        const std::string next = ResolveLinks1(p);
+        if (next == p)
+            break;
+        p = next;
+    }
+    resolved = p;
+    return Result::Fail(Status::NotReplaceable, About(path, std::strerror(ELOOP)));
+}
+
+Result RefuseLinkEntry(const std::string& path)
+{
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+        return Result::Fail(Status::NotReplaceable,
+                            About(path, "a symbolic link, which would write outside the output folder"));
+    return Result::Success();
 }
 
 std::string FolderOf(const std::string& path)
@@ -145,9 +187,13 @@ std::string TempNameFor(const std::string& target, bool dollarSuffix, unsigned a
         limit = 255;
     if (dollarSuffix && attempt == 0 && name.size() + 4 <= size_t(limit))
         return target + ".$$$";
-    std::random_device rd;
+    // Derived from the name, so that the next job on this target finds what
+    // a job that died left there (FNV-1a of the name, then the attempt).
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (char c : name + "/" + std::to_string(attempt))
+        h = (h ^ uint8_t(c)) * 0x100000001b3ull;
     char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".%08x%08x.$$$", unsigned(rd()) ^ attempt, unsigned(rd()));
+    std::snprintf(suffix, sizeof suffix, ".%016llx.$$$", static_cast<unsigned long long>(h));
     // "." + cut + suffix fits; the cut never ends inside a UTF-8 character.
     size_t keep = std::min(name.size(), size_t(limit) - 1 - std::strlen(suffix));
     while (keep > 0 && keep < name.size() && (uint8_t(name[keep]) & 0xC0) == 0x80)
@@ -155,7 +201,10 @@ std::string TempNameFor(const std::string& target, bool dollarSuffix, unsigned a
     return prefix + "." + name.substr(0, keep) + suffix;
 }
 
-CAtomicOutput::CAtomicOutput(const std::string& outPath) : m_target(ResolveLinks(outPath)) {}
+CAtomicOutput::CAtomicOutput(const std::string& outPath)
+{
+    m_resolved = ResolveLinksSafely(outPath, m_target);
+}
 
 CAtomicOutput::~CAtomicOutput()
 {
@@ -164,6 +213,8 @@ CAtomicOutput::~CAtomicOutput()
 
 Result CAtomicOutput::Begin(bool inPlace)
 {
+    if (!m_resolved)
+        return m_resolved;
     struct stat st;
     if (lstat(m_target.c_str(), &st) != 0) {
         if (errno == ENOENT && !inPlace)
@@ -199,14 +250,14 @@ bool IsStaleTemp(const std::string& path)
     if (fd < 0)
         return false;
     struct stat st;
-    bool stale = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0;
+    bool stale = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && LockFd(fd, true).outcome == LockOutcome::Locked;
     close(fd);
     return stale;
 }
 
 } // namespace
 
-Result CAtomicOutput::Create(CWaveFile& out, bool dollarSuffix, unsigned permissions,
+Result CAtomicOutput::Create(CWaveWriter& out, bool dollarSuffix, unsigned permissions,
                              uint64_t expectedData)
 {
     Abandon();
@@ -228,10 +279,10 @@ Result CAtomicOutput::Create(CWaveFile& out, bool dollarSuffix, unsigned permiss
         }
         // The descriptor that wrote the file seals it; a lock on it tells
         // other jobs that it is not stale.
-        m_fd = fcntl(out.m_hmmio->Fd(), F_DUPFD_CLOEXEC, 0);
-        if (m_fd < 0 || fstat(m_fd, &m_tempId) != 0 || flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+        m_fd = fcntl(out.File()->Fd(), F_DUPFD_CLOEXEC, 0);
+        if (m_fd < 0 || fstat(m_fd, &m_tempId) != 0 || !LockFd(m_fd, true)) {
             *failed = Result::Errno(Status::WriteFailed);
-            out.CloseFile();
+            out.Abandon();
             unlink(name.c_str());
             if (m_fd >= 0)
                 close(m_fd);
@@ -244,9 +295,9 @@ Result CAtomicOutput::Create(CWaveFile& out, bool dollarSuffix, unsigned permiss
         Result failed;
         if (tryCreate(name, &failed))
             return failed;
-        // What a job that died left under ".$$$" goes; a name some job
-        // holds is left to it.
-        if (attempt == 0 && dollarSuffix && name == m_target + ".$$$" && IsStaleTemp(name)) {
+        // What a job that died left there goes; a name some job holds is
+        // left to it.
+        if (IsStaleTemp(name)) {
             RemoveStale(name);
             if (tryCreate(name, &failed))
                 return failed;
@@ -311,6 +362,22 @@ void CopyUserAttributes(int from, int to)
     }
 }
 
+constexpr const char* kAccessList = "system.posix_acl_access";
+
+Result CopyAccessList(int from, int to)
+{
+    std::vector<char> value(256);
+    ssize_t n;
+    while ((n = fgetxattr(from, kAccessList, value.data(), value.size())) < 0 && errno == ERANGE)
+        value.resize(value.size() * 4);
+    // None, or a file system without them: the mode says everything.
+    if (n < 0)
+        return errno == ENODATA || errno == ENOTSUP ? Result::Success() : Result::Errno(Status::WriteFailed);
+    if (fsetxattr(to, kAccessList, value.data(), size_t(n), 0) != 0)
+        return Result::Errno(Status::WriteFailed);
+    return Result::Success();
+}
+
 } // namespace
 
 Result CAtomicOutput::SyncData()
@@ -338,10 +405,14 @@ Result CAtomicOutput::Seal()
     const struct stat& old = m_lock.Identity();
     // Only root can give a file away; a failure there is not an error of the
     // save. The owner goes first, as a change of owner clears set-id bits.
-    if (old.st_uid != geteuid() || old.st_gid != getegid())
-        (void)!fchown(m_fd, old.st_uid, old.st_gid);
+    if ((old.st_uid != geteuid() || old.st_gid != getegid()) && fchown(m_fd, old.st_uid, old.st_gid) != 0)
+        return Result::Fail(Status::NotReplaceable, About(m_target, reasons::kOwner));
     if (fchmod(m_fd, old.st_mode & 07777) != 0)
         return Result::Errno(Status::WriteFailed);
+    // The access list goes with the mode: its entries, and the mask the
+    // group bits stand for.
+    if (Result acl = CopyAccessList(m_lock.Fd(), m_fd); !acl)
+        return acl;
     CopyUserAttributes(m_lock.Fd(), m_fd);
     return Result::Success();
 }
@@ -360,10 +431,11 @@ Result CAtomicOutput::Commit(bool syncFolder)
             r = Result::Fail(Status::Changed, About(m_temp, "the temporary file was replaced"));
     }
     if (r) {
-        t_noReplace = !m_lock.Held();
-        const int rc = g_ops->Rename(m_temp, m_target);
+        // Onto a name where nothing stood when the job began, nothing may be
+        // replaced.
+        const int rc = g_ops->Rename(m_temp, m_target,
+                                     m_lock.Held() ? RenameMode::Replace : RenameMode::NoReplace);
         const int err = errno;
-        t_noReplace = false;
         if (rc != 0)
             r = err == EEXIST ? Result::Fail(Status::Changed, About(m_target, reasons::kChanged))
                               : Result::Errno(Status::WriteFailed, err);

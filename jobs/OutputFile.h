@@ -14,6 +14,12 @@
 
 namespace kadrune {
 
+// How a rename treats a file standing under the new name.
+enum class RenameMode {
+    Replace,   // it is replaced
+    NoReplace, // the rename fails with EEXIST (where the file system can tell)
+};
+
 // The system calls that make a replacement durable. The program uses these;
 // a test installs a subclass that records their order or makes one fail.
 class CFileSystemOps {
@@ -23,7 +29,7 @@ public:
     // Everything written on fd's file system: a batch's files in one journal
     // commit, before each one's own SyncFile (which then finds little to do).
     virtual int SyncFileSystem(int fd);
-    virtual int Rename(const std::string& from, const std::string& to);
+    virtual int Rename(const std::string& from, const std::string& to, RenameMode mode);
     virtual int SyncFolder(int fd); // the folder's entry, after the rename
 };
 
@@ -34,6 +40,15 @@ void SetFileSystemOps(CFileSystemOps* ops);
 // a link keeps pointing where it did and its target is what gets replaced.
 // A dangling link resolves to the name it points at.
 std::string ResolveLinks(const std::string& path);
+// The same under the kernel's rule for protected symbolic links: a link in
+// a sticky, world-writable folder is followed only when its owner is this
+// user or the folder's owner. NotReplaceable with the reason otherwise.
+Result ResolveLinksSafely(const std::string& path, std::string& resolved);
+// Whether a link at path (in folder st of its folder) may be followed.
+bool MayFollowLink(const struct stat& link, const struct stat& folder);
+// A name inside a folder the user named for outputs: a link there would
+// write elsewhere, so it is refused (NotReplaceable with the reason).
+Result RefuseLinkEntry(const std::string& path);
 
 // The folder that holds path ("." for a bare name).
 std::string FolderOf(const std::string& path);
@@ -70,7 +85,7 @@ public:
     // header written. dollarSuffix: path + ".$$$" when the name allows it
     // and no job holds that name; a short unique name otherwise.
     // expectedData: the data bytes the job means to write (RF64 past 4 GiB).
-    Result Create(CWaveFile& out, bool dollarSuffix, unsigned permissions,
+    Result Create(CWaveWriter& out, bool dollarSuffix, unsigned permissions,
                   uint64_t expectedData = 0);
     // A source whose identity is checked before the rename.
     void AddSource(const CFileGuard* source) { m_sources.push_back(source); }
@@ -101,6 +116,7 @@ private:
     Result CheckIdentities() const;
     Result Seal();
 
+    Result m_resolved; // why the output's links may not be followed
     std::string m_target;
     std::string m_temp;
     CFileGuard m_lock;

@@ -3,6 +3,8 @@
 // completely beside the old one and renamed over it, so a failure at any
 // step leaves the old file and the clip's edits as they were.
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <sys/stat.h>
 #include <thread>
@@ -16,22 +18,25 @@ namespace kadrune {
 
 namespace {
 
-void ResetEdits(CWaveFile& clip)
+// The clip's new identity once its file was renamed into place: the layout
+// the writer gave it, and the name's file as it now stands.
+void TakeSaved(CWaveFile& clip, ClipIdentity written)
 {
-    clip.m_nLevel = 1000;
-    clip.m_nFeedOut = 0;
-    clip.m_nFeedIn = 0;
-    clip.m_dwSkipOut = 0;
-    clip.m_dwSkipIn = 0;
-    // The measured region is now the whole, rewritten file.
-    clip.m_loudness.valid = false;
+    struct stat st {};
+    if (stat(written.path.c_str(), &st) == 0) {
+        written.device = uint64_t(st.st_dev);
+        written.inode = uint64_t(st.st_ino);
+        written.fileSize = uint64_t(st.st_size);
+        written.mtimeNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    }
+    clip.Saved(written);
 }
 
 // Everything of a save up to its commit: the processed region written into
 // target's temporary file, which is closed. Ok with nothing written when the
 // clip has no edits (*wrote false).
 Result WriteSaved(CWaveFile& clip, CAtomicOutput& target, CProgressScope& scope, uint8_t* block,
-                  bool* wrote)
+                  bool* wrote, ClipIdentity* written)
 {
     *wrote = false;
     if (!clip.HasEdits())
@@ -45,31 +50,29 @@ Result WriteSaved(CWaveFile& clip, CAtomicOutput& target, CProgressScope& scope,
     Result r = target.Begin(true);
     if (!r)
         return r;
-    r = OpenRegion(clip);
+    CRegionReader reader;
+    r = OpenRegion(clip, reader);
     if (!r)
         return r;
     // The file read has to be the one locked and checked.
-    if (!target.HoldsFile(clip.m_hmmio->Fd())) {
-        clip.CloseFile();
-        return Result::Fail(Status::Changed, About(clip.m_strPath, reasons::kChanged));
-    }
-    CWaveFile out;
-    out.m_wfx = clip.m_wfx;
-    (void)PrepareMetadata(clip, out);
+    if (!target.HoldsFile(reader.Fd()))
+        return Result::Fail(Status::Changed, About(clip.Path(), reasons::kChanged));
+    CWaveWriter out(clip.Format());
+    PrepareMetadata(clip, out);
     // Only this user can read the new file until it gets the old one's mode.
     r = target.Create(out, true, 0600, clip.RegionLength());
-    if (!r) {
-        clip.CloseFile();
-        return r;
-    }
-
-    scope.Begin(clip.m_strPath, clip.RegionLength());
-    uint64_t written = 0;
-    r = CopyRegion(clip, out, block, written, scope, {.wholeRegion = true, .stepAtBlockStart = true});
     if (!r)
         return r;
+
+    scope.Begin(clip.Path(), clip.RegionLength());
+    uint64_t copied = 0;
+    r = CopyRegion(reader, out, block, copied, scope, {.wholeRegion = true, .stepAtBlockStart = true});
+    if (!r)
+        return r;
+    *written = out.Identity(clip.Path());
     if (r = FinishOutput(out); !r)
         return r;
+    written->dataSize = out.DataSize();
     *wrote = true;
     return Result::Success();
 }
@@ -96,12 +99,12 @@ public:
         Retire();
     }
 
-    void Add(size_t index, CWaveFile& clip, std::unique_ptr<CAtomicOutput> target)
+    void Add(size_t index, CWaveFile& clip, std::unique_ptr<CAtomicOutput> target, ClipIdentity written)
     {
         struct stat st {};
         (void)stat(target->Target().c_str(), &st);
         m_bytes += clip.RegionLength();
-        m_open.push_back({index, &clip, std::move(target), st.st_dev, st.st_ino, {}});
+        m_open.push_back({index, &clip, std::move(target), st.st_dev, st.st_ino, {}, std::move(written)});
         if (m_open.size() >= kMaxFiles || m_bytes >= kMaxBytes) {
             // The group before is renamed and reported; this one's flush
             // starts.
@@ -138,6 +141,15 @@ public:
         Finish();
     }
 
+    bool Empty() const { return m_open.empty() && m_flushing.empty(); }
+
+    // CommitAll, and the replaced files closed, so that their blocks are free.
+    void CommitAndFree()
+    {
+        CommitAll();
+        Retire();
+    }
+
 private:
     struct Save {
         size_t index;
@@ -146,6 +158,7 @@ private:
         dev_t dev;
         ino_t ino;
         Result flushed;
+        ClipIdentity written;
     };
 
     static void Flush(std::vector<Save>& group)
@@ -177,7 +190,7 @@ private:
             // whatever the folder's flush says, so a second save cannot
             // apply them twice.
             if (s.target->Renamed()) {
-                ResetEdits(*s.clip);
+                TakeSaved(*s.clip, std::move(s.written));
                 const std::string folder = FolderOf(s.target->Target());
                 if (std::find(folders.begin(), folders.end(), folder) == folders.end())
                     folders.push_back(folder);
@@ -223,31 +236,39 @@ private:
     std::thread m_closer;
 };
 
+bool IsNoSpace(const Result& r)
+{
+    return r.status == Status::WriteFailed &&
+           (r.reason.find(std::strerror(ENOSPC)) != std::string::npos ||
+            r.reason.find(std::strerror(EDQUOT)) != std::string::npos);
+}
+
 } // namespace
 
 Result RunSave(CWaveFile& clip, IProgress& progress)
 {
     CProgressScope scope(progress);
-    CAtomicOutput target(clip.m_strPath);
+    CAtomicOutput target(clip.Path());
     uint8_t block[kBlockSize];
     bool wrote = false;
-    Result r = WriteSaved(clip, target, scope, block, &wrote);
+    ClipIdentity written;
+    Result r = WriteSaved(clip, target, scope, block, &wrote, &written);
     if (!r || !wrote)
         return r;
     r = target.Commit();
     if (target.Renamed())
-        ResetEdits(clip);
+        TakeSaved(clip, std::move(written));
     return r;
 }
 
 std::vector<Result> RunSaveBatch(std::span<CWaveFile* const> clips, IProgress& progress,
-                                 const std::function<void(size_t, const Result&)>& onDone)
+                                 const BatchReport& batch)
 {
     std::vector<Result> results(clips.size());
     auto report = [&](size_t i, Result r) {
         results[i] = std::move(r);
-        if (onDone)
-            onDone(i, results[i]);
+        if (batch.onDone)
+            batch.onDone(i, results[i]);
     };
     // One block for the whole batch; the file buffers are reused by the
     // files themselves (platform/RiffFile).
@@ -260,14 +281,26 @@ std::vector<Result> RunSaveBatch(std::span<CWaveFile* const> clips, IProgress& p
             continue;
         }
         CWaveFile& clip = *clips[i];
-        if (pending.Holds(clip.m_strPath))
+        if (pending.Holds(clip.Path()))
             pending.CommitAll();
-        auto target = std::make_unique<CAtomicOutput>(clip.m_strPath);
+        if (batch.onBegin)
+            batch.onBegin(i);
+        auto target = std::make_unique<CAtomicOutput>(clip.Path());
         bool wrote = false;
+        ClipIdentity written;
         Result r;
         {
             CProgressScope scope(progress);
-            r = WriteSaved(clip, *target, scope, block.get(), &wrote);
+            r = WriteSaved(clip, *target, scope, block.get(), &wrote, &written);
+        }
+        // A full disk: the group's files go in first, freeing the old ones'
+        // blocks, then this file is tried once more alone, as a save of it
+        // by itself would have been.
+        if (!r && IsNoSpace(r) && !pending.Empty()) {
+            target = std::make_unique<CAtomicOutput>(clip.Path());
+            pending.CommitAndFree();
+            CProgressScope scope(progress);
+            r = WriteSaved(clip, *target, scope, block.get(), &wrote, &written);
         }
         if (!r || !wrote) {
             stopped = r.status == Status::Cancelled;
@@ -275,7 +308,7 @@ std::vector<Result> RunSaveBatch(std::span<CWaveFile* const> clips, IProgress& p
             report(i, std::move(r));
             continue;
         }
-        pending.Add(i, clip, std::move(target));
+        pending.Add(i, clip, std::move(target), std::move(written));
     }
     // Files written before a stop are kept: each is complete.
     pending.CommitAll();

@@ -15,14 +15,13 @@ bool CQuietProgress::Step(uint64_t)
     return true;
 }
 
-CBatchProgress::CBatchProgress(IProgress& window, std::vector<std::string> paths,
-                               std::vector<uint64_t> sizes)
-    : m_window(window), m_paths(std::move(paths))
+CBatchProgress::CBatchProgress(IProgress& window, size_t count, std::vector<uint64_t> sizes)
+    : m_window(window), m_count(count)
 {
-    const bool weighed = sizes.size() == m_paths.size();
-    m_starts.reserve(m_paths.size() + 1);
+    const bool weighed = sizes.size() == m_count;
+    m_starts.reserve(m_count + 1);
     uint64_t at = 0;
-    for (size_t i = 0; i < m_paths.size(); ++i) {
+    for (size_t i = 0; i < m_count; ++i) {
         m_starts.push_back(at);
         at += weighed ? sizes[i] : 1;
     }
@@ -31,22 +30,14 @@ CBatchProgress::CBatchProgress(IProgress& window, std::vector<std::string> paths
 
 bool CBatchProgress::Begin(const std::string& text, uint64_t total)
 {
-    // Files without work call no Begin, so look ahead for this one.
-    size_t n = m_next;
-    while (n < m_paths.size() && m_paths[n] != text)
-        ++n;
-    if (n < m_paths.size()) {
-        m_next = n + 1;
-        m_current = n;
-    }
     m_fileTotal = total;
     bool shown;
-    if (m_paths.size() < 2) {
-        // A batch of one shows its path and its own bar, as a single job does.
+    if (m_count < 2) {
+        // A batch of one shows its text and its own bar, as a single job does.
         shown = m_window.Begin(text, total);
     } else {
         const std::string label =
-            std::to_string(m_next) + " / " + std::to_string(m_paths.size()) + "  " + text;
+            std::to_string(m_file + 1) + " / " + std::to_string(m_count) + "  " + text;
         // The same total on the window each time: the bar goes on from where it is.
         shown = m_window.Begin(label, Total());
     }
@@ -57,10 +48,10 @@ bool CBatchProgress::Begin(const std::string& text, uint64_t total)
 bool CBatchProgress::Step(uint64_t pos)
 {
     uint64_t at = pos;
-    if (m_paths.size() >= 2) {
-        const uint64_t share = m_starts[m_current + 1] - m_starts[m_current];
+    if (m_count >= 2) {
+        const uint64_t share = m_starts[m_file + 1] - m_starts[m_file];
         const uint64_t done = m_fileTotal ? std::min(pos, m_fileTotal) : 0;
-        at = m_starts[m_current] +
+        at = m_starts[m_file] +
              (m_fileTotal ? uint64_t((unsigned __int128)done * share / m_fileTotal) : 0);
     }
     if (!m_stopped)

@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace kadrune {
@@ -54,18 +53,17 @@ private:
     bool m_begun = false;
 };
 
-// One window over a batch of files. Each file's Begin shows "n / N  path"
-// (the path alone in a batch of one), n found from the path among the
-// batch's files, so the jobs keep calling Begin with the path alone. The bar
-// covers the whole batch: file n's steps fill its share, in proportion to
-// its size in bytes among the batch's (equal shares without sizes). The
-// window stays up until the batch ends, and a stop asked once holds for the
-// rest of the batch.
+// One window over a batch of files. BeginFile(i) (a batch job's onBegin)
+// says whose turn it is; each Begin then shows "n / N  text", n = i + 1
+// (the text alone in a batch of one), so the jobs keep calling Begin with
+// the path alone. The bar covers the whole batch: file i's steps fill its
+// share, in proportion to its size in bytes among the batch's (equal shares
+// without sizes). The window stays up until the batch ends, and a stop asked
+// once holds for the rest of the batch.
 class CBatchProgress : public IProgress {
 public:
-    // sizes: each file's bytes, in the order of paths (or none).
-    CBatchProgress(IProgress& window, std::vector<std::string> paths,
-                   std::vector<uint64_t> sizes = {});
+    // sizes: each file's bytes, in the batch's order (or none).
+    CBatchProgress(IProgress& window, size_t count, std::vector<uint64_t> sizes = {});
     ~CBatchProgress() override
     {
         if (m_begun)
@@ -73,6 +71,8 @@ public:
     }
     CBatchProgress(const CBatchProgress&) = delete;
     CBatchProgress& operator=(const CBatchProgress&) = delete;
+
+    void BeginFile(size_t index) { m_file = index < m_count ? index : m_count ? m_count - 1 : 0; }
 
     bool Begin(const std::string& text, uint64_t total) override;
     bool Step(uint64_t pos) override;
@@ -86,10 +86,9 @@ public:
 
 private:
     IProgress& m_window;
-    std::vector<std::string> m_paths;
+    size_t m_count;
     std::vector<uint64_t> m_starts; // where file i's share begins; then the total
-    size_t m_next = 0;              // files before it have begun
-    size_t m_current = 0;           // the file whose steps come now
+    size_t m_file = 0;              // the file whose turn it is
     uint64_t m_fileTotal = 0;       // the current file's own total
     bool m_begun = false;
     bool m_stopped = false;

@@ -24,7 +24,6 @@ enum class Status {
     InUse,           // another job holds the file
     Changed,         // the file changed while the job ran
     NotReplaceable,  // the output is not a regular file this user may write
-    TooLarge,        // the result would not fit the format
     Cancelled,       // the user stopped the job
     Interrupted,     // a signal ended the job
     DeviceFailed,    // no audio output device could be opened

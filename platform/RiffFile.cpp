@@ -97,7 +97,7 @@ std::unique_ptr<CRiffFile> CRiffFile::OpenRead(const std::string& path)
 {
     // Non-blocking open so that a FIFO or device node cannot hang us; only
     // regular files are WAV files.
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return nullptr;
     struct stat st;
@@ -115,7 +115,8 @@ std::unique_ptr<CRiffFile> CRiffFile::OpenRead(const std::string& path)
 std::unique_ptr<CRiffFile> CRiffFile::Create(const std::string& path, CreateMode mode,
                                              unsigned permissions)
 {
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
+    // Never blocked by a FIFO standing at the name, never its terminal.
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
     flags |= mode == CreateMode::Exclusive ? (O_EXCL | O_NOFOLLOW) : O_TRUNC;
     int fd = open(path.c_str(), flags, mode_t(permissions));
     if (fd < 0)

@@ -29,14 +29,4 @@ QIcon ToolBarIcon(const char* name)
     return QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(name)));
 }
 
-QString StatusPrompt(const char* command)
-{
-    return QString::fromUtf8(command).section(QLatin1Char('\n'), 0, 0);
-}
-
-QString ToolTip(const char* command)
-{
-    return QString::fromUtf8(command).section(QLatin1Char('\n'), 1, 1);
-}
-
 } // namespace kadrune::res

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The compiled-in pictures and helpers for the command strings of Texts.h.
+// The compiled-in pictures.
 #pragma once
 
 #include <QIcon>
@@ -15,9 +15,5 @@ void InitResources();
 QIcon AppIcon();
 // A tool bar picture by its base name: "open", "save", "play", ...
 QIcon ToolBarIcon(const char* name);
-
-// A command string is "prompt\ntool tip".
-QString StatusPrompt(const char* command);
-QString ToolTip(const char* command);
 
 } // namespace kadrune::res

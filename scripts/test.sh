@@ -11,6 +11,19 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$JOBS"
 ctest --test-dir build --output-on-failure -j "$JOBS"
 
+# What an install puts down, through the desktop's and the man pages' own
+# validators: any message fails.
+stage=$(mktemp -d)
+cmake --install build --prefix "$stage/usr" >/dev/null
+desktop-file-validate "$stage/usr/share/applications/kadrune.desktop"
+appstream_out=$(appstreamcli validate --pedantic --no-net "$stage/usr/share/metainfo/org.kadrune.kadrune.metainfo.xml")
+echo "$appstream_out"
+if echo "$appstream_out" | grep -q '^[EWIP]:'; then exit 1; fi
+for page in "$stage"/usr/share/man/man1/*.1; do
+  mandoc -T lint -W warning "$page"
+done
+rm -rf "$stage"
+
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKADRUNE_GUI=OFF -DKADRUNE_SANITIZE=ON
 cmake --build build-asan -j "$JOBS"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \

@@ -55,7 +55,7 @@ Result AboutFile(const Result& r, const QString& path)
 
 QString PathOf(const CWaveFile& clip)
 {
-    return QFile::decodeName(clip.m_strPath.c_str());
+    return QFile::decodeName(clip.Path().c_str());
 }
 
 } // namespace
@@ -72,9 +72,24 @@ std::vector<uint64_t> FileSizes(const std::vector<std::string>& paths)
     return sizes;
 }
 
+namespace {
+
+// The batch's weights: each clip's file size, in the batch's order.
+std::vector<uint64_t> ClipFileSizes(const std::vector<CWaveFile*>& clips)
+{
+    std::vector<std::string> paths;
+    paths.reserve(clips.size());
+    for (const CWaveFile* clip : clips)
+        paths.push_back(clip->Path());
+    return FileSizes(paths);
+}
+
+} // namespace
+
 CClipCommands::CClipCommands(CClipListModel& model, QItemSelectionModel& selection,
                              IUserPrompts& prompts, QWidget* owner)
-    : m_model(model), m_selection(selection), m_pPrompts(&prompts), m_pOwner(owner)
+    : m_model(model), m_selection(selection), m_pPrompts(&prompts), m_pJobs(&RealJobs()),
+      m_pOwner(owner)
 {
 }
 
@@ -116,15 +131,6 @@ CClipCommands::SelectedClips CClipCommands::SelectedClipsNow() const
     return chosen;
 }
 
-std::vector<std::string> CClipCommands::SelectedClips::Paths() const
-{
-    std::vector<std::string> paths;
-    paths.reserve(clips.size());
-    for (const CWaveFile* clip : clips)
-        paths.push_back(clip->m_strPath);
-    return paths;
-}
-
 // --- Adding files ---------------------------------------------------------
 
 // The files listed when a command began adding, by name and by device and
@@ -162,7 +168,7 @@ CClipCommands::Listed CClipCommands::ListedNow() const
     Listed listed;
     for (int r = 0; r < m_model.Count(); ++r)
         if (const CWaveFile* clip = m_model.ClipOfRow(r))
-            listed.Add(clip->m_strPath, m_model.Slot(r));
+            listed.Add(clip->Path(), m_model.Slot(r));
     return listed;
 }
 
@@ -188,14 +194,14 @@ bool CClipCommands::AddWave(const QString& path, Listed& listed)
         return false;
     }
     auto clip = std::make_unique<CWaveFile>();
-    if (!clip->SetFile(wanted) || !IsUsableFormat(clip->m_wfx)) {
+    if (!clip->SetFile(wanted) || !IsUsableFormat(clip->Format())) {
         const Result why = Result::Fail(Status::NotWave, clip->LastOpen().reason);
         // The clip is gone before the message box lets anything else in.
         clip.reset();
         Report(FailureText(JobKind::Open, AboutFile(why, path)));
         return false;
     }
-    clip->m_bSmoothFades = m_bSmoothFades;
+    clip->SetSmoothFades(m_bSmoothFades);
     listed.Add(wanted, m_model.Append(std::move(clip)));
     emit commandStateChanged();
     return true;
@@ -206,7 +212,7 @@ void CClipCommands::SetSmoothFades(bool on)
     m_bSmoothFades = on;
     for (int slot = 0; slot < m_model.SlotCount(); ++slot)
         if (CWaveFile* clip = m_model.ClipAt(slot))
-            clip->m_bSmoothFades = on;
+            clip->SetSmoothFades(on);
 }
 
 void CClipCommands::OnFileOpen()
@@ -292,8 +298,8 @@ bool CClipCommands::HasPendingEdits() const
 {
     for (int r = 0; r < m_model.Count(); ++r) {
         const CWaveFile* clip = m_model.ClipOfRow(r);
-        if (clip && (clip->m_nLevel != 1000 || clip->m_nFeedIn || clip->m_nFeedOut ||
-                     clip->m_dwSkipIn || clip->m_dwSkipOut))
+        if (clip && (clip->Level() != 1000 || clip->FeedIn() || clip->FeedOut() ||
+                     clip->SkipIn() || clip->SkipOut()))
             return true;
     }
     return false;
@@ -404,8 +410,10 @@ void CClipCommands::OnWaveNormalize()
     const SelectedClips chosen = SelectedClipsNow();
     if (!chosen.clips.empty()) {
         std::unique_ptr<IProgress> window = Prompts().CreateProgress(m_pOwner);
-        CBatchProgress batch(*window, chosen.Paths(), FileSizes(chosen.Paths()));
-        for (CWaveFile* clip : chosen.clips) {
+        CBatchProgress batch(*window, chosen.clips.size(), ClipFileSizes(chosen.clips));
+        for (size_t i = 0; i < chosen.clips.size(); ++i) {
+            CWaveFile* clip = chosen.clips[i];
+            batch.BeginFile(i);
             clip->Normalize(batch);
             if (batch.Stopped())
                 break; // the clip stopped in keeps its level, the rest are not scanned
@@ -421,13 +429,13 @@ void CClipCommands::OnWaveVolume()
 {
     CVolumeDlg dlg(m_pOwner);
     ForEachSelectedClip([&](int r, CWaveFile& clip) {
-        dlg.m_nLevel = clip.m_nLevel;
-        dlg.m_nFeedIn = clip.m_nFeedIn;
-        dlg.m_nFeedOut = clip.m_nFeedOut;
+        dlg.m_nLevel = clip.Level();
+        dlg.m_nFeedIn = clip.FeedIn();
+        dlg.m_nFeedOut = clip.FeedOut();
         if (Prompts().ExecVolumeDlg(dlg) == QDialog::Accepted) {
-            clip.m_nLevel = dlg.m_nLevel;
-            clip.m_nFeedIn = dlg.m_nFeedIn;
-            clip.m_nFeedOut = dlg.m_nFeedOut;
+            clip.SetLevel(dlg.m_nLevel);
+            clip.SetFeedIn(dlg.m_nFeedIn);
+            clip.SetFeedOut(dlg.m_nFeedOut);
         }
         m_model.VolumeChanged(r);
     });
@@ -437,17 +445,13 @@ void CClipCommands::OnWaveSkip()
 {
     CSkipWaveDlg dlg(m_pOwner);
     dlg.m_pPrompts = m_pPrompts;
+    dlg.m_pJobs = m_pJobs;
     ForEachSelectedClip([&](int r, CWaveFile& clip) {
         dlg.m_pWave = &clip;
-        const uint64_t skipIn = clip.m_dwSkipIn;
-        const uint64_t skipOut = clip.m_dwSkipOut;
-        // The trims come back, and with them the scan of their region.
-        const LoudnessInfo loudness = clip.m_loudness;
-        if (Prompts().ExecSkipWaveDlg(dlg) != QDialog::Accepted) {
-            clip.m_dwSkipIn = skipIn;
-            clip.m_dwSkipOut = skipOut;
-            clip.m_loudness = loudness;
-        }
+        // The trims come back, and with them the figures of their region.
+        const ClipState before = clip.State();
+        if (Prompts().ExecSkipWaveDlg(dlg) != QDialog::Accepted)
+            clip.Restore(before);
         m_model.TrimsChanged(r);
     });
     // A test play may have ended the clip that Play started.
@@ -492,7 +496,7 @@ void CClipCommands::OnFileSave()
     std::vector<int> saved;
     if (!chosen.clips.empty()) {
         std::unique_ptr<IProgress> window = Prompts().CreateProgress(m_pOwner);
-        CBatchProgress batch(*window, chosen.Paths(), FileSizes(chosen.Paths()));
+        CBatchProgress batch(*window, chosen.clips.size(), ClipFileSizes(chosen.clips));
         // A saved row leaves before the list next paints, so it never shows
         // the edits reset; the rows of a group go together. The clips go
         // with the batch.
@@ -502,14 +506,17 @@ void CClipCommands::OnFileSave()
                 m_model.RemoveRowsOf(leaving);
             leaving.clear();
         });
-        SaveClips(chosen.clips, progress, [&](size_t i, const Result& r) {
-            if (r) {
-                saved.push_back(chosen.rowSlots[i]);
-                leaving.push_back(chosen.rowSlots[i]);
-            } else if (r.status != Status::Cancelled) {
-                failures.append(FailureText(JobKind::Save, AboutFile(r, PathOf(*chosen.clips[i]))));
-            }
-        });
+        Jobs().SaveClips(chosen.clips, progress,
+                         {.onBegin = [&](size_t i) { batch.BeginFile(i); },
+                          .onDone = [&](size_t i, const Result& r) {
+                              if (r) {
+                                  saved.push_back(chosen.rowSlots[i]);
+                                  leaving.push_back(chosen.rowSlots[i]);
+                              } else if (r.status != Status::Cancelled) {
+                                  failures.append(FailureText(
+                                      JobKind::Save, AboutFile(r, PathOf(*chosen.clips[i]))));
+                              }
+                          }});
     }
     for (int slot : saved)
         if (m_model.ClipAt(slot) == m_pPlaying)
@@ -532,7 +539,7 @@ void CClipCommands::OnWaveJoin()
         if (IsItemSelected(r))
             if (CWaveFile* clip = m_model.ClipOfRow(r))
                 clips.push_back(clip);
-    if (Result check = CheckJoinClips(clips); !check) {
+    if (Result check = Jobs().CheckJoinClips(clips); !check) {
         Prompts().ShowMessage(FailureText(JobKind::Join, check));
         return;
     }
@@ -543,7 +550,7 @@ void CClipCommands::OnWaveJoin()
     Result result;
     {
         std::unique_ptr<IProgress> progress = Prompts().CreateProgress(m_pOwner);
-        result = JoinClips(clips, QFile::encodeName(path).toStdString(), *progress);
+        result = Jobs().JoinClips(clips, QFile::encodeName(path).toStdString(), *progress);
     }
     if (!result && result.status != Status::Cancelled)
         Prompts().ShowMessage(FailureText(JobKind::Join, AboutFile(result, path)));

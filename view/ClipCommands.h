@@ -21,6 +21,7 @@ class QWidget;
 namespace kadrune {
 
 class CClipListModel;
+class IJobBridge;
 class IProgress;
 class IUserPrompts;
 
@@ -38,6 +39,9 @@ public:
 
     void SetPrompts(IUserPrompts& prompts) { m_pPrompts = &prompts; }
     IUserPrompts& Prompts() const { return *m_pPrompts; }
+    // The jobs the commands run (save, join, export, loudness scans).
+    void SetJobs(IJobBridge& jobs) { m_pJobs = &jobs; }
+    IJobBridge& Jobs() const { return *m_pJobs; }
 
     void AddWave(const QString& path);
     // Adds files and the WAV files found one level inside folders, in name
@@ -96,7 +100,6 @@ private:
     struct SelectedClips {
         std::vector<int> rowSlots;
         std::vector<CWaveFile*> clips;
-        std::vector<std::string> Paths() const;
     };
     SelectedClips SelectedClipsNow() const;
     void StopPlaying();
@@ -114,6 +117,7 @@ private:
     CClipListModel& m_model;
     QItemSelectionModel& m_selection;
     IUserPrompts* m_pPrompts;
+    IJobBridge* m_pJobs;
     QWidget* m_pOwner;
     CWaveFile* m_pPlaying = nullptr;
     QStringList* m_pCollect = nullptr;

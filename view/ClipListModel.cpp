@@ -39,12 +39,12 @@ QString CClipListModel::Text(int row, int column) const
         return QString();
     switch (column) {
     case kColFileName:
-        return QFile::decodeName(QByteArray::fromStdString(FileNameOf(clip->m_strPath)));
+        return QFile::decodeName(QByteArray::fromStdString(FileNameOf(clip->Path())));
     case kColFeedIn:
     case kColFeedOut:
         if (m_rows[size_t(row)].plainFades) {
             // A fade set in Volume Control shows plain seconds, and none an empty cell.
-            const int32_t fade = column == kColFeedIn ? clip->m_nFeedIn : clip->m_nFeedOut;
+            const int32_t fade = column == kColFeedIn ? clip->FeedIn() : clip->FeedOut();
             return fade > 0 ? QString::number(fade) : QString();
         }
         break;
@@ -78,29 +78,29 @@ QString CClipListModel::ToolTip(int row, int column) const
     if (!clip)
         return QString();
     // Seconds from the frame size, not the header's byte rate.
-    const uint64_t perSecond = BytesPerSecond(clip->m_wfx);
+    const uint64_t perSecond = BytesPerSecond(clip->Format());
     const uint32_t rate = perSecond > UINT32_MAX ? UINT32_MAX : uint32_t(perSecond);
     if (IsLoudnessColumn(column))
-        return LoudnessCellTip(*clip, column, m_rows[size_t(row)].note);
+        return LoudnessCellTip(*clip, column, clip->Note());
     std::string tip;
     switch (column) {
     case kColTime:
-        tip = FormatExactTime(clip->m_dwDataSize, rate);
+        tip = FormatExactTime(clip->DataSize(), rate);
         break;
     case kColLevel:
-        tip = std::to_string(clip->m_nLevel) + " (" + FormatLevelDb(clip->m_nLevel) + ")";
+        tip = std::to_string(clip->Level()) + " (" + FormatLevelDb(clip->Level()) + ")";
         break;
     case kColFeedIn:
-        tip = std::to_string(clip->m_nFeedIn) + " s";
+        tip = std::to_string(clip->FeedIn()) + " s";
         break;
     case kColFeedOut:
-        tip = std::to_string(clip->m_nFeedOut) + " s";
+        tip = std::to_string(clip->FeedOut()) + " s";
         break;
     case kColSkipIn:
-        tip = FormatExactTime(clip->m_dwSkipIn, rate);
+        tip = FormatExactTime(clip->SkipIn(), rate);
         break;
     case kColSkipOut:
-        tip = FormatExactTime(clip->m_dwSkipOut, rate);
+        tip = FormatExactTime(clip->SkipOut(), rate);
         break;
     default:
         return Text(row, column);
@@ -163,7 +163,7 @@ int CClipListModel::Append(std::unique_ptr<CWaveFile> clip)
     m_clips[size_t(slot)] = std::move(clip);
     const int row = Count();
     beginInsertRows(QModelIndex(), row, row);
-    m_rows.push_back(Row{slot, false, LoudnessNote()});
+    m_rows.push_back(Row{slot, false});
     endInsertRows();
     return slot;
 }
@@ -256,9 +256,6 @@ void CClipListModel::VolumeChanged(int row)
 
 void CClipListModel::TrimsChanged(int row)
 {
-    // What Loudness Normalize expected was of the region the trim dropped.
-    if (const CWaveFile* clip = ClipOfRow(row); clip && !clip->m_loudness.valid)
-        m_rows[size_t(row)].note = LoudnessNote();
     CellsChanged(row, kColSkipIn, kColSkipOut);
     LoudnessChanged(row);
 }
@@ -268,11 +265,10 @@ void CClipListModel::LoudnessChanged(int row)
     CellsChanged(row, kColLoudness, kListColumnCount - 1);
 }
 
-void CClipListModel::SetLoudnessNote(int row, const LoudnessNote& note)
+void CClipListModel::NoteChanged(int row)
 {
     if (row < 0 || row >= Count())
         return;
-    m_rows[size_t(row)].note = note;
     CellsChanged(row, kColLevel, kColLevel);
     LoudnessChanged(row);
 }

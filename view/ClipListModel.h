@@ -72,7 +72,7 @@ public:
     // A scan filled the clip's loudness cache.
     void LoudnessChanged(int row);
     // Loudness Normalize set the row's level; its tool tips say how.
-    void SetLoudnessNote(int row, const LoudnessNote& note);
+    void NoteChanged(int row);
 
     // order[i] is the row that becomes row i. Selection and focus go with the rows.
     void Reorder(const std::vector<int>& order);
@@ -81,7 +81,6 @@ private:
     struct Row {
         int slot;
         bool plainFades; // Volume Control has run on this row
-        LoudnessNote note;
     };
     void CellsChanged(int row, int first, int last);
 

@@ -19,11 +19,12 @@
 #include <QPrinter>
 #include <QUrl>
 
+#include "dialogs/JobBridge.h"
 #include "dialogs/UserPrompts.h"
-#include "res/Resource.h"
 #include "res/Texts.h"
 #include "view/ClipCommands.h"
 #include "view/ClipListModel.h"
+#include "view/CommandActions.h"
 #include "view/LoudnessColumns.h"
 #include "view/RowPrinter.h"
 #include "view/SortKey.h"
@@ -55,6 +56,8 @@ CKadruneView::CKadruneView(QWidget* parent)
     m_pCommands = std::make_unique<CClipCommands>(*m_pModel, *selectionModel(), *m_pOwnPrompts, this);
     connect(m_pCommands.get(), &CClipCommands::commandStateChanged, this,
             &CKadruneView::commandStateChanged);
+    m_pActions = new CCommandActions(*this, *m_pCommands, this);
+    connect(this, &CKadruneView::commandStateChanged, m_pActions, &CCommandActions::Refresh);
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);
@@ -85,13 +88,21 @@ CKadruneView::CKadruneView(QWidget* parent)
 
 CKadruneView::~CKadruneView()
 {
-    // The playing clip stops before the model deletes the clips.
+    // The actions go before the commands they run; the playing clip stops
+    // before the model deletes the clips.
+    delete m_pActions;
+    m_pActions = nullptr;
     m_pCommands.reset();
 }
 
 void CKadruneView::SetPrompts(IUserPrompts* prompts)
 {
     m_pCommands->SetPrompts(prompts ? *prompts : *m_pOwnPrompts);
+}
+
+void CKadruneView::SetJobs(IJobBridge* jobs)
+{
+    m_pCommands->SetJobs(jobs ? *jobs : RealJobs());
 }
 
 IUserPrompts& CKadruneView::Prompts() const
@@ -421,52 +432,9 @@ void CKadruneView::TrackPopup(const QPoint& at)
         p = QPoint(std::max(0, rect.left()) + 8, rect.bottom());
     }
 
-    QMenu menu(Utf8(texts::kPopupTitle), this);
-    const struct {
-        const char* text;
-        int id;
-    } items[] = {
-        {texts::kPopupPlay, ID_WAVE_PLAY},
-        {texts::kPopupNormalize, ID_WAVE_NORMALIZE},
-        {texts::kPopupVolume, ID_WAVE_VOLUME},
-        {texts::kPopupSkip, ID_WAVE_SKIP},
-        {nullptr, 0},
-        {texts::kPopupMeasure, ID_WAVE_MEASURE},
-        {texts::kPopupLoudness, ID_WAVE_LOUDNESS},
-    };
-    for (const auto& item : items) {
-        if (!item.text)
-            menu.addSeparator();
-        else
-            menu.addAction(Utf8(item.text))->setData(item.id);
-    }
-    QAction* chosen = Prompts().ExecPopupMenu(menu, viewport()->mapToGlobal(p));
-    if (!chosen)
-        return;
-    // A command is asked for its enabling once more before it runs.
-    switch (chosen->data().toInt()) {
-    case ID_WAVE_PLAY:
-        if (m_pCommands->OnUpdateWavePlay())
-            m_pCommands->OnWavePlay();
-        break;
-    case ID_WAVE_NORMALIZE:
-        m_pCommands->OnWaveNormalize();
-        break;
-    case ID_WAVE_VOLUME:
-        m_pCommands->OnWaveVolume();
-        break;
-    case ID_WAVE_SKIP:
-        m_pCommands->OnWaveSkip();
-        break;
-    case ID_WAVE_MEASURE:
-        m_pCommands->OnWaveMeasure();
-        break;
-    case ID_WAVE_LOUDNESS:
-        m_pCommands->OnWaveLoudnessNormalize();
-        break;
-    default:
-        break;
-    }
+    QMenu menu(CommandText(PopupTitle()), this);
+    m_pActions->AddPopupEntries(menu);
+    m_pActions->RunPopupEntry(Prompts().ExecPopupMenu(menu, viewport()->mapToGlobal(p)));
 }
 
 // --- Printing -------------------------------------------------------------

@@ -16,7 +16,9 @@ class QPainter;
 namespace kadrune {
 
 class CClipCommands;
+class CCommandActions;
 class CClipListModel;
+class IJobBridge;
 class IUserPrompts;
 
 class CKadruneView : public QTreeView {
@@ -28,10 +30,16 @@ public:
 
     CClipListModel& Model() const { return *m_pModel; }
     CClipCommands& Commands() const { return *m_pCommands; }
+    // One action per command of the table, shared by the window's menus,
+    // tool bar and keys and by the list's popup.
+    CCommandActions& Actions() const { return *m_pActions; }
     // What the commands ask of the user goes here from now on; the view's
     // own Qt windows when given null. Not owned.
     void SetPrompts(IUserPrompts* prompts);
     IUserPrompts& Prompts() const;
+    // The jobs the commands run go here from now on; the real ones when
+    // given null. Not owned.
+    void SetJobs(IJobBridge* jobs);
 
     // File New: empties the list and sets up the columns again; the clips
     // stay in their slots until the view goes.
@@ -93,6 +101,7 @@ private:
     CClipListModel* m_pModel;
     std::unique_ptr<IUserPrompts> m_pOwnPrompts;
     std::unique_ptr<CClipCommands> m_pCommands;
+    CCommandActions* m_pActions = nullptr; // a child
     int m_nSortColumn = -1;
     bool m_bSortDescending = false;
     QPoint m_ptPress;

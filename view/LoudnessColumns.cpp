@@ -48,19 +48,19 @@ QString NoteText(const LoudnessNote& note)
 
 bool IsClipping(const CWaveFile& clip)
 {
-    return WouldClip(clip.m_loudness, clip.m_nLevel, clip.m_wfx);
+    return WouldClip(clip.Loudness(), clip.Level(), clip.Format());
 }
 
 QString LoudnessCellText(const CWaveFile& clip, int column)
 {
-    const LoudnessInfo& m = clip.m_loudness;
+    const LoudnessInfo& m = clip.Loudness();
     if (!m.valid)
         return QString();
     switch (column) {
     case kColLoudness:
-        return Db(LoudnessAtLevel(m, clip.m_nLevel), 1);
+        return Db(LoudnessAtLevel(m, clip.Level()), 1);
     case kColTruePeak:
-        return Db(TruePeakDbAtLevel(m, clip.m_nLevel), 1);
+        return Db(TruePeakDbAtLevel(m, clip.Level()), 1);
     case kColClip:
         return IsClipping(clip) ? QString::fromUtf8(texts::kClipMark) : QString();
     default:
@@ -70,10 +70,10 @@ QString LoudnessCellText(const CWaveFile& clip, int column)
 
 QString LoudnessCellTip(const CWaveFile& clip, int column, const LoudnessNote& note)
 {
-    const LoudnessInfo& m = clip.m_loudness;
+    const LoudnessInfo& m = clip.Loudness();
     if (!m.valid)
         return QString();
-    const int32_t level = clip.m_nLevel;
+    const int32_t level = clip.Level();
     const double samplePeak = SamplePeakDbAtLevel(m, level);
     QString tip;
     switch (column) {
@@ -93,7 +93,7 @@ QString LoudnessCellTip(const CWaveFile& clip, int column, const LoudnessNote& n
                   .arg(Db(AmplitudeDb(m.samplePeak), 2));
         break;
     case kColClip:
-        if (LayoutOf(clip.m_wfx).isFloat)
+        if (LayoutOf(clip.Format()).isFloat)
             return QString::fromUtf8(texts::kTipFloatNoClip).arg(Db(samplePeak, 2));
         return QString::fromUtf8(IsClipping(clip) ? texts::kTipClips : texts::kTipNoClip)
             .arg(Db(samplePeak, 2))
@@ -110,21 +110,21 @@ QString LoudnessCellTip(const CWaveFile& clip, int column, const LoudnessNote& n
 
 LoudnessSortValue LoudnessSortOf(const CWaveFile& clip, int column)
 {
-    const LoudnessInfo& m = clip.m_loudness;
+    const LoudnessInfo& m = clip.Loudness();
     LoudnessSortValue v;
     if (!m.valid)
         return v;
     v.measured = true;
     switch (column) {
     case kColLoudness:
-        v.value = LoudnessAtLevel(m, clip.m_nLevel);
+        v.value = LoudnessAtLevel(m, clip.Level());
         break;
     case kColTruePeak:
-        v.value = TruePeakDbAtLevel(m, clip.m_nLevel);
+        v.value = TruePeakDbAtLevel(m, clip.Level());
         break;
     case kColClip:
         v.value = IsClipping(clip) ? 1 : 0;
-        v.second = SamplePeakDbAtLevel(m, clip.m_nLevel);
+        v.second = SamplePeakDbAtLevel(m, clip.Level());
         break;
     default:
         break;

@@ -26,16 +26,6 @@ constexpr bool IsLoudnessColumn(int column)
     return column >= kColLoudness && column < kListColumnCount;
 }
 
-// What Loudness Normalize set on a row, for its tool tips while the clip
-// keeps the level it set (a silent clip's note holds the level it kept).
-struct LoudnessNote {
-    bool set = false;
-    bool album = false;
-    double target = 0;  // LUFS
-    double ceiling = 0; // dBTP
-    TargetLevel result;
-};
-
 // The level would push the measured sample peak past full scale.
 bool IsClipping(const CWaveFile& clip);
 

@@ -28,7 +28,7 @@ QString MeasureFailure(const CWaveFile& clip, const Result& r)
         reason = r.status == Status::EmptyRegion ? texts::kMeasureEmpty
                                                  : FailureMessage(Job::Open, r);
     return QString::fromUtf8(texts::kMeasureFailed) + QLatin1Char('\n') +
-           QDir::toNativeSeparators(QFile::decodeName(clip.m_strPath.c_str())) +
+           QDir::toNativeSeparators(QFile::decodeName(clip.Path().c_str())) +
            QStringLiteral(": ") + QString::fromStdString(reason);
 }
 
@@ -40,25 +40,26 @@ bool CClipCommands::MeasureSlots(const std::vector<int>& picked, QStringList& fa
     std::vector<std::string> paths;
     for (int slot : picked) {
         CWaveFile* clip = m_model.ClipAt(slot);
-        if (!clip || clip->m_loudness.valid)
+        if (!clip || clip->Loudness().valid)
             continue;
         // The scan reads through the clip's file handle.
         if (clip == m_pPlaying)
             StopPlaying();
         todo.push_back(slot);
-        paths.push_back(clip->m_strPath);
+        paths.push_back(clip->Path());
     }
     if (todo.empty())
         return true;
     // One window for the whole selection, counting "n / N" as Save does.
     std::unique_ptr<IProgress> window = Prompts().CreateProgress(m_pOwner);
-    std::vector<uint64_t> sizes = FileSizes(paths);
-    CBatchProgress batch(*window, std::move(paths), std::move(sizes));
-    for (int slot : todo) {
+    CBatchProgress batch(*window, todo.size(), FileSizes(paths));
+    for (size_t i = 0; i < todo.size(); ++i) {
+        const int slot = todo[i];
         CWaveFile* clip = m_model.ClipAt(slot);
         if (!clip)
             continue; // gone while the window pumped
-        const Result r = MeasureClip(*clip, batch);
+        batch.BeginFile(i);
+        const Result r = Jobs().MeasureClip(*clip, batch);
         // The job's pump may have moved the rows.
         m_model.LoudnessChanged(m_model.FindSlot(slot));
         if (r.status == Status::Cancelled || batch.Stopped())
@@ -84,17 +85,17 @@ void CClipCommands::ApplyLoudnessLevels(const std::vector<int>& picked, double t
         return; // cancelled: every level stays
     for (int slot : picked) {
         CWaveFile* clip = m_model.ClipAt(slot);
-        if (!clip || !clip->m_loudness.valid)
+        if (!clip || !clip->Loudness().valid)
             continue;
         LoudnessNote note;
         note.set = true;
         note.target = target;
         note.ceiling = ceiling;
-        note.result = LevelForTarget(clip->m_loudness, target, ceiling);
+        note.result = LevelForTarget(clip->Loudness(), target, ceiling);
         if (note.result.limit == LevelLimit::Silent)
-            note.result.level = clip->m_nLevel;
-        clip->m_nLevel = note.result.level;
-        m_model.SetLoudnessNote(m_model.FindSlot(slot), note);
+            note.result.level = clip->Level();
+        clip->SetLevelWithNote(note.result.level, note);
+        m_model.NoteChanged(m_model.FindSlot(slot));
     }
 }
 
@@ -112,7 +113,7 @@ void CClipCommands::ApplyAlbumLevel(const std::vector<int>& picked, double targe
     Result r;
     {
         std::unique_ptr<IProgress> progress = Prompts().CreateProgress(m_pOwner);
-        r = AlbumLevel(clips, target, ceiling, *progress, album);
+        r = Jobs().AlbumLevel(clips, target, ceiling, *progress, album);
     }
     for (int slot : picked)
         m_model.LoudnessChanged(m_model.FindSlot(slot));
@@ -122,7 +123,7 @@ void CClipCommands::ApplyAlbumLevel(const std::vector<int>& picked, double targe
         // The scan stops at the failing clip: the first not measured that
         // has a region to measure.
         for (CWaveFile* clip : clips)
-            if (!clip->m_loudness.valid && clip->RegionLength() >= clip->m_wfx.nBlockAlign) {
+            if (!clip->Loudness().valid && clip->RegionLength() >= clip->Format().nBlockAlign) {
                 failures.append(MeasureFailure(*clip, r));
                 return;
             }
@@ -132,7 +133,7 @@ void CClipCommands::ApplyAlbumLevel(const std::vector<int>& picked, double targe
     }
     for (int slot : picked) {
         CWaveFile* clip = m_model.ClipAt(slot);
-        if (!clip || !clip->m_loudness.valid)
+        if (!clip || !clip->Loudness().valid)
             continue; // nothing to measure in it: left as it is
         LoudnessNote note;
         note.set = true;
@@ -141,14 +142,14 @@ void CClipCommands::ApplyAlbumLevel(const std::vector<int>& picked, double targe
         note.ceiling = ceiling;
         note.result = album;
         if (album.limit == LevelLimit::Silent) {
-            note.result.level = clip->m_nLevel;
+            note.result.level = clip->Level();
         } else {
             // The figures this clip will have at the album's level.
-            note.result.loudness = LoudnessAtLevel(clip->m_loudness, album.level);
-            note.result.truePeak = TruePeakDbAtLevel(clip->m_loudness, album.level);
+            note.result.loudness = LoudnessAtLevel(clip->Loudness(), album.level);
+            note.result.truePeak = TruePeakDbAtLevel(clip->Loudness(), album.level);
         }
-        clip->m_nLevel = note.result.level;
-        m_model.SetLoudnessNote(m_model.FindSlot(slot), note);
+        clip->SetLevelWithNote(note.result.level, note);
+        m_model.NoteChanged(m_model.FindSlot(slot));
     }
 }
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 #include <algorithm>
-#include <fstream>
+#include <unistd.h>
 
 #include "platform/LittleEndian.h"
 #include "platform/RiffFile.h"
@@ -33,77 +33,84 @@ uint32_t ChunkId(const char* t)
     return MakeFourCC(t[0], t[1], t[2], t[3]);
 }
 
+namespace {
+
+Result Collect(int fd, const std::string& path, const RiffLayout& layout, ChunkList& list)
+{
+    bool seenData = false;
+    uint64_t held = 0;
+    for (const WalkedChunk& w : layout.chunks) {
+        list.layout.push_back({w.id, w.size, w.offset});
+        if (w.id == kFourCCData && !seenData) {
+            seenData = true;
+            list.dataOffset = w.offset;
+            continue;
+        }
+        if (IsOwnChunk(w.id))
+            continue;
+        // A chunk cut short by the file's end is not kept half; one whose
+        // size came from ds64's table cannot be written back as it was.
+        if (w.size > layout.fileSize - w.offset - 8 || w.size != w.sizeField)
+            break;
+        RiffChunk c;
+        c.id = w.id;
+        c.size = w.sizeField;
+        c.afterData = seenData;
+        const uint64_t whole = 8 + w.size + (w.size & 1);
+        if (w.size > kMaxHeldChunk || held + whole > kMaxHeldTotal) {
+            const size_t head = w.id == ChunkId("LIST") && w.size >= 4 ? 12 : 8;
+            c.bytes.resize(head);
+            if (!ReadExact(fd, c.bytes.data(), head, w.offset))
+                return Result::Errno(Status::ReadFailed);
+            c.file = path;
+            c.offset = w.offset;
+            // A missing pad byte at the very end cannot be copied.
+            c.length = std::min<uint64_t>(whole, layout.fileSize - w.offset);
+            if (c.length < whole)
+                break;
+        } else {
+            held += whole;
+            c.bytes.resize(size_t(whole), 0);
+            const uint64_t have = std::min<uint64_t>(whole, layout.fileSize - w.offset);
+            if (!ReadExact(fd, c.bytes.data(), size_t(have), w.offset))
+                return Result::Errno(Status::ReadFailed);
+            // A missing pad byte at the very end is written as 0.
+            if (w.size & 1)
+                c.bytes.back() = 0;
+        }
+        list.chunks.push_back(std::move(c));
+        if (w.cut)
+            break;
+    }
+    return Result::Success();
+}
+
+} // namespace
+
 Result ScanChunks(const std::string& path, ChunkList& list)
 {
     list = ChunkList{};
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return Result::Errno(Status::OpenFailed);
-    in.seekg(0, std::ios::end);
-    const uint64_t fileSize = uint64_t(in.tellg());
-    in.seekg(0);
-    uint8_t head[12];
-    if (!in.read(reinterpret_cast<char*>(head), 12))
-        return Result::Fail(Status::NotWave, "no RIFF form of type WAVE");
-    const uint32_t form = GetLE32(head);
-    const bool rf64 = form == kFourCCRf64 || form == kFourCCBw64;
-    if ((form != kFourCCRiff && !rf64) || GetLE32(head + 8) != kFourCCWave)
-        return Result::Fail(Status::NotWave, "no RIFF form of type WAVE");
-    uint64_t end = fileSize;
-    if (!rf64 && uint64_t(GetLE32(head + 4)) + 8 < end)
-        end = uint64_t(GetLE32(head + 4)) + 8;
-    uint64_t dataSize64 = 0;
-    bool seenData = false;
-    uint64_t at = 12;
-    while (at + 8 <= end) {
-        uint8_t ck[8];
-        in.seekg(std::streamoff(at));
-        if (!in.read(reinterpret_cast<char*>(ck), 8))
-            break;
-        const uint32_t id = GetLE32(ck);
-        const uint32_t size = GetLE32(ck + 4);
-        uint64_t content = size;
-        if (id == kFourCCDs64 && size >= 16) {
-            uint8_t s[16];
-            if (in.read(reinterpret_cast<char*>(s), 16))
-                dataSize64 = uint64_t(GetLE32(s + 8)) | uint64_t(GetLE32(s + 12)) << 32;
-        }
-        if (id == kFourCCData && rf64 && size == UINT32_MAX)
-            content = dataSize64;
-        list.layout.push_back({id, content, at});
-        if (id == kFourCCData && !seenData) {
-            seenData = true;
-            list.dataOffset = at;
-        } else if (!IsOwnChunk(id)) {
-            // A chunk cut short by the file's end is not kept half.
-            if (at + 8 + content > fileSize)
-                break;
-            RiffChunk c;
-            c.id = id;
-            c.size = size;
-            c.afterData = seenData;
-            c.bytes.resize(size_t(8 + content + (content & 1)), 0);
-            in.seekg(std::streamoff(at));
-            const size_t have = size_t(std::min<uint64_t>(c.bytes.size(), fileSize - at));
-            if (!in.read(reinterpret_cast<char*>(c.bytes.data()), std::streamsize(have)))
-                return Result::Errno(Status::ReadFailed);
-            // A missing pad byte at the very end is written as 0.
-            if (content & 1)
-                c.bytes.back() = 0;
-            list.chunks.push_back(std::move(c));
-        }
-        at += 8 + content + (content & 1);
-    }
-    return Result::Success();
+    std::string why;
+    const int fd = OpenRegularForRead(path, &why);
+    if (fd < 0)
+        return Result::Fail(Status::OpenFailed, why);
+    RiffLayout layout;
+    Result r = WalkRiff(fd, layout);
+    if (r)
+        r = Collect(fd, path, layout, list);
+    close(fd);
+    return r;
 }
 
 std::vector<CuePoint> ParseCue(const RiffChunk& cue)
 {
     std::vector<CuePoint> points;
-    if (cue.bytes.size() < 12)
+    // The count is believed only as far as the chunk holds its records.
+    const uint64_t content = std::min<uint64_t>(cue.size, cue.bytes.size() - std::min<size_t>(cue.bytes.size(), 8));
+    if (content < 4)
         return points;
     const uint8_t* p = cue.bytes.data() + 8;
-    const uint64_t avail = (std::min<uint64_t>(cue.size, cue.bytes.size() - 8) - 4) / 24;
+    const uint64_t avail = (content - 4) / 24;
     const uint64_t n = std::min<uint64_t>(GetLE32(p), avail);
     for (uint64_t i = 0; i < n; ++i) {
         const uint8_t* r = p + 4 + 24 * i;
@@ -128,7 +135,7 @@ void ForEachSub(const RiffChunk& list, Fn fn)
 {
     const uint64_t end = std::min<uint64_t>(uint64_t(list.size) + 8, list.bytes.size());
     uint64_t at = 12;
-    while (at + 8 <= end) {
+    for (size_t n = 0; at + 8 <= end && n < kMaxChunks; ++n) {
         const uint8_t* h = list.bytes.data() + at;
         const uint32_t size = GetLE32(h + 4);
         if (at + 8 + size > end)

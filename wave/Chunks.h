@@ -7,17 +7,28 @@
 #include <string>
 #include <vector>
 
+#include "platform/ChunkWalker.h"
 #include "platform/Result.h"
 #include "platform/RiffFile.h"
 
 namespace kadrune {
 
 // One chunk of the WAVE form, header and pad byte included in `bytes`.
+// What the held chunks of one file may take in memory together.
+constexpr uint64_t kMaxHeldTotal = 64u << 20;
+
 struct RiffChunk {
     uint32_t id = 0;
     uint32_t size = 0;     // as its header says
     bool afterData = false;
     std::vector<uint8_t> bytes;
+    // A chunk too big to hold (kMaxHeldChunk): bytes has its header (and a
+    // LIST's type) only, and the whole chunk, `length` bytes with its pad,
+    // is copied from `file` at `offset` when written.
+    std::string file;
+    uint64_t offset = 0;
+    uint64_t length = 0;
+    bool ByOffset() const { return !file.empty(); }
 };
 
 struct ChunkList {
@@ -32,8 +43,10 @@ struct ChunkList {
     uint64_t dataOffset = 0; // of the data chunk's header
 };
 
-// Walks the WAVE form of path; chunks that stand past the end of the file
-// are left out. The data chunk's content is never read.
+// Walks the WAVE form of path with the shared walker (WalkRiff); chunks that
+// stand past the end of the file are left out. The data chunk's content is
+// never read; others over kMaxHeldChunk, or past kMaxHeldTotal in all, are
+// kept by offset.
 Result ScanChunks(const std::string& path, ChunkList& list);
 
 constexpr uint32_t kFourCCCue = MakeFourCC('c', 'u', 'e', ' ');

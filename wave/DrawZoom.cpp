@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
 // One second of waveform around a byte position, as drawing steps.
 #include "WaveFile.h"
-#include "wave/SampleFormat.h"
+#include "wave/SampleCodec.h"
 
 #include <algorithm>
-#include <cstring>
 #include <new>
 
 namespace kadrune {
@@ -23,30 +22,27 @@ struct TraceFormat {
 // the 8-bit range, -128 to 127. Wider integers drop their low bits by a
 // division that truncates toward zero, as 16-bit samples do by 256; float
 // full scale is 128 and its overs stay at the edge of the lane.
+template <int Bytes>
+int32_t HeightUnits(IntCodec<Bytes> c, const uint8_t* p)
+{
+    return int32_t(c.Load(p) / (int64_t(1) << (c.ValidBits() - 8)));
+}
+
+template <typename T>
+int32_t HeightUnits(FloatCodec<T> c, const uint8_t* p)
+{
+    const double s = c.Load(p);
+    if (!(s == s))
+        return 0;
+    double v = s * 128.0;
+    return v >= 127.0 ? 127 : v <= -128.0 ? -128 : int32_t(v);
+}
+
 int32_t SampleValue(const uint8_t* p, const SampleLayout& l)
 {
-    if (l.isFloat) {
-        double s;
-        if (l.containerBytes == 8) {
-            std::memcpy(&s, p, 8);
-        } else {
-            float f;
-            std::memcpy(&f, p, 4);
-            s = f;
-        }
-        if (!(s == s))
-            return 0;
-        double v = s * 128.0;
-        return v >= 127.0 ? 127 : v <= -128.0 ? -128 : int32_t(v);
-    }
-    if (l.containerBytes == 1)
-        return int32_t(p[0]) - 128;
-    uint32_t u = 0;
-    for (unsigned b = 0; b < l.containerBytes; ++b)
-        u |= uint32_t(p[b]) << (8 * b);
-    const unsigned shift = 32 - 8 * l.containerBytes;
-    const int64_t s = int64_t(int32_t(u << shift)) >> (shift + (l.containerBytes * 8u - l.validBits));
-    return int32_t(s / (int64_t(1) << (l.validBits - 8)));
+    int32_t v = 0;
+    WithCodec(l, [&](auto c) { v = HeightUnits(c, p); });
+    return v;
 }
 
 void AddFill(ZoomDrawing& out, const ZoomRect& rect, ZoomColor color)
@@ -62,20 +58,23 @@ void AddFill(ZoomDrawing& out, const ZoomRect& rect, ZoomColor color)
 
 int32_t CWaveFile::DrawZoom(ZoomDrawing& out, ZoomRect& rect, uint64_t position)
 {
-    // The player shares the file handle.
+    // The preview and the test play take turns, as they always did.
     Stop();
-    if (!OpenData(m_strPath))
+    CRegionReader reader;
+    // The preview may show any part of the data chunk, trimmed or not.
+    ClipSnapshot whole{m_id, {}};
+    if (!reader.Open(whole))
         return 0;
+    CRiffFile* const file = reader.File();
+    const WaveFormat& m_wfx = m_id.wfx;
 
     // One second from the frame size, whatever the header's byte rate says.
     const uint64_t second = BytesPerSecond(m_wfx);
     const uint32_t W = second > INT32_MAX ? 0 : uint32_t(second);
     const uint32_t BA = m_wfx.nBlockAlign;
-    const uint64_t S = m_dwDataSize;
-    if (W == 0 || BA == 0) {
-        CloseFile();
+    const uint64_t S = m_id.dataSize;
+    if (W == 0 || BA == 0)
         return 0;
-    }
 
     uint64_t start = position < W / 2 ? 0 : position - W / 2;
     if (start + W >= S)
@@ -87,14 +86,12 @@ int32_t CWaveFile::DrawZoom(ZoomDrawing& out, ZoomRect& rect, uint64_t position)
     uint32_t want = uint32_t(std::min<uint64_t>(W, S - start));
     want = std::min<uint32_t>(want, INT32_MAX);
     std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[want ? want : 1]);
-    if (!buffer) {
-        CloseFile();
+    if (!buffer)
         return 0;
-    }
 
     int32_t n = 0;
-    if (m_hmmio->Seek(int64_t(start)) == 0 && want > 0)
-        n = m_hmmio->Read(buffer.get(), int32_t(want));
+    if (file->Seek(int64_t(start)) == 0 && want > 0)
+        n = file->Read(buffer.get(), int32_t(want));
     const int32_t N = n > 0 ? int32_t(uint32_t(n) / BA) : 0;
 
     const int32_t L = rect.left, T = rect.top, R = rect.right, B = rect.bottom;
@@ -111,8 +108,7 @@ int32_t CWaveFile::DrawZoom(ZoomDrawing& out, ZoomRect& rect, uint64_t position)
     const uint32_t framesPerWindow = W / BA;
     const bool plain8or16 = !layout.isFloat && (sampleBytes == 1 || sampleBytes == 2) &&
                             layout.validBits == sampleBytes * 8u;
-    const bool supported = channels >= 1 && sampleBytes >= 1 && BA >= channels * sampleBytes &&
-                           (layout.isFloat || layout.validBits >= 8);
+    const bool supported = channels >= 1 && BA >= channels * sampleBytes && HasCodec(layout);
 
     if (supported && N > 0 && framesPerWindow > 0) {
         // Each channel has a lane of its own, mono the whole height, stereo
@@ -164,7 +160,6 @@ int32_t CWaveFile::DrawZoom(ZoomDrawing& out, ZoomRect& rect, uint64_t position)
     AddFill(out, rect, kMarker);
 
     buffer.reset();
-    CloseFile();
     return d;
 }
 

@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "WaveFile.h"
 
-#include "wave/SampleFormat.h"
+#include "wave/SampleCodec.h"
 
-#include <bit>
 #include <cmath>
-#include <cstring>
 
 namespace kadrune {
 
@@ -13,21 +11,19 @@ namespace {
 
 // For one block the gain is fixed, so 8-bit samples map through a table;
 // a run shorter than the table is worked out sample by sample.
-void Scale8(uint8_t* block, int64_t samples, int64_t gain)
+void Scale8(IntCodec<1> c, uint8_t* block, int64_t samples, int64_t gain)
 {
+    auto scaled = [&](uint8_t raw) {
+        return c.FromValue(int32_t(ScaleClip<int64_t>(c.Value(raw), gain, c.Min(), c.Max())));
+    };
     if (samples < 256) {
-        for (int64_t i = 0; i < samples; ++i) {
-            int64_t v = (int64_t(block[i]) - 128) * gain / 1000;
-            block[i] = uint8_t((v < -128 ? -128 : v > 127 ? 127 : v) + 128);
-        }
+        for (int64_t i = 0; i < samples; ++i)
+            c.StoreRaw(block + i, scaled(c.LoadRaw(block + i)));
         return;
     }
     uint8_t table[256];
-    for (int b = 0; b < 256; ++b) {
-        int64_t v = (int64_t(b) - 128) * gain / 1000;
-        v = v < -128 ? -128 : v > 127 ? 127 : v;
-        table[b] = uint8_t(v + 128);
-    }
+    for (int b = 0; b < 256; ++b)
+        table[b] = scaled(uint8_t(b));
     for (int64_t i = 0; i < samples; ++i)
         block[i] = table[block[i]];
 }
@@ -38,11 +34,9 @@ constexpr int64_t kNarrowGain = 65535;
 
 inline __attribute__((always_inline)) void ScaleNarrow(int16_t* chunk, int64_t n, int32_t gain)
 {
-    for (int64_t i = 0; i < n; ++i) {
-        int32_t v = int32_t(chunk[i]) * gain / 1000;
-        v = v < -32768 ? -32768 : v > 32767 ? 32767 : v;
-        chunk[i] = int16_t(v);
-    }
+    constexpr IntCodec<2> c{};
+    for (int64_t i = 0; i < n; ++i)
+        chunk[i] = c.FromValue(ScaleClip<int32_t>(c.Value(chunk[i]), gain, c.Min(), c.Max()));
 }
 
 #if defined(__x86_64__)
@@ -54,21 +48,17 @@ __attribute__((target("avx2"))) void ScaleNarrowAvx2(int16_t* chunk, int64_t n, 
 const bool kHasAvx2 = __builtin_cpu_supports("avx2");
 #endif
 
-// Plain 16-bit loads are what lets the loop vectorize, hence the copy through
-// a local array.
+// 16 valid bits: the containers are copied out to a local array and back,
+// where the loops over them vectorize.
 void Scale16(uint8_t* block, int64_t samples, int64_t gain)
 {
+    constexpr IntCodec<2> c{};
     constexpr int64_t kChunk = 2048;
     int16_t chunk[kChunk];
     for (int64_t start = 0; start < samples; start += kChunk) {
         const int64_t n = samples - start < kChunk ? samples - start : kChunk;
         uint8_t* p = block + 2 * start;
-        if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(chunk, p, size_t(n) * 2);
-        } else {
-            for (int64_t i = 0; i < n; ++i)
-                chunk[i] = int16_t(uint16_t(p[2 * i] | (p[2 * i + 1] << 8)));
-        }
+        c.LoadRaws(p, chunk, size_t(n));
         if (gain >= 0 && gain <= kNarrowGain) {
 #if defined(__x86_64__)
             if (kHasAvx2)
@@ -77,76 +67,36 @@ void Scale16(uint8_t* block, int64_t samples, int64_t gain)
 #endif
                 ScaleNarrow(chunk, n, int32_t(gain));
         } else {
-            for (int64_t i = 0; i < n; ++i) {
-                int64_t v = int64_t(chunk[i]) * gain / 1000;
-                v = v < -32768 ? -32768 : v > 32767 ? 32767 : v;
-                chunk[i] = int16_t(v);
-            }
+            for (int64_t i = 0; i < n; ++i)
+                chunk[i] = c.FromValue(int32_t(ScaleClip<int64_t>(c.Value(chunk[i]), gain, c.Min(), c.Max())));
         }
-        if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(p, chunk, size_t(n) * 2);
-        } else {
-            for (int64_t i = 0; i < n; ++i) {
-                p[2 * i] = uint8_t(uint16_t(chunk[i]));
-                p[2 * i + 1] = uint8_t(uint16_t(chunk[i]) >> 8);
-            }
-        }
+        c.StoreRaws(p, chunk, size_t(n));
     }
 }
 
-// Wider integers: sample x gain fits 64 bits for every gain an int32 level
-// gives (2^31 x 2^31); the division by a constant stays a multiply.
+// Wider or padded integers: sample x gain fits 64 bits for every gain an
+// int32 level gives (2^31 x 2^31); the division by a constant stays a
+// multiply. The padding bits come out 0.
 template <int Bytes>
-inline int64_t LoadInt(const uint8_t* p)
+void ScaleWide(IntCodec<Bytes> c, uint8_t* block, int64_t samples, int64_t gain)
 {
-    if constexpr (Bytes == 3)
-        return int32_t(uint32_t(p[0]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 24) >> 8;
-    else if constexpr (Bytes == 4)
-        return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
-                       uint32_t(p[3]) << 24);
-    else
-        return int16_t(uint16_t(p[0] | p[1] << 8));
-}
-
-template <int Bytes>
-inline void StoreInt(uint8_t* p, int64_t v)
-{
-    const uint32_t u = uint32_t(v);
-    p[0] = uint8_t(u);
-    p[1] = uint8_t(u >> 8);
-    if constexpr (Bytes >= 3)
-        p[2] = uint8_t(u >> 16);
-    if constexpr (Bytes == 4)
-        p[3] = uint8_t(u >> 24);
-}
-
-// Samples with fewer valid bits than their container are processed on the
-// valid (high) bits; the padding bits come out 0.
-template <int Bytes>
-void ScaleWide(uint8_t* block, int64_t samples, int64_t gain, unsigned validBits)
-{
-    const unsigned pad = Bytes * 8 - validBits;
-    const int64_t hi = (int64_t(1) << (validBits - 1)) - 1;
-    const int64_t lo = -hi - 1;
+    const int64_t lo = c.Min(), hi = c.Max();
     for (int64_t i = 0; i < samples; ++i) {
         uint8_t* p = block + Bytes * i;
-        int64_t v = (LoadInt<Bytes>(p) >> pad) * gain / 1000;
-        v = v < lo ? lo : v > hi ? hi : v;
-        StoreInt<Bytes>(p, int64_t(uint64_t(v) << pad));
+        c.Store(p, int32_t(ScaleClip<int64_t>(c.Load(p), gain, lo, hi)));
     }
 }
 
 // Float keeps its overs: computed in double, never clipped. NaN and infinity
-// pass through as they are.
+// keep their bytes.
 template <typename T>
-void ScaleFloat(uint8_t* block, int64_t samples, double g)
+void ScaleFloat(FloatCodec<T> c, uint8_t* block, int64_t samples, double g)
 {
     for (int64_t i = 0; i < samples; ++i) {
-        T s;
-        std::memcpy(&s, block + sizeof(T) * i, sizeof(T));
-        if (std::isfinite(s))
-            s = T(double(s) * g / 1000.0);
-        std::memcpy(block + sizeof(T) * i, &s, sizeof(T));
+        uint8_t* p = block + sizeof(T) * i;
+        const T raw = c.LoadRaw(p);
+        const double s = raw;
+        c.StoreRaw(p, std::isfinite(s) ? T(s * g / 1000.0) : raw);
     }
 }
 
@@ -157,41 +107,36 @@ struct Gain {
     double exact;
 };
 
+void Scale(IntCodec<1> c, uint8_t* block, int64_t samples, const Gain& gain)
+{
+    Scale8(c, block, samples, gain.whole);
+}
+
+void Scale(IntCodec<2> c, uint8_t* block, int64_t samples, const Gain& gain)
+{
+    if (c.pad == 0)
+        Scale16(block, samples, gain.whole);
+    else
+        ScaleWide(c, block, samples, gain.whole);
+}
+
+template <int Bytes>
+void Scale(IntCodec<Bytes> c, uint8_t* block, int64_t samples, const Gain& gain)
+{
+    ScaleWide(c, block, samples, gain.whole);
+}
+
+template <typename T>
+void Scale(FloatCodec<T> c, uint8_t* block, int64_t samples, const Gain& gain)
+{
+    ScaleFloat(c, block, samples, gain.exact);
+}
+
 void ScaleRun(const SampleLayout& l, uint8_t* block, int64_t samples, const Gain& gain)
 {
-    if (l.isFloat) {
-        if (gain.exact == 1000.0)
-            return;
-        if (l.containerBytes == 4)
-            ScaleFloat<float>(block, samples, gain.exact);
-        else if (l.containerBytes == 8)
-            ScaleFloat<double>(block, samples, gain.exact);
+    if (l.isFloat ? gain.exact == 1000.0 : gain.whole == 1000)
         return;
-    }
-    if (gain.whole == 1000)
-        return;
-    switch (l.containerBytes) {
-    case 1:
-        if (l.validBits == 8)
-            Scale8(block, samples, gain.whole);
-        break;
-    case 2:
-        if (l.validBits == 16)
-            Scale16(block, samples, gain.whole);
-        else if (l.validBits >= 8 && l.validBits < 16)
-            ScaleWide<2>(block, samples, gain.whole, l.validBits);
-        break;
-    case 3:
-        if (l.validBits >= 8 && l.validBits <= 24)
-            ScaleWide<3>(block, samples, gain.whole, l.validBits);
-        break;
-    case 4:
-        if (l.validBits >= 8 && l.validBits <= 32)
-            ScaleWide<4>(block, samples, gain.whole, l.validBits);
-        break;
-    default:
-        break;
-    }
+    WithCodec(l, [&](auto c) { Scale(c, block, samples, gain); });
 }
 
 // The fades of a region in frames.
@@ -250,34 +195,35 @@ void RampFrames(const WaveFormat& wfx, const SampleLayout& l, const Fades& fades
 
 } // namespace
 
-void CWaveFile::ApplyEnvelope(uint64_t position, int32_t length, uint8_t* block) const
+void ApplyEnvelope(const WaveFormat& wfx, const ClipEdits& edits, uint64_t regionLength,
+                   uint64_t position, int32_t length, uint8_t* block)
 {
-    const uint32_t align = m_wfx.nBlockAlign;
+    const uint32_t align = wfx.nBlockAlign;
     if (align == 0 || length <= 0)
         return;
     const int64_t frames = length / int64_t(align);
-    const int64_t samples = frames * m_wfx.nChannels;
+    const int64_t samples = frames * wfx.nChannels;
 
     const int64_t firstFrame = int64_t(position / align);
-    const int64_t regionFrames = int64_t(RegionLength() / align);
-    const int64_t fadeInFrames = int64_t(m_nFeedIn) * m_wfx.nSamplesPerSec;
-    const int64_t fadeOutFrames = int64_t(m_nFeedOut) * m_wfx.nSamplesPerSec;
+    const int64_t regionFrames = int64_t(regionLength / align);
+    const int64_t fadeInFrames = int64_t(edits.feedIn) * wfx.nSamplesPerSec;
+    const int64_t fadeOutFrames = int64_t(edits.feedOut) * wfx.nSamplesPerSec;
 
-    const SampleLayout l = LayoutOf(m_wfx);
+    const SampleLayout l = LayoutOf(wfx);
     // A frame must hold its samples; the reader refuses anything else.
-    if (uint32_t(l.containerBytes) * m_wfx.nChannels > align)
+    if (uint32_t(l.containerBytes) * wfx.nChannels > align)
         return;
 
-    if (m_bSmoothFades && frames > 0) {
-        const Fades fades{m_nLevel, fadeInFrames, fadeOutFrames, regionFrames};
+    if (edits.smoothFades && frames > 0) {
+        const Fades fades{edits.level, fadeInFrames, fadeOutFrames, regionFrames};
         if (fades.InFadeIn(firstFrame) || fades.InFadeOut(firstFrame + frames - 1)) {
-            RampFrames(m_wfx, l, fades, firstFrame, frames, block);
+            RampFrames(wfx, l, fades, firstFrame, frames, block);
             return;
         }
     }
 
     // The gain is fixed per block, from its first frame.
-    int64_t gain = m_nLevel;
+    int64_t gain = edits.level;
     if (fadeInFrames > 0 && firstFrame < fadeInFrames)
         gain = gain * firstFrame / fadeInFrames;
     // A fade-out longer than the region covers every block, as a long fade-in does.

@@ -3,6 +3,8 @@
 // until its trims change. Filled by the jobs layer (jobs/Loudness.h).
 #pragma once
 
+#include <cstdint>
+
 namespace kadrune {
 
 struct LoudnessInfo {
@@ -13,6 +15,19 @@ struct LoudnessInfo {
     double range = 0;      // LU
     double samplePeak = 0; // linear, 1.0 = full scale
     double truePeak = 0;   // linear, 1.0 = full scale
+};
+
+enum class LevelLimit {
+    Target,  // the loudness target set the level
+    Ceiling, // the true-peak ceiling lowered it
+    Silent,  // nothing to measure: the level stays as it is
+};
+
+struct TargetLevel {
+    int32_t level = 1000; // thousandths, rounded; may exceed 2000
+    LevelLimit limit = LevelLimit::Silent;
+    double loudness = 0; // LUFS expected at that level
+    double truePeak = 0; // dBTP expected at that level
 };
 
 } // namespace kadrune

@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "WaveFile.h"
 
-#include <bit>
 #include <cmath>
-#include <cstring>
 #include <memory>
 
-#include "wave/SampleFormat.h"
+#include "wave/SampleCodec.h"
 
 namespace kadrune {
 
@@ -15,87 +13,55 @@ namespace {
 // Full scale of a float peak: 1.0 is kept as 2^31.
 constexpr double kFloatFullScale = 2147483648.0;
 
-template <int Bytes>
-int64_t PeakInt(const uint8_t* p, uint32_t samples, unsigned pad)
-{
-    int64_t peak = 0;
-    for (uint32_t i = 0; i < samples; ++i, p += Bytes) {
-        uint32_t u = 0;
-        for (int b = 0; b < Bytes; ++b)
-            u |= uint32_t(p[b]) << (8 * b);
-        // Sign from the container's top bit, then down to the valid bits.
-        int64_t s = int64_t(int32_t(u << (32 - 8 * Bytes))) >> (32 - 8 * Bytes + int(pad));
-        int64_t m = s < 0 ? -s : s;
-        if (m > peak)
-            peak = m;
-    }
-    return peak;
-}
-
 template <typename T>
-double PeakFloat(const uint8_t* p, uint32_t samples)
+double PeakFloat(FloatCodec<T> c, const uint8_t* p, uint32_t samples)
 {
     double peak = 0;
     for (uint32_t i = 0; i < samples; ++i, p += sizeof(T)) {
-        T s;
-        std::memcpy(&s, p, sizeof(T));
         // NaN and infinity say nothing about the level.
-        double m = std::fabs(double(s));
+        double m = std::fabs(c.Load(p));
         if (std::isfinite(m) && m > peak)
             peak = m;
     }
     return peak;
 }
 
-// The extremes rather than the magnitudes: SSE2 has the minimum and maximum
-// of 16-bit and of unsigned 8-bit lanes, so these loops vectorize without
-// widening (and -32768 needs no absolute value); the peak comes at the end.
-inline __attribute__((always_inline)) void Range16(const uint8_t* p, uint32_t samples, int32_t& lo,
-                                                   int32_t& hi)
+// The extremes rather than the magnitudes, taken on the containers as they
+// lie: SSE2 has the minimum and maximum of 16-bit and of unsigned 8-bit
+// lanes, so these loops vectorize without widening (and -32768 needs no
+// absolute value); the peak comes at the end.
+template <int Bytes>
+inline __attribute__((always_inline)) void Range(IntCodec<Bytes> c, const uint8_t* p, uint32_t samples,
+                                                 int32_t& lo, int32_t& hi)
 {
-    int16_t mn = 0, mx = 0;
+    using Raw = typename IntCodec<Bytes>::Raw;
+    Raw mn = c.FromValue(0), mx = mn;
     // A size_t index: a 32-bit one could wrap in 2 * i, which keeps the
     // loop from vectorizing.
     for (size_t i = 0; i < samples; ++i) {
-        int16_t s;
-        if constexpr (std::endian::native == std::endian::little)
-            std::memcpy(&s, p + 2 * i, 2);
-        else
-            s = int16_t(uint16_t(p[2 * i] | (p[2 * i + 1] << 8)));
+        const Raw s = c.LoadRaw(p + Bytes * i);
         mn = s < mn ? s : mn;
         mx = s > mx ? s : mx;
     }
-    lo = mn;
-    hi = mx;
-}
-
-inline __attribute__((always_inline)) void Range8(const uint8_t* p, uint32_t samples, int32_t& lo,
-                                                  int32_t& hi)
-{
-    uint8_t mn = 128, mx = 128;
-    for (size_t i = 0; i < samples; ++i) {
-        mn = p[i] < mn ? p[i] : mn;
-        mx = p[i] > mx ? p[i] : mx;
-    }
-    lo = int32_t(mn) - 128;
-    hi = int32_t(mx) - 128;
+    lo = c.Value(mn);
+    hi = c.Value(mx);
 }
 
 using RangeFn = void (*)(const uint8_t*, uint32_t, int32_t&, int32_t&);
 
-void Range16Plain(const uint8_t* p, uint32_t n, int32_t& lo, int32_t& hi) { Range16(p, n, lo, hi); }
-void Range8Plain(const uint8_t* p, uint32_t n, int32_t& lo, int32_t& hi) { Range8(p, n, lo, hi); }
+void Range16Plain(const uint8_t* p, uint32_t n, int32_t& lo, int32_t& hi) { Range(IntCodec<2>{}, p, n, lo, hi); }
+void Range8Plain(const uint8_t* p, uint32_t n, int32_t& lo, int32_t& hi) { Range(IntCodec<1>{}, p, n, lo, hi); }
 
 #if defined(__x86_64__)
 // The build stays at the x86-64 baseline; twice the lanes where the
 // processor has them.
 __attribute__((target("avx2"))) void Range16Avx2(const uint8_t* p, uint32_t n, int32_t& lo, int32_t& hi)
 {
-    Range16(p, n, lo, hi);
+    Range(IntCodec<2>{}, p, n, lo, hi);
 }
 __attribute__((target("avx2"))) void Range8Avx2(const uint8_t* p, uint32_t n, int32_t& lo, int32_t& hi)
 {
-    Range8(p, n, lo, hi);
+    Range(IntCodec<1>{}, p, n, lo, hi);
 }
 const bool kHasAvx2 = __builtin_cpu_supports("avx2");
 const RangeFn kRange16 = kHasAvx2 ? Range16Avx2 : Range16Plain;
@@ -105,11 +71,16 @@ const RangeFn kRange16 = Range16Plain;
 const RangeFn kRange8 = Range8Plain;
 #endif
 
+int64_t PeakOf(int32_t lo, int32_t hi)
+{
+    return -int64_t(lo) > hi ? -int64_t(lo) : int64_t(hi);
+}
+
 int64_t PeakOfRange(RangeFn range, const uint8_t* p, uint32_t samples)
 {
     int32_t lo = 0, hi = 0;
     range(p, samples, lo, hi);
-    return -int64_t(lo) > hi ? -int64_t(lo) : int64_t(hi);
+    return PeakOf(lo, hi);
 }
 
 int64_t FloatPeakUnits(double peak)
@@ -126,40 +97,41 @@ int64_t PeakOfBlock(const WaveFormat& wfx, const uint8_t* buffer, uint32_t bytes
     if (wfx.nBlockAlign == 0 || uint32_t(l.containerBytes) * wfx.nChannels > wfx.nBlockAlign)
         return 0;
     const uint32_t samples = bytes / wfx.nBlockAlign * wfx.nChannels;
-    const unsigned pad = l.containerBytes * 8u > l.validBits ? l.containerBytes * 8u - l.validBits : 0;
-    if (l.isFloat)
-        return FloatPeakUnits(l.containerBytes == 8 ? PeakFloat<double>(buffer, samples)
-                                                    : PeakFloat<float>(buffer, samples));
-    if (l.containerBytes == 1)
-        return PeakOfRange(kRange8, buffer, samples);
-    if (l.containerBytes == 2 && pad == 0)
-        return PeakOfRange(kRange16, buffer, samples);
-    switch (l.containerBytes) {
-    case 2: return PeakInt<2>(buffer, samples, pad);
-    case 3: return PeakInt<3>(buffer, samples, pad);
-    case 4: return PeakInt<4>(buffer, samples, pad);
-    default: return 0;
-    }
+    int64_t peak = 0;
+    WithCodec(l, [&](auto c) {
+        using C = decltype(c);
+        if constexpr (C::kFloat) {
+            peak = FloatPeakUnits(PeakFloat(c, buffer, samples));
+        } else if constexpr (C::kBytes == 1) {
+            peak = PeakOfRange(kRange8, buffer, samples);
+        } else {
+            if (C::kBytes == 2 && c.pad == 0) {
+                peak = PeakOfRange(kRange16, buffer, samples);
+            } else {
+                int32_t lo = 0, hi = 0;
+                Range(c, buffer, samples, lo, hi);
+                peak = PeakOf(lo, hi);
+            }
+        }
+    });
+    return peak;
 }
 
 int64_t CWaveFile::ScanPeak(IProgress& progress)
 {
     if (m_nPeak >= 0)
         return m_nPeak;
-    // The player shares the file handle and the delivered count; it must not
-    // refill through our handle while we read.
-    if (m_hWaveOut)
-        Stop();
-    if (!OpenData(m_strPath))
+    // What plays is heard at the level the scan is about to change.
+    Stop();
+    CRegionReader reader;
+    m_lastError = reader.Open(Snapshot());
+    if (!m_lastError)
         return -1;
     const uint64_t length = RegionLength();
+    const WaveFormat& m_wfx = m_id.wfx;
     CProgressScope scope(progress);
-    if (!scope.Begin(m_strPath, length)) {
-        CloseFile();
+    if (!scope.Begin(m_id.path, length))
         return -1;
-    }
-    if (m_dwSkipIn > 0)
-        m_hmmio->Seek(int64_t(m_dwSkipIn));
 
     // Whole frames per block, so no block starts inside a frame; the file
     // is read many blocks at a time, and each block still gets its step.
@@ -173,7 +145,7 @@ int64_t CWaveFile::ScanPeak(IProgress& progress)
     int64_t peak = 0;
     for (uint64_t pos = 0; pos < length;) {
         const uint32_t want = length - pos > readSize ? readSize : uint32_t(length - pos);
-        const int32_t got = m_hmmio->Read(buffer.get(), int32_t(want));
+        const int32_t got = reader.Read(buffer.get(), want);
         if (got <= 0)
             break;
         for (uint32_t at = 0; at < uint32_t(got); at += blockSize, pos += blockSize) {
@@ -186,7 +158,6 @@ int64_t CWaveFile::ScanPeak(IProgress& progress)
             // a wrong level.
             if (!scope.Step(pos)) {
                 m_nPeak = -1;
-                CloseFile();
                 return -1;
             }
         }
@@ -194,13 +165,12 @@ int64_t CWaveFile::ScanPeak(IProgress& progress)
             break;
     }
     m_nPeak = peak;
-    CloseFile();
     return m_nPeak;
 }
 
 void CWaveFile::Normalize(IProgress& progress)
 {
-    const SampleLayout l = LayoutOf(m_wfx);
+    const SampleLayout l = LayoutOf(m_id.wfx);
     // Full scale: 2^(valid bits - 1) for integers; a float peak is already
     // counted against 2^31.
     const unsigned bits = l.isFloat ? 32u : l.validBits;
@@ -209,7 +179,7 @@ void CWaveFile::Normalize(IProgress& progress)
         int64_t fullScale = int64_t(1) << (bits - 1);
         // A peak a few steps above silence would ask for more than the level holds.
         int64_t level = fullScale * 1000 / peak;
-        m_nLevel = int32_t(level > INT32_MAX ? INT32_MAX : level);
+        SetLevel(int32_t(level > INT32_MAX ? INT32_MAX : level));
     }
 }
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "WaveFile.h"
+#include "Player.h"
 #include "wave/SampleFormat.h"
 
 namespace kadrune {
@@ -34,28 +34,56 @@ DeviceBlock PlanDevice(const WaveFormat& wfx)
 
 } // namespace
 
-int32_t CWaveFile::FillBuffer(WaveHeader& hdr, uint32_t n)
+int32_t CPlayer::FillBuffer(WaveHeader& hdr, uint32_t n)
 {
     // Converted formats are read into the scratch block behind the buffers
     // and widened or narrowed into the device's buffer.
-    const DeviceBlock plan = PlanDevice(m_wfx);
+    const WaveFormat& wfx = m_reader.Snapshot().id.wfx;
+    const DeviceBlock plan = PlanDevice(wfx);
     uint8_t* read = plan.convert ? m_buffer.get() + size_t(kPlayBuffers) * plan.deviceBytes : hdr.lpData;
-    int32_t r = m_hmmio ? m_hmmio->Read(read, int32_t(n)) : 0;
+    int32_t r = m_reader.Read(read, n);
     if (r <= 0)
         return r;
-    ApplyEnvelope(m_dwDone, r, read);
-    hdr.dwBufferLength = plan.convert ? ConvertForDevice(m_wfx, read, uint32_t(r), hdr.lpData) : uint32_t(r);
+    ApplyEnvelope(wfx, m_reader.Snapshot().edits, m_reader.RegionLength(), m_dwDone, r, read);
+    hdr.dwBufferLength = plan.convert ? ConvertForDevice(wfx, read, uint32_t(r), hdr.lpData) : uint32_t(r);
     return r;
 }
 
 int CWaveFile::Play()
 {
-    if (m_hWaveOut)
-        Stop();
-    if (!OpenData(m_strPath))
+    Stop();
+    // The clip outlives its player; the player is gone before the clip is.
+    m_player = std::make_unique<CPlayer>([this] {
+        if (m_onPlayedOut)
+            m_onPlayedOut();
+    });
+    m_lastError = m_player->Start(Snapshot());
+    if (!m_lastError) {
+        m_player.reset();
         return 0;
+    }
+    return 1;
+}
 
-    const DeviceBlock plan = PlanDevice(m_wfx);
+int CWaveFile::IsPlaying() const
+{
+    return m_player ? m_player->IsPlaying() : 0;
+}
+
+void CWaveFile::Stop()
+{
+    // Taken out first: the player's end may run listeners that look here.
+    std::unique_ptr<CPlayer> player = std::move(m_player);
+    player.reset();
+}
+
+Result CPlayer::Start(const ClipSnapshot& snapshot)
+{
+    Stop();
+    if (Result r = m_reader.Open(snapshot); !r)
+        return r;
+
+    const DeviceBlock plan = PlanDevice(snapshot.id.wfx);
     // A fresh mailbox per playback: completions posted to an earlier one are
     // dropped with it.
     m_pMailbox = std::make_unique<CMailbox<WaveHeader*>>(
@@ -66,17 +94,15 @@ int CWaveFile::Play()
     IWaveOutDriver& driver = GetWaveOutDriver();
     m_hWaveOut = driver.Open(plan.format, [mailbox](WaveHeader* hdr) { mailbox->Post(hdr); });
     if (!m_hWaveOut) {
-        m_lastError = Result::Fail(Status::DeviceFailed, driver.LastError());
-        CloseFile();
+        Result failed = Result::Fail(Status::DeviceFailed, driver.LastError());
+        m_reader.Close();
         m_pMailbox.reset();
-        return 0;
+        return failed;
     }
     m_buffer = std::make_unique_for_overwrite<uint8_t[]>(size_t(kPlayBuffers) * plan.deviceBytes +
                                                          (plan.convert ? plan.sourceBytes : 0));
 
-    if (m_dwSkipIn > 0)
-        m_hmmio->Seek(int64_t(m_dwSkipIn));
-    const uint64_t length = RegionLength();
+    const uint64_t length = m_reader.RegionLength();
     m_dwDone = 0;
     m_bStop = 0;
 
@@ -88,7 +114,7 @@ int CWaveFile::Play()
         if (m_hWaveOut->Prepare(&hdr) != 0) {
             hdr.lpData = nullptr;
             Stop();
-            return 0;
+            return Result::Fail(Status::DeviceFailed, "the device refused a buffer");
         }
         if (m_dwDone < length) {
             uint32_t n = length - m_dwDone < plan.sourceBytes ? uint32_t(length - m_dwDone) : plan.sourceBytes;
@@ -96,17 +122,17 @@ int CWaveFile::Play()
             if (r > 0) {
                 if (m_hWaveOut->Write(&hdr) != 0) {
                     Stop();
-                    return 0;
+                    return Result::Fail(Status::DeviceFailed, "the device refused a buffer");
                 }
                 m_dwDone += uint32_t(r);
             }
         }
         // Otherwise the header stays prepared but unqueued.
     }
-    return 1;
+    return Result::Success();
 }
 
-int CWaveFile::IsPlaying() const
+int CPlayer::IsPlaying() const
 {
     if (!m_hWaveOut)
         return 0;
@@ -117,13 +143,13 @@ int CWaveFile::IsPlaying() const
     return 0;
 }
 
-void CWaveFile::Stop()
+void CPlayer::Stop()
 {
     ReleaseDevice();
-    CloseFile();
+    m_reader.Close();
 }
 
-void CWaveFile::ReleaseDevice()
+void CPlayer::ReleaseDevice()
 {
     // Set first: a completion dispatched after this can only retire.
     m_bStop = 1;
@@ -142,7 +168,7 @@ void CWaveFile::ReleaseDevice()
     m_buffer.reset();
 }
 
-void CWaveFile::OnWomDone(WaveHeader* hdr)
+void CPlayer::OnWomDone(WaveHeader* hdr)
 {
     std::less<const WaveHeader*> before;
     if (!m_hWaveOut || before(hdr, m_whdr) || !before(hdr, m_whdr + kPlayBuffers))
@@ -159,8 +185,8 @@ void CWaveFile::OnWomDone(WaveHeader* hdr)
     hdr->dwFlags &= ~kWhdrDone;
     hdr->dwLoops = 0;
 
-    const uint64_t length = RegionLength();
-    const uint32_t block = BlockBytes(m_wfx, kBlockSize);
+    const uint64_t length = m_reader.RegionLength();
+    const uint32_t block = BlockBytes(m_reader.Snapshot().id.wfx, kBlockSize);
     // Trims shrunk under the playing clip count as nothing left.
     const uint64_t remaining = m_dwDone < length ? length - m_dwDone : 0;
     uint32_t n = block;

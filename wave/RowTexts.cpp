@@ -37,10 +37,10 @@ uint64_t TrimSeconds(const WaveFormat& wfx, uint64_t bytes)
 
 std::string ColumnText(const CWaveFile& clip, int column)
 {
-    const WaveFormat& wfx = clip.m_wfx;
+    const WaveFormat& wfx = clip.Format();
     switch (column) {
     case kColFileName:
-        return FileNameOf(clip.m_strPath);
+        return FileNameOf(clip.Path());
     case kColChannel:
         return std::to_string(wfx.nChannels);
     case kColFreq:
@@ -48,19 +48,19 @@ std::string ColumnText(const CWaveFile& clip, int column)
     case kColBits:
         return BitsText(wfx);
     case kColSize:
-        return std::to_string(clip.m_dwDataSize / 1024) + "KB";
+        return std::to_string(clip.DataSize() / 1024) + "KB";
     case kColTime:
-        return SecondsText(DataSeconds(wfx, clip.m_dwDataSize));
+        return SecondsText(DataSeconds(wfx, clip.DataSize()));
     case kColLevel:
-        return std::to_string(clip.m_nLevel);
+        return std::to_string(clip.Level());
     case kColFeedIn:
-        return FormatTime(clip.m_nFeedIn);
+        return FormatTime(clip.FeedIn());
     case kColFeedOut:
-        return FormatTime(clip.m_nFeedOut);
+        return FormatTime(clip.FeedOut());
     case kColSkipIn:
-        return SecondsText(TrimSeconds(wfx, clip.m_dwSkipIn));
+        return SecondsText(TrimSeconds(wfx, clip.SkipIn()));
     case kColSkipOut:
-        return SecondsText(TrimSeconds(wfx, clip.m_dwSkipOut));
+        return SecondsText(TrimSeconds(wfx, clip.SkipOut()));
     default:
         return std::string();
     }

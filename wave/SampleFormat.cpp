@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/LittleEndian.h"
+#include "wave/SampleCodec.h"
 
 namespace kadrune {
 
@@ -227,22 +228,16 @@ uint32_t ConvertForDevice(const WaveFormat& wfx, const uint8_t* in, uint32_t byt
     const uint32_t frames = wfx.nBlockAlign ? bytes / wfx.nBlockAlign : 0;
     const uint32_t samples = frames * wfx.nChannels;
     if (l.containerBytes == 3) {
-        // The 24 bits become the high bits of 32.
-        for (uint32_t i = 0; i < samples; ++i, in += 3, out += 4) {
-            out[0] = 0;
-            out[1] = in[0];
-            out[2] = in[1];
-            out[3] = in[2];
-        }
+        // The 24 bits, as they lie, become the high bits of 32.
+        for (uint32_t i = 0; i < samples; ++i, in += 3, out += 4)
+            IntCodec<4>::StoreRaw(out, int32_t(uint32_t(IntCodec<3>::LoadRaw(in)) << 8));
         return samples * 4;
     }
     if (l.isFloat && l.containerBytes == 8) {
-        for (uint32_t i = 0; i < samples; ++i, in += 8, out += 4) {
-            double d;
-            std::memcpy(&d, in, 8);
-            const float f = float(d);
-            std::memcpy(out, &f, 4);
-        }
+        constexpr FloatCodec<double> from{};
+        constexpr FloatCodec<float> to{};
+        for (uint32_t i = 0; i < samples; ++i, in += 8, out += 4)
+            to.Store(out, from.Load(in));
         return samples * 4;
     }
     std::memcpy(out, in, bytes);

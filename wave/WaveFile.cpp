@@ -6,7 +6,9 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "platform/ChunkWalker.h"
 #include "platform/LittleEndian.h"
+#include "wave/Player.h"
 #include "wave/SampleFormat.h"
 
 namespace kadrune {
@@ -21,147 +23,146 @@ bool IsUsableFormat(const WaveFormat& wfx)
     return ParseFormat(rec, FormatRecordSize(wfx), parsed).Ok();
 }
 
-CWaveFile::CWaveFile()
-    : m_dwDataSize(0),
-      m_dwDone(0),
-      m_bStop(1),
-      m_nPeak(-1),
-      m_nLevel(1000),
-      m_nFeedIn(0),
-      m_nFeedOut(0),
-      m_dwSkipIn(0),
-      m_dwSkipOut(0),
-      m_bSmoothFades(false)
-{
-    for (WaveHeader& h : m_whdr)
-        h.lpData = nullptr;
-}
-
-CWaveFile::~CWaveFile()
-{
-    // Releases the device, the buffers, the file and the mailbox; nothing
-    // still queued for the mailbox is handled afterwards.
-    Stop();
-}
-
 namespace {
 
-// The RIFF form of a file: plain RIFF, or RF64/BW64 whose sizes are in "ds64".
-// dataSize64 is the data size that a data chunk of size 0xFFFFFFFF means.
-Result FindWaveForm(std::unique_ptr<CRiffFile>& f, ChunkInfo& riff, uint64_t& dataSize64)
+int64_t Nanoseconds(const struct timespec& t)
 {
-    riff = ChunkInfo{};
-    riff.fccType = kFourCCWave;
-    uint8_t head[12];
-    const bool whole = f->Read(head, 12) == 12;
-    const uint32_t id = whole ? GetLE32(head) : 0;
-    if (!whole || (id != kFourCCRf64 && id != kFourCCBw64) || GetLE32(head + 8) != kFourCCWave) {
-        // Plain RIFF is searched from the start again, as it always was.
-        f->Rewind();
-        if (f->Descend(riff, nullptr, kFindRiff) == 0)
-            return Result::Success();
-        if (id == MakeFourCC('R', 'I', 'F', 'X'))
-            return Result::Fail(Status::NotWave, "big-endian RIFX files are not supported");
-        return Result::Fail(Status::NotWave, "no RIFF form of type WAVE");
-    }
-    CRiffFile& file = *f;
-    riff.ckid = id;
-    riff.cksize = GetLE32(head + 4);
-    riff.dwDataOffset = 8;
-    ChunkInfo ds64;
-    ds64.ckid = kFourCCDs64;
-    uint8_t sizes[24];
-    if (file.Descend(ds64, &riff, kFindChunk) != 0 || ds64.cksize < 24 || file.Read(sizes, 24) != 24)
-        return Result::Fail(Status::NotWave, "an RF64 file without a ds64 chunk");
-    dataSize64 = uint64_t(GetLE32(sizes + 8)) | uint64_t(GetLE32(sizes + 12)) << 32;
-    file.Ascend(ds64);
-    return Result::Success();
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+bool SameFormat(const WaveFormat& a, const WaveFormat& b)
+{
+    return a.wFormatTag == b.wFormatTag && a.nChannels == b.nChannels &&
+           a.nSamplesPerSec == b.nSamplesPerSec && a.nBlockAlign == b.nBlockAlign &&
+           a.wBitsPerSample == b.wBitsPerSample && a.wValidBitsPerSample == b.wValidBitsPerSample &&
+           a.dwChannelMask == b.dwChannelMask &&
+           std::memcmp(a.SubFormat, b.SubFormat, sizeof a.SubFormat) == 0;
 }
 
 } // namespace
 
-int CWaveFile::RefuseOpen(Result why)
+Result OpenWave(const std::string& path, std::unique_ptr<CRiffFile>& file, ClipIdentity& id)
 {
-    m_hmmio.reset();
-    m_lastError = std::move(why);
-    return 0;
-}
-
-int CWaveFile::OpenData(const std::string& path)
-{
-    auto fail = [this](Result why) { return RefuseOpen(std::move(why)); };
+    file.reset();
     std::unique_ptr<CRiffFile> f = CRiffFile::OpenRead(path);
     if (!f) {
         const int err = errno;
         struct stat st;
         if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-            return fail(Result::Fail(Status::OpenFailed, "not a regular file"));
-        return fail(Result::Fail(Status::OpenFailed, err ? std::strerror(err) : "cannot be opened"));
+            return Result::Fail(Status::OpenFailed, "not a regular file");
+        return Result::Fail(Status::OpenFailed, err ? std::strerror(err) : "cannot be opened");
     }
-    ChunkInfo riff;
-    uint64_t dataSize64 = 0;
-    if (Result r = FindWaveForm(f, riff, dataSize64); !r)
-        return fail(std::move(r));
-    ChunkInfo sub;
-    sub.ckid = kFourCCFmt;
-    if (f->Descend(sub, &riff, kFindChunk) != 0)
-        return fail(Result::Fail(Status::NotWave, "no \"fmt \" chunk"));
+    // The one chunk walk of the project: sizes checked, forward only.
+    RiffLayout layout;
+    if (Result r = WalkRiff(f->Fd(), layout); !r)
+        return r;
+    const long fmt = layout.Find(kFourCCFmt);
+    if (fmt < 0)
+        return Result::Fail(Status::NotWave, "no \"fmt \" chunk");
+    const WalkedChunk& fc = layout.chunks[size_t(fmt)];
     uint8_t rec[40];
-    const uint32_t want = sub.cksize < sizeof rec ? sub.cksize : uint32_t(sizeof rec);
-    if (f->Read(rec, int32_t(want)) != int32_t(want))
-        return fail(Result::Fail(Status::NotWave, "the \"fmt \" chunk cannot be read"));
+    const uint32_t want = uint32_t(std::min<uint64_t>(fc.size, sizeof rec));
+    if (!ReadExact(f->Fd(), rec, want, fc.offset + 8))
+        return Result::Fail(Status::NotWave, "the \"fmt \" chunk cannot be read");
     WaveFormat wfx;
     if (Result r = ParseFormat(rec, want, wfx); !r)
-        return fail(std::move(r));
-    f->Ascend(sub);
-    sub = ChunkInfo{};
-    sub.ckid = kFourCCData;
-    if (f->Descend(sub, &riff, kFindChunk) != 0)
-        return fail(Result::Fail(Status::NotWave, "no \"data\" chunk after the \"fmt \" chunk"));
-    uint64_t dataSize = sub.cksize;
-    if (riff.ckid != kFourCCRiff && sub.cksize == UINT32_MAX)
-        dataSize = dataSize64;
+        return r;
+    const long data = layout.Find(kFourCCData, size_t(fmt) + 1);
+    if (data < 0)
+        return Result::Fail(Status::NotWave, "no \"data\" chunk after the \"fmt \" chunk");
+    const WalkedChunk& dc = layout.chunks[size_t(data)];
+    const uint64_t dataSize = dc.size;
     if (dataSize == 0)
-        return fail(Result::Fail(Status::NotWave, "the \"data\" chunk is empty"));
-    m_wfx = wfx;
-    m_dwDataSize = dataSize;
-    m_dwDone = 0;
-    m_ckRiff = riff;
-    m_ckSub = sub;
-    m_hmmio = std::move(f);
-    m_lastError = Result::Success();
-    return 1;
+        return Result::Fail(Status::NotWave, "the \"data\" chunk is empty");
+    ChunkInfo riff;
+    riff.ckid = layout.form;
+    riff.cksize = layout.formSize;
+    riff.fccType = kFourCCWave;
+    riff.dwDataOffset = layout.formOffset + 8;
+    ChunkInfo sub;
+    sub.ckid = kFourCCData;
+    sub.cksize = dc.sizeField;
+    sub.dwDataOffset = dc.offset + 8;
+    f->Rewind();
+    if (f->Seek(int64_t(sub.dwDataOffset)) != 0)
+        return Result::Errno(Status::ReadFailed);
+    struct stat st {};
+    if (fstat(f->Fd(), &st) != 0)
+        return Result::Errno(Status::OpenFailed);
+    id.path = path;
+    id.device = uint64_t(st.st_dev);
+    id.inode = uint64_t(st.st_ino);
+    id.fileSize = uint64_t(st.st_size);
+    id.mtimeNs = Nanoseconds(st.st_mtim);
+    id.wfx = wfx;
+    id.riff = riff;
+    id.data = sub;
+    id.dataSize = dataSize;
+    file = std::move(f);
+    return Result::Success();
 }
 
-void CWaveFile::CloseFile()
+Result OpenListed(const ClipIdentity& listed, std::unique_ptr<CRiffFile>& file)
 {
-    m_hmmio.reset();
+    ClipIdentity now;
+    Result r = OpenWave(listed.path, file, now);
+    bool changed = false;
+    if (listed.Listed())
+        changed = r ? now.device != listed.device || now.inode != listed.inode ||
+                          now.fileSize != listed.fileSize || now.mtimeNs != listed.mtimeNs ||
+                          now.data.dwDataOffset != listed.data.dwDataOffset ||
+                          now.dataSize != listed.dataSize || !SameFormat(now.wfx, listed.wfx)
+                    : r.status == Status::NotWave;
+    else if (r && listed.dataSize != 0)
+        // A described clip's trims count in its format and size only.
+        changed = now.dataSize != listed.dataSize || now.wfx.nBlockAlign != listed.wfx.nBlockAlign ||
+                  now.wfx.wBitsPerSample != listed.wfx.wBitsPerSample ||
+                  now.wfx.wFormatTag != listed.wfx.wFormatTag;
+    if (changed) {
+        file.reset();
+        return Result::Fail(Status::Changed, listed.path + ": file changed since it was listed");
+    }
+    return r;
 }
 
-int CWaveFile::SetFile(const std::string& path)
+Result CRegionReader::Open(const ClipSnapshot& snapshot)
 {
-    m_strPath = path;
-    if (!OpenData(path))
-        return 0;
-    CloseFile();
-    return 1;
+    m_snapshot = snapshot;
+    m_done = 0;
+    if (Result r = OpenListed(snapshot.id, m_file); !r)
+        return r;
+    errno = 0;
+    if (snapshot.edits.skipIn > 0 && m_file->Seek(int64_t(snapshot.edits.skipIn)) != 0) {
+        Result failed = Result::Errno(Status::ReadFailed);
+        m_file.reset();
+        return failed;
+    }
+    return Result::Success();
 }
 
-int32_t CWaveFile::ReadProcessed(uint8_t* buffer, uint32_t n)
+int32_t CRegionReader::Read(uint8_t* buffer, uint32_t n)
 {
-    if (!m_hmmio)
+    if (!m_file)
         return -1;
-    uint64_t region = RegionLength();
-    // The trims may have shrunk under a reader; then nothing is left.
-    uint64_t remaining = m_dwDone < region ? region - m_dwDone : 0;
+    const uint64_t region = RegionLength();
+    const uint64_t remaining = m_done < region ? region - m_done : 0;
     if (remaining < n)
         n = uint32_t(remaining);
     if (n > uint32_t(INT32_MAX))
         n = kBlockSize;
-    int32_t r = n ? m_hmmio->Read(buffer, int32_t(n)) : 0;
+    const int32_t r = n ? m_file->Read(buffer, int32_t(n)) : 0;
+    // A shortfall counts as the block read: a data chunk that ends early on
+    // disk only shortens its last block, and later blocks keep their place.
+    m_done += n;
+    return r;
+}
+
+int32_t CRegionReader::ReadProcessed(uint8_t* buffer, uint32_t n)
+{
+    const uint64_t at = m_done;
+    const int32_t r = Read(buffer, n);
     if (r > 0)
-        ApplyEnvelope(m_dwDone, r, buffer);
-    m_dwDone += n;
+        ApplyEnvelope(m_snapshot.id.wfx, m_snapshot.edits, RegionLength(), at, r, buffer);
     return r;
 }
 
@@ -170,17 +171,39 @@ namespace {
 constexpr uint64_t kDs64Offset = 20; // data of the "ds64" chunk that follows "RF64", size, "WAVE"
 constexpr uint32_t kDs64Size = 28;   // three 64-bit sizes and an empty table
 
-bool WriteBytes(CRiffFile& out, const std::vector<uint8_t>* bytes)
+bool WriteBytes(CRiffFile& out, const std::vector<uint8_t>& bytes, size_t from, size_t to)
 {
-    if (!bytes)
-        return true;
-    for (size_t at = 0; at < bytes->size();) {
-        const int32_t n = int32_t(std::min<size_t>(bytes->size() - at, 1u << 20));
-        if (out.Write(bytes->data() + at, n) != n)
+    for (size_t at = from; at < to;) {
+        const int32_t n = int32_t(std::min<size_t>(to - at, 1u << 20));
+        if (out.Write(bytes.data() + at, n) != n)
             return false;
         at += size_t(n);
     }
     return true;
+}
+
+bool WriteBytes(CRiffFile& out, const std::vector<uint8_t>* bytes,
+                const std::vector<OutputChunks::Copy>* copies = nullptr)
+{
+    if (!bytes)
+        return true;
+    size_t at = 0;
+    if (copies)
+        for (const OutputChunks::Copy& c : *copies) {
+            if (c.at < at || c.at > bytes->size() || !WriteBytes(out, *bytes, at, c.at) ||
+                !CopyFromFile(out, c.file, c.offset, c.length))
+                return false;
+            at = c.at;
+        }
+    return WriteBytes(out, *bytes, at, bytes->size());
+}
+
+uint64_t CopiedBytes(const std::vector<OutputChunks::Copy>& copies)
+{
+    uint64_t n = 0;
+    for (const OutputChunks::Copy& c : copies)
+        n += c.length;
+    return n;
 }
 
 } // namespace
@@ -193,7 +216,9 @@ bool WriteWaveHeader(CRiffFile& out, const WaveFormat& wfx, ChunkInfo& riff, Chu
     const uint32_t fmtSize = FormatRecordSize(wfx);
     const bool fact = NeedsFact(wfx);
     // Everything the RIFF size counts besides the data and its pad byte.
-    const uint64_t extra = chunks ? chunks->before.size() + chunks->after.size() : 0;
+    const uint64_t extra = chunks ? chunks->before.size() + chunks->after.size() +
+                                        CopiedBytes(chunks->copiedBefore) + CopiedBytes(chunks->copiedAfter)
+                                  : 0;
     const uint64_t overhead = 4 + 8 + fmtSize + (fact ? 12 : 0) + 8 + extra;
     const bool rf64 = overhead + expectedData + (expectedData & 1) > UINT32_MAX;
     riff.fccType = kFourCCWave;
@@ -223,7 +248,7 @@ bool WriteWaveHeader(CRiffFile& out, const WaveFormat& wfx, ChunkInfo& riff, Chu
         return false;
     if (out.Ascend(sub) != 0)
         return false;
-    if (!WriteBytes(out, chunks ? &chunks->before : nullptr))
+    if (!WriteBytes(out, chunks ? &chunks->before : nullptr, chunks ? &chunks->copiedBefore : nullptr))
         return false;
     if (fact) {
         // The count is filled in when the output is finished.
@@ -249,13 +274,14 @@ bool FinishWaveOutput(CRiffFile& out, const WaveFormat& wfx, ChunkInfo& riff, Ch
     const uint64_t data = out.Tell() - sub.dwDataOffset;
     const uint64_t frames = wfx.nBlockAlign ? data / wfx.nBlockAlign : 0;
     const std::vector<uint8_t>* after = chunks ? &chunks->after : nullptr;
+    const std::vector<OutputChunks::Copy>* copied = chunks ? &chunks->copiedAfter : nullptr;
     if (riff.ckid == kFourCCRf64) {
         if (data & 1) {
             uint8_t pad = 0;
             if (out.Write(&pad, 1) != 1)
                 return false;
         }
-        if (!WriteBytes(out, after))
+        if (!WriteBytes(out, after, copied))
             return false;
         uint8_t sizes[24];
         const uint64_t values[3] = {out.Tell() - 8, data, frames};
@@ -267,7 +293,7 @@ bool FinishWaveOutput(CRiffFile& out, const WaveFormat& wfx, ChunkInfo& riff, Ch
             return false;
         sub.dwFlags &= ~kChunkDirty;
         riff.dwFlags &= ~kChunkDirty;
-    } else if (out.Ascend(sub) != 0 || !WriteBytes(out, after) || out.Ascend(riff) != 0) {
+    } else if (out.Ascend(sub) != 0 || !WriteBytes(out, after, copied) || out.Ascend(riff) != 0) {
         return false;
     }
     if (NeedsFact(wfx)) {
@@ -280,62 +306,193 @@ bool FinishWaveOutput(CRiffFile& out, const WaveFormat& wfx, ChunkInfo& riff, Ch
     return true;
 }
 
-int CWaveFile::CreateOutput(const std::string& path, CRiffFile::CreateMode mode,
-                            uint64_t expectedData, unsigned permissions)
+int CWaveWriter::CreateOutput(const std::string& path, CRiffFile::CreateMode mode,
+                              uint64_t expectedData, unsigned permissions)
 {
     std::unique_ptr<CRiffFile> f = CRiffFile::Create(path, mode, permissions);
-    if (!f) {
-        m_hmmio.reset();
+    m_file.reset();
+    if (!f)
+        return 0;
+    return Begin(std::move(f), expectedData) ? 1 : 0;
+}
+
+bool CWaveWriter::Begin(std::unique_ptr<CRiffFile> file, uint64_t expectedData)
+{
+    m_dataSize = 0;
+    if (!file || !WriteWaveHeader(*file, m_wfx, m_ckRiff, m_ckSub, expectedData, &m_chunks))
+        return false;
+    m_file = std::move(file);
+    return true;
+}
+
+int32_t CWaveWriter::WriteData(const uint8_t* buffer, int32_t n)
+{
+    if (!m_file)
+        return -1;
+    m_dataSize += uint64_t(n);
+    return m_file->Write(buffer, n);
+}
+
+int CWaveWriter::FinishOutput()
+{
+    if (!m_file)
+        return 0;
+    bool ok = FinishWaveOutput(*m_file, m_wfx, m_ckRiff, m_ckSub, &m_chunks);
+    ok = m_file->Close() == 0 && ok;
+    m_file.reset();
+    return ok ? 1 : 0;
+}
+
+CWaveFile::CWaveFile() = default;
+
+CWaveFile::~CWaveFile()
+{
+    // Releases the device, the buffers, the file and the mailbox; nothing
+    // still queued for the mailbox is handled afterwards.
+    Stop();
+}
+
+int CWaveFile::SetFile(const std::string& path)
+{
+    std::unique_ptr<CRiffFile> file;
+    ClipIdentity id;
+    m_lastError = OpenWave(path, file, id);
+    if (!m_lastError) {
+        // A clip that never listed a file still names the one asked for.
+        if (!m_id.Listed())
+            m_id.path = path;
         return 0;
     }
-    if (!WriteWaveHeader(*f, m_wfx, m_ckRiff, m_ckSub, expectedData, &m_chunks))
-        return m_hmmio.reset(), 0;
-    m_hmmio = std::move(f);
+    Stop();
+    m_id = std::move(id);
+    m_edits = ClipEdits{m_edits.level, m_edits.feedIn, m_edits.feedOut, 0, 0, m_edits.smoothFades};
+    m_nPeak = -1;
+    EditsChanged(kLevel | kFades | kTrims);
     return 1;
 }
 
-int32_t CWaveFile::WriteData(const uint8_t* buffer, int32_t n)
+void CWaveFile::Saved(const ClipIdentity& now)
 {
-    m_dwDataSize += uint64_t(n);
-    if (!m_hmmio)
-        return -1;
-    return m_hmmio->Write(buffer, n);
+    m_id = now;
+    m_edits = ClipEdits{1000, 0, 0, 0, 0, m_edits.smoothFades};
+    // The measured region is now the whole, rewritten file.
+    EditsChanged(kLevel | kFades | kTrims);
 }
 
-int CWaveFile::FinishOutput()
+void CWaveFile::Describe(const WaveFormat& wfx, uint64_t dataSize, const std::string& path)
 {
-    if (!m_hmmio)
-        return 0;
-    bool ok = FinishWaveOutput(*m_hmmio, m_wfx, m_ckRiff, m_ckSub, &m_chunks);
-    ok = m_hmmio->Close() == 0 && ok;
-    m_hmmio.reset();
-    return ok ? 1 : 0;
+    Stop();
+    m_id = ClipIdentity{};
+    m_id.path = path;
+    m_id.wfx = wfx;
+    m_id.dataSize = dataSize;
+    m_edits = ClipEdits{m_edits.level, m_edits.feedIn, m_edits.feedOut, 0, 0, m_edits.smoothFades};
+    m_nPeak = -1;
+    EditsChanged(kLevel | kFades | kTrims);
+}
+
+void CWaveFile::EditsChanged(unsigned what)
+{
+    // The peak is measured once for the clip's life, as Normalize always had
+    // it; the loudness scan is of the region.
+    if (what & kTrims)
+        m_loudness = LoudnessInfo{};
+    // What Loudness Normalize expected holds for its level and region only.
+    if (what & (kLevel | kTrims))
+        m_note = LoudnessNote{};
+}
+
+bool CWaveFile::SetLevel(int32_t level)
+{
+    if (level < 0)
+        return false;
+    if (level != m_edits.level) {
+        m_edits.level = level;
+        EditsChanged(kLevel);
+    }
+    return true;
+}
+
+bool CWaveFile::SetFeedIn(int32_t seconds)
+{
+    if (seconds < 0)
+        return false;
+    if (seconds != m_edits.feedIn) {
+        m_edits.feedIn = seconds;
+        EditsChanged(kFades);
+    }
+    return true;
+}
+
+bool CWaveFile::SetFeedOut(int32_t seconds)
+{
+    if (seconds < 0)
+        return false;
+    if (seconds != m_edits.feedOut) {
+        m_edits.feedOut = seconds;
+        EditsChanged(kFades);
+    }
+    return true;
+}
+
+void CWaveFile::SetLevelWithNote(int32_t level, const LoudnessNote& note)
+{
+    if (SetLevel(level))
+        m_note = note;
+}
+
+bool CWaveFile::Restore(const ClipState& state)
+{
+    if (!SetEdits(state.edits))
+        return false;
+    m_nPeak = state.peak;
+    m_loudness = state.loudness;
+    m_note = state.note;
+    return true;
+}
+
+bool CWaveFile::SetEdits(const ClipEdits& e)
+{
+    const uint64_t align = m_id.wfx.nBlockAlign ? m_id.wfx.nBlockAlign : 1;
+    if (e.level < 0 || e.feedIn < 0 || e.feedOut < 0 || e.skipIn % align || e.skipOut % align ||
+        e.skipIn > m_id.dataSize || e.skipOut > m_id.dataSize - e.skipIn)
+        return false;
+    unsigned what = 0;
+    if (e.level != m_edits.level)
+        what |= kLevel;
+    if (e.feedIn != m_edits.feedIn || e.feedOut != m_edits.feedOut)
+        what |= kFades;
+    if (e.skipIn != m_edits.skipIn || e.skipOut != m_edits.skipOut)
+        what |= kTrims;
+    m_edits = e;
+    EditsChanged(what);
+    return true;
 }
 
 void CWaveFile::SetSkipIn(uint64_t pos)
 {
-    if (pos > m_dwDataSize)
-        pos = m_dwDataSize;
-    uint64_t align = m_wfx.nBlockAlign ? m_wfx.nBlockAlign : 1;
-    const uint64_t in = m_dwSkipIn, out = m_dwSkipOut;
-    m_dwSkipIn = pos / align * align;
-    if (m_dwSkipIn > m_dwDataSize - m_dwSkipOut)
-        m_dwSkipOut = m_dwDataSize - m_dwSkipIn;
-    if (m_dwSkipIn != in || m_dwSkipOut != out)
-        m_loudness.valid = false;
+    if (pos > m_id.dataSize)
+        pos = m_id.dataSize;
+    const uint64_t align = m_id.wfx.nBlockAlign ? m_id.wfx.nBlockAlign : 1;
+    const uint64_t in = m_edits.skipIn, out = m_edits.skipOut;
+    m_edits.skipIn = pos / align * align;
+    if (m_edits.skipIn > m_id.dataSize - m_edits.skipOut)
+        m_edits.skipOut = m_id.dataSize - m_edits.skipIn;
+    if (m_edits.skipIn != in || m_edits.skipOut != out)
+        EditsChanged(kTrims);
 }
 
 void CWaveFile::SetSkipOutAt(uint64_t pos)
 {
-    if (pos > m_dwDataSize)
-        pos = m_dwDataSize;
-    uint64_t align = m_wfx.nBlockAlign ? m_wfx.nBlockAlign : 1;
-    const uint64_t in = m_dwSkipIn, out = m_dwSkipOut;
-    m_dwSkipOut = (m_dwDataSize - pos) / align * align;
-    if (m_dwSkipIn > m_dwDataSize - m_dwSkipOut)
-        m_dwSkipIn = m_dwDataSize - m_dwSkipOut;
-    if (m_dwSkipIn != in || m_dwSkipOut != out)
-        m_loudness.valid = false;
+    if (pos > m_id.dataSize)
+        pos = m_id.dataSize;
+    const uint64_t align = m_id.wfx.nBlockAlign ? m_id.wfx.nBlockAlign : 1;
+    const uint64_t in = m_edits.skipIn, out = m_edits.skipOut;
+    m_edits.skipOut = (m_id.dataSize - pos) / align * align;
+    if (m_edits.skipIn > m_id.dataSize - m_edits.skipOut)
+        m_edits.skipIn = m_id.dataSize - m_edits.skipOut;
+    if (m_edits.skipIn != in || m_edits.skipOut != out)
+        EditsChanged(kTrims);
 }
 
 } // namespace kadrune

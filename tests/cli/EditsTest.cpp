@@ -167,16 +167,16 @@ TEST_F(CliApply, TrimsGoThroughTheSettersAndStopAtTheData)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.in ? c.in : "-") + " " + (c.out ? c.out : "-"));
         clip.SetSkipIn(0);
-        clip.SetSkipOutAt(clip.m_dwDataSize);
+        clip.SetSkipOutAt(clip.DataSize());
         Edits e;
         if (c.in)
             e.skipIn = Pos(c.in);
         if (c.out)
             e.skipOut = Pos(c.out);
         ASSERT_TRUE(ApplyEdits(clip, e, progress));
-        EXPECT_EQ(c.skipIn, clip.m_dwSkipIn);
-        EXPECT_EQ(c.skipOut, clip.m_dwSkipOut);
-        EXPECT_LE(clip.m_dwSkipIn + clip.m_dwSkipOut, clip.m_dwDataSize);
+        EXPECT_EQ(c.skipIn, clip.SkipIn());
+        EXPECT_EQ(c.skipOut, clip.SkipOut());
+        EXPECT_LE(clip.SkipIn() + clip.SkipOut(), clip.DataSize());
     }
 }
 
@@ -188,8 +188,8 @@ TEST_F(CliApply, SmoothFadesIsSetOnTheClipEitherWay)
         e.smoothFades = smooth;
         e.fadeIn = 1;
         ASSERT_TRUE(ApplyEdits(clip, e, progress));
-        EXPECT_EQ(smooth, clip.m_bSmoothFades);
-        EXPECT_EQ(1, clip.m_nFeedIn);
+        EXPECT_EQ(smooth, clip.SmoothFades());
+        EXPECT_EQ(1, clip.FeedIn());
     }
 }
 
@@ -205,9 +205,9 @@ TEST_F(CliApply, NormalizeMeasuresTheTrimmedRegionAfterTheLevel)
     e.fadeIn = 2;
     e.normalize = true;
     ASSERT_TRUE(ApplyEdits(clip, e, progress));
-    EXPECT_EQ(8192, clip.m_nPeak);
-    EXPECT_EQ(4000, clip.m_nLevel); // 32768 * 1000 / 8192
-    EXPECT_EQ(2, clip.m_nFeedIn);
+    EXPECT_EQ(8192, clip.Peak());
+    EXPECT_EQ(4000, clip.Level()); // 32768 * 1000 / 8192
+    EXPECT_EQ(2, clip.FeedIn());
     EXPECT_EQ(1, progress.begins);
 }
 
@@ -219,7 +219,7 @@ TEST_F(CliApply, NormalizeOfAVanishedFileFails)
     e.normalize = true;
     e.level = 700;
     EXPECT_FALSE(ApplyEdits(clip, e, progress));
-    EXPECT_EQ(700, clip.m_nLevel);
+    EXPECT_EQ(700, clip.Level());
 }
 
 TEST(CliProgress, CellsNeverDivideByZeroNorOverflow)

@@ -1,48 +1,75 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "cli/Json.h"
 
 namespace {
 
-using kadrune::cli::CJsonWriter;
-using kadrune::cli::JsonQuote;
+using kadrune::cli::Base64;
+using kadrune::cli::CJsonRecord;
+using kadrune::cli::IsUtf8;
+using kadrune::cli::Utf8Lossy;
 
-TEST(CliJson, QuotesEveryByteAsValidJson)
+TEST(CliJson, InvalidUtf8BecomesReplacementCharacters)
 {
     struct Case {
         std::string in, out;
+        bool valid;
     } cases[] = {
-        {"", "\"\""},
-        {"a.wav", "\"a.wav\""},
-        {"say \"hi\"\\", "\"say \\\"hi\\\"\\\\\""},
-        {"tab\tline\ncr\r", "\"tab\\tline\\ncr\\r\""},
-        {std::string("\x01\x1f\x7f", 3), "\"\\u0001\\u001f\\u007f\""},
-        {std::string("nul\0x", 5), "\"nul\\u0000x\""},
-        {"名前.wav", "\"名前.wav\""},                         // UTF-8 passes as it is
-        {"\xff" "a\xc3", "\"\\ufffda\\ufffd\""},              // stray and cut-off bytes
-        {"\xc0\xaf", "\"\\ufffd\\ufffd\""},                   // overlong '/'
-        {"\xed\xa0\x80", "\"\\ufffd\\ufffd\\ufffd\""},        // a surrogate
-        {"\xf0\x9f\x8e\xb5", "\"\xf0\x9f\x8e\xb5\""},         // U+1F3B5, four bytes
+        {"", "", true},
+        {"a.wav", "a.wav", true},
+        {"名前.wav", "名前.wav", true},
+        {"\xf0\x9f\x8e\xb5", "\xf0\x9f\x8e\xb5", true},        // U+1F3B5, four bytes
+        {"\xff" "a\xc3", "\xef\xbf\xbd" "a\xef\xbf\xbd", false}, // stray and cut-off bytes
+        {"\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd", false},          // overlong '/'
+        {"\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd", false}, // a surrogate
+        {"\xf4\x90\x80\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd", false}, // past U+10FFFF
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.out, JsonQuote(c.in)) << c.in;
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.valid, IsUtf8(c.in)) << c.in;
+        EXPECT_EQ(c.out, Utf8Lossy(c.in)) << c.in;
+        EXPECT_TRUE(IsUtf8(Utf8Lossy(c.in))) << c.in;
+    }
 }
 
-TEST(CliJson, NestsWithCommasWhereTheyBelong)
+TEST(CliJson, Base64OfEveryPaddingLength)
 {
-    CJsonWriter w;
-    w.BeginArray();
-    w.BeginObject().Member("file", "a").Member("peak", int64_t(-3)).EndObject();
-    w.BeginObject().EndObject();
-    w.BeginArray().Int(1).Bool(true).Null().EndArray();
-    w.String("x");
-    w.EndArray();
-    EXPECT_EQ("[{\"file\":\"a\",\"peak\":-3},{},[1,true,null],\"x\"]", w.Text());
+    // RFC 4648, section 10.
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+        {std::string("\xff\x00\xfe", 3), "/wD+"},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(out, Base64(in)) << in;
+}
 
-    CJsonWriter pretty(2);
-    pretty.BeginObject().Member("a", int64_t(1)).Key("b").BeginArray().Int(2).EndArray().EndObject();
-    EXPECT_EQ("{\n  \"a\": 1,\n  \"b\": [\n    2\n  ]\n}", pretty.Text());
+TEST(CliJson, RecordKeysComeFirstAndFailuresSplitTheirReason)
+{
+    char cwd[4096];
+    ASSERT_NE(nullptr, getcwd(cwd, sizeof cwd));
+    const std::string here = std::string(cwd) == "/" ? "" : cwd;
+
+    CJsonRecord ok("a\tb\n.wav");
+    ok.Fields()["level"] = 500;
+    EXPECT_EQ("{\"file\":\"a\\tb\\n.wav\",\"path\":\"" + here + "/a\\tb\\n.wav\",\"ok\":true,\"level\":500}\n",
+              ok.Line());
+
+    CJsonRecord failed("x.wav");
+    failed.Fields()["level"] = 1;
+    failed.Fail("text\nfirst\nsecond");
+    EXPECT_EQ("{\"file\":\"x.wav\",\"path\":\"" + here +
+                  "/x.wav\",\"ok\":false,\"error\":\"text\",\"reason\":\"first: second\",\"level\":1}\n",
+              failed.Line());
+
+    // Not UTF-8: shown with U+FFFD, kept exactly in base64.
+    CJsonRecord odd("/\xff");
+    odd.Name("output", "/o\xfe");
+    EXPECT_EQ("{\"file\":\"/\xef\xbf\xbd\",\"path\":\"/\xef\xbf\xbd\",\"file_base64\":\"L/8=\","
+              "\"path_base64\":\"L/8=\",\"ok\":true,\"output\":\"/o\xef\xbf\xbd\",\"output_base64\":\"L2/+\"}\n",
+              odd.Line());
 }
 
 } // namespace

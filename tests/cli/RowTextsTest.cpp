@@ -32,9 +32,7 @@ TEST(RowTexts, FileNameIsTheLastComponent)
 CWaveFile& Clip(CWaveFile& c, const char* path, uint16_t ch, uint32_t rate, uint32_t avg,
                 uint16_t align, uint16_t bits, uint32_t size)
 {
-    c.m_strPath = path;
-    c.m_wfx = {1, ch, rate, avg, align, bits, 0};
-    c.m_dwDataSize = size;
+    c.Describe({1, ch, rate, avg, align, bits, 0}, size, path);
     return c;
 }
 
@@ -58,9 +56,9 @@ TEST(RowTexts, NewRowsAndEditedRows)
         {"Edited",
          [](CWaveFile& c) {
              Clip(c, "/e.wav", 2, 44100, 176400, 4, 16, 176400 * 4000);
-             c.m_nLevel = 2000;
-             c.m_nFeedIn = 10;
-             c.m_nFeedOut = 3;
+             c.SetLevel(2000);
+             c.SetFeedIn(10);
+             c.SetFeedOut(3);
              c.SetSkipIn(176400 * 61 + 8);
              c.SetSkipOutAt(176400 * (4000 - 3600));
          },
@@ -71,8 +69,8 @@ TEST(RowTexts, NewRowsAndEditedRows)
         {"ZeroDivisors",
          [](CWaveFile& c) {
              Clip(c, "z.wav", 0, 0, 0, 0, 4, 1000);
-             c.m_dwSkipIn = 500;
-             c.m_dwSkipOut = 100;
+             c.SetSkipIn(500);
+             c.SetSkipOut(100);
          },
          {"z.wav", "0", "0KHz", "4", "0KB", "0", "1000", "0", "0", "0", "0"}},
         // Time comes from channels, bits and rate, never from the byte rate

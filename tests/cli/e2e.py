@@ -215,11 +215,13 @@ def case_messages_and_status(d):
     make(os.path.join(d, "a2.wav"), 0.3)
     before = open(a, "rb").read()
     p = cli("join", os.path.join(d, "j.wav"), a, b, expect=1)
-    check(p.stderr.decode() == b + ": 設定の違うWAVEファイルが混じっています\n", repr(p.stderr))
+    check(p.stderr.decode() == b + ": 設定の違うWAVEファイルが混じっています: "
+          "the files differ in format (channels, sample rate or bits per sample)\n", repr(p.stderr))
     p = cli("join", a, os.path.join(d, "a2.wav"), a, expect=1)
     check("結合するファイルと同じファイルには保存できません" in p.stderr.decode(), repr(p.stderr))
     p = cli("export", a, a, "--skip-in", "0.1s", expect=1)
-    check(p.stderr.decode() == a + ": 元のファイルと同じファイルには保存できません\n", repr(p.stderr))
+    check(p.stderr.decode() == a + ": 元のファイルと同じファイルには保存できません: the output is the file being read\n",
+          repr(p.stderr))
     check(open(a, "rb").read() == before, "a source was written")
     check(sorted(os.listdir(d)) == ["a.wav", "a2.wav", "b.wav"], "left behind: %s" % os.listdir(d))
     for args in ([], ["bogus"], ["save"], ["export", a], ["save", a, "--level"],
@@ -235,7 +237,7 @@ def case_messages_and_status(d):
     p = cli("save", os.path.join(d, "missing.wav"), expect=1)
     check("Waveファイルと認識できませんでした" in p.stderr.decode(), repr(p.stderr))
     check(p.stderr.decode().splitlines()[0] == os.path.join(d, "missing.wav")
-          + ": Waveファイルと認識できませんでした: No such file", repr(p.stderr))
+          + ": Waveファイルと認識できませんでした: " + os.strerror(errno.ENOENT), repr(p.stderr))
     # A file that is not a WAV file says what is wrong with it.
     junk = os.path.join(d, "junk.wav")
     with open(junk, "wb") as f:

@@ -7,7 +7,9 @@ The same harness as e2e.py: a fresh temporary folder per case, results read
 back with soxi and python's own modules, never with kadrune's reader.
 """
 import fcntl
+import errno
 import json
+import math
 import os
 import pty
 import re
@@ -62,8 +64,8 @@ def case_errors_have_reasons(d):
     missing = os.path.join(d, "missing.wav")
     notwave = "Waveファイルと認識できませんでした"
     cases = [
-        (missing, "No such file"),
-        (d, "Is a directory"),
+        (missing, os.strerror(errno.ENOENT)),  # the system's text, not "not a WAV file"
+        (d, os.strerror(errno.EISDIR)),
         (text, "no RIFF form of type WAVE"),
         (os.path.join(a, "x.wav"), os.strerror(20)),  # a file used as a folder: ENOTDIR
     ]
@@ -102,35 +104,42 @@ def case_peak_many_and_json(d):
     bad = os.path.join(d, "nothing.wav")
     order = [files[0], bad, files[1], files[2]]
     want = {}
+    want_full = {}
     for f in files:
         ch, width, rate, frames = read(f)
         pk = peak_of(frames, width)
         full = 128 if width == 1 else 32768
         want[f] = (pk, full * 1000 // pk)
+        want_full[f] = full
     outs = []
     for jobs in ("1", "2"):
         p = cli("peak", "-j", jobs, *order, expect=1)
         lines = p.stdout.decode().splitlines()
         check(lines == ["%d\t%d\t%s" % (want[f] + (f,)) for f in files],
               "-j %s lines %r" % (jobs, lines))
-        check(p.stderr.decode() == bad + ": Waveファイルと認識できませんでした: No such file\n",
+        check(p.stderr.decode() == bad + ": Waveファイルと認識できませんでした: " + os.strerror(errno.ENOENT) + "\n",
               repr(p.stderr.decode()))
         outs.append(p.stdout)
         p = cli("peak", "--jobs=" + jobs, "--json", *order, expect=1)
-        doc = json.loads(p.stdout.decode())
+        doc = [json.loads(line) for line in p.stdout.decode().splitlines()]
         check([e["file"] for e in doc] == order, "json order: %r" % doc)
         for e in doc:
+            check(e["path"] == os.path.abspath(e["file"]), repr(e))
             if e["file"] == bad:
-                check(e["error"] == "Waveファイルと認識できませんでした" and e["reason"] == "No such file",
-                      repr(e))
+                check(e["ok"] is False and e["error"] == "Waveファイルと認識できませんでした"
+                      and e["reason"] == os.strerror(errno.ENOENT), repr(e))
             else:
-                check((e["peak"], e["level"]) == want[e["file"]] and set(e) == {"file", "peak", "level"},
+                pk, lev = want[e["file"]]
+                full = want_full[e["file"]]
+                check(e["ok"] is True and e["level"] == lev and abs(e["peak"] - pk / full) < 1e-12
+                      and abs(e["peak_dbfs"] - 20 * math.log10(pk / full)) < 1e-9
+                      and set(e) == {"file", "path", "ok", "peak", "peak_dbfs", "level"},
                       "%r vs %r" % (e, want[e["file"]]))
     check(outs[0] == outs[1], "-j 2 printed another order")
-    # One file keeps its two bare columns; json stays an array.
+    # One file keeps its two bare columns; json is still one line.
     check(cli("peak", files[0]).stdout.decode().split() == [str(v) for v in want[files[0]]], "one file")
-    doc = json.loads(cli("peak", "--json", files[2], "--level", "500").stdout.decode())
-    check(doc == [{"file": files[2], "peak": want[files[2]][0], "level": want[files[2]][1]}], repr(doc))
+    out = cli("peak", "--json", files[2], "--level", "500").stdout.decode()
+    check(out.count("\n") == 1 and json.loads(out)["level"] == want[files[2]][1], repr(out))
 
 
 def snapshot(folder):
@@ -173,13 +182,18 @@ def case_output_dir(d):
     cli("save", "--output-dir=" + again, *paths)
     for n in names:
         same_samples(os.path.join(src, n), os.path.join(again, n), "copy of " + n)
-    # The source's own folder is refused per file; a missing folder or two
-    # files of one name are usage errors; nothing is written.
+    # The source's own folder is refused per file; two files of one name
+    # are a usage error; nothing is written. A missing folder is made.
     p = cli("save", "--output-dir", src, "--level", "10", paths[0], expect=1)
-    check(p.stderr.decode().startswith(paths[0] + ": 元のファイルと同じファイルには保存できません\n"),
+    check(p.stderr.decode().startswith(os.path.join(src, "a.wav") + ": 元のファイルと同じファイルには保存できません: "
+                                       "the output folder holds the file itself\n"),
           repr(p.stderr.decode()))
-    p = cli("save", "--output-dir", os.path.join(d, "none"), paths[0], expect=2)
-    check("No such directory" in p.stderr.decode(), repr(p.stderr.decode()))
+    made = os.path.join(d, "none", "deeper")
+    cli("save", "--output-dir", made, paths[0])
+    same_samples(paths[0], os.path.join(made, "a.wav"), "into a folder made for it")
+    p = cli("save", "--output-dir", paths[1], paths[0], expect=2)
+    check(p.stderr.decode().startswith("kadrune-cli: --output-dir: %s: %s\n" % (paths[1], os.strerror(errno.ENOTDIR))),
+          repr(p.stderr.decode()))
     other = os.path.join(d, "a.wav")
     make(other, 0.1)
     cli("save", "--output-dir", dst, paths[0], other, expect=2)
@@ -262,11 +276,12 @@ def case_summary_and_quiet(d):
     missing = os.path.join(d, "missing.wav")
     p = cli("save", "--normalize", a, sil, missing, expect=1)
     lines = p.stderr.decode().splitlines()
-    check(lines == [missing + ": Waveファイルと認識できませんでした: No such file",
+    check(lines == [missing + ": Waveファイルと認識できませんでした: " + os.strerror(errno.ENOENT),
                     "1 written, 1 unchanged, 1 failed"], repr(lines))
     check(p.stdout == b"", repr(p.stdout))
     p = cli("save", "-q", "--level", "900", a, missing, expect=1)
-    check(p.stderr.decode() == missing + ": Waveファイルと認識できませんでした: No such file\n", repr(p.stderr))
+    check(p.stderr.decode() == missing + ": Waveファイルと認識できませんでした: " + os.strerror(errno.ENOENT) + "\n",
+          repr(p.stderr))
     p = cli("save", "--quiet", "--level", "900", a)
     check(p.stderr == b"" and p.stdout == b"", repr(p.stderr))
     p = cli("peak", "--quiet", a)
@@ -288,7 +303,8 @@ def case_progress_fits_terminal(d):
         master, slave = pty.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, width, 0, 0))
         proc = subprocess.Popen([e2e.CLI, "save", "-j", jobs, "--level", "999", *files],
-                                stdout=subprocess.PIPE, stderr=slave)
+                                stdout=subprocess.PIPE, stderr=slave,
+                                env=dict(os.environ, TERM="xterm"))
         os.close(slave)
         out = b""
         while True:

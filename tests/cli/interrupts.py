@@ -18,7 +18,8 @@ import time
 import wave
 
 CLI = None
-EXIT = {signal.SIGINT: 130, signal.SIGTERM: 143, signal.SIGHUP: 129, signal.SIGXFSZ: 1}
+# SIGXFSZ is ignored (a file over the size limit fails alone): the job ends well.
+EXIT = {signal.SIGINT: 130, signal.SIGTERM: 143, signal.SIGHUP: 129, signal.SIGXFSZ: 0}
 
 
 def check(cond, what):
@@ -83,7 +84,12 @@ def case_signals_clean_up(d):
                 # -sig: ended before the handlers were in place, before any job.
                 check(p.returncode in (0, EXIT[sig], -sig), what)
                 if p.returncode > 0:
-                    check(len(err.strip().splitlines()) == 1, "one line: " + what)
+                    # One line, and a save's summary of what it did.
+                    lines = err.strip().splitlines()
+                    told = [l for l in lines if not l.startswith(("0 written", "1 written"))]
+                    check(len(told) == 1, "one line: " + what)
+                    if name == "save":
+                        check(any(l.endswith("untouched") for l in lines), "no summary: " + what)
                 after = set(os.listdir(d))
                 extra = after - before - {os.path.basename(target)}
                 check(not extra, "left beside the output: %s (%s)" % (extra, what))

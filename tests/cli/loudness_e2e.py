@@ -31,7 +31,7 @@ def ffmpeg_integrated(path, d):
 
 def ours(*paths, extra=()):
     out = cli("loudness", "--json", *extra, *paths).stdout.decode()
-    return {entry["file"]: entry for entry in json.loads(out)}
+    return {entry["file"]: entry for entry in map(json.loads, out.splitlines())}
 
 
 def make_files(d):

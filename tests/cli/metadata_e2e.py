@@ -72,7 +72,7 @@ def case_save_keeps_info_through_sox_and_wave(d):
     assert kept[0][1] == info_list()[8:]
     # The point at frame 100 was cut with its label; the other moved by 200.
     assert kept[1][1] == cue([(2, 2800)])[8:]
-    info = json.loads(run('info', '--json', p).stdout)[0]
+    info = json.loads(run('info', '--json', p).stdout)
     assert info['info'] == {'INAM': 'A title', 'IART': 'Someone'}, info['info']
     assert info['cues'] == [{'id': 2, 'frame': 2800, 'label': 'two', 'note': ''}], info['cues']
     assert [c['id'] for c in info['chunks']] == ['fmt ', 'LIST', 'data', 'cue ', 'LIST']
@@ -94,7 +94,7 @@ def case_join_seams(d):
     assert r.returncode == 0, r.stderr
     with wave.open(out) as w:
         assert w.getnframes() == 8000
-    info = json.loads(run('info', '--json', out).stdout)[0]
+    info = json.loads(run('info', '--json', out).stdout)
     # Ids are new past the first clip's: a later clip's own points, then its seam.
     assert info['cues'] == [{'id': 1, 'frame': 0, 'label': 'a.wav', 'note': ''},
                             {'id': 3, 'frame': 4000, 'label': 'b.wav', 'note': ''},

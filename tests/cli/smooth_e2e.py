@@ -102,8 +102,9 @@ def case_export_ramp(d):
         frames = constant(3 * rate, channels, value)
         write(src, channels, width, rate, frames)
         smooth, stepped = os.path.join(d, "smooth.wav"), os.path.join(d, "stepped.wav")
-        cli("export", src, smooth, "--fade-in", "1", "--fade-out", "1", "--smooth-fades")
-        cli("export", src, stepped, "--fade-in", "1", "--fade-out", "1")
+        # The same outputs each round: replaced on purpose.
+        cli("export", "-f", src, smooth, "--fade-in", "1", "--fade-out", "1", "--smooth-fades")
+        cli("export", "-f", src, stepped, "--fade-in", "1", "--fade-out", "1")
         ch, w, rt, got = read(smooth)
         check((ch, w, rt) == (channels, width, rate), "format kept")
         check(got == ramp(frames, width, rate, 1000, 1, 1), "%d-ch %d-bit: the rule's ramp" % (channels, 8 * width))

@@ -72,8 +72,8 @@ TEST_F(FormatsTest, EveryCodingOpensWithItsBitsAndTime)
         const Bytes data = SampleBytes(c, kRate * 5 / 2, 1);
         CWaveFile clip;
         ASSERT_EQ(1, clip.SetFile(Write(c, data, std::string(c.name) + ".wav", true).string()))
-            << clip.m_lastError.reason;
-        EXPECT_EQ(data.size(), clip.m_dwDataSize);
+            << clip.LastOpen().reason;
+        EXPECT_EQ(data.size(), clip.DataSize());
         EXPECT_EQ(c.bitsText, ColumnText(clip, kColBits));
         EXPECT_EQ("2", ColumnText(clip, kColTime));
         EXPECT_EQ(std::to_string(c.channels), ColumnText(clip, kColChannel));
@@ -139,9 +139,9 @@ TEST_F(FormatsTest, OtherCodingsAreRefusedWithTheirReason)
         WriteAll(p, c.file);
         CWaveFile clip;
         EXPECT_EQ(0, clip.SetFile(p.string()));
-        EXPECT_EQ(Status::NotWave, clip.m_lastError.status);
-        EXPECT_NE(std::string::npos, clip.m_lastError.reason.find(c.reason)) << clip.m_lastError.reason;
-        EXPECT_EQ(nullptr, clip.m_hmmio);
+        EXPECT_EQ(Status::NotWave, clip.LastOpen().status);
+        EXPECT_NE(std::string::npos, clip.LastOpen().reason.find(c.reason)) << clip.LastOpen().reason;
+        EXPECT_EQ(0, test::OpenHandles(clip.Path()));
     }
 }
 
@@ -163,11 +163,11 @@ TEST_F(FormatsTest, ExportRendersTheRuleAndKeepsTheFormatRecord)
                          std::to_string(e.fadeIn) + "/" + std::to_string(e.fadeOut));
             CWaveFile clip;
             ASSERT_EQ(1, clip.SetFile(in.string()));
-            clip.m_nLevel = e.level;
-            clip.m_nFeedIn = e.fadeIn;
-            clip.m_nFeedOut = e.fadeOut;
+            clip.SetLevel(e.level);
+            clip.SetFeedIn(e.fadeIn);
+            clip.SetFeedOut(e.fadeOut);
             const std::filesystem::path out = m_dir / "out.wav";
-            ASSERT_EQ(Status::Ok, RunExport(clip, 0, clip.m_dwDataSize, out.string(), m_progress).status);
+            ASSERT_EQ(Status::Ok, RunExport(clip, 0, clip.DataSize(), out.string(), m_progress).status);
             const Bytes file = ReadAll(out);
             ASSERT_EQ("RIFF", std::string(file.begin(), file.begin() + 4));
             EXPECT_EQ(file.size() - 8, Get32(file, 4));
@@ -197,8 +197,8 @@ TEST_F(FormatsTest, SaveInPlaceRendersTheRuleAndKeepsTheFormatRecord)
         const std::filesystem::path in = Write(c, data, std::string(c.name) + ".wav", true);
         CWaveFile clip;
         ASSERT_EQ(1, clip.SetFile(in.string()));
-        clip.m_nLevel = 500;
-        clip.m_nFeedOut = 1;
+        clip.SetLevel(500);
+        clip.SetFeedOut(1);
         ASSERT_EQ(Status::Ok, RunSave(clip, m_progress).status);
         const std::vector<Chunk> chunks = Chunks(ReadAll(in));
         ASSERT_GE(chunks.size(), 2u);
@@ -256,7 +256,7 @@ TEST_F(FormatsTest, PeakAndNormalizeUseTheValidBitsOrFloatFullScale)
         ASSERT_EQ(1, clip.SetFile(Write(c.coding, c.data, "p.wav").string()));
         EXPECT_EQ(c.peak, clip.ScanPeak(m_progress));
         clip.Normalize(m_progress);
-        EXPECT_EQ(c.level, clip.m_nLevel);
+        EXPECT_EQ(c.level, clip.Level());
     }
 }
 
@@ -286,7 +286,7 @@ TEST_F(FormatsTest, JoinOfTwoCodingsWritesTheirFormatOnce)
     CWaveFile x, y;
     ASSERT_EQ(1, x.SetFile(Write(c, a, "a.wav").string()));
     ASSERT_EQ(1, y.SetFile(Write(c, b, "b.wav").string()));
-    y.m_nLevel = 250;
+    y.SetLevel(250);
     ASSERT_EQ(Status::Ok, RunJoin({&x, &y}, (m_dir / "j.wav").string(), m_progress).status);
     const std::vector<Chunk> chunks = Chunks(ReadAll(m_dir / "j.wav"));
     EXPECT_EQ(FmtRecord(c, kRate), chunks[0].body);

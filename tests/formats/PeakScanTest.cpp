@@ -152,7 +152,7 @@ TEST(PeakScan, MatchesTheRuleOnOddSizesTrimsAndEveryDepth)
         RecordingProgress progress;
         const int64_t expected = ReferencePeak(coding, data, from, regionEnd);
         EXPECT_EQ(expected, clip.ScanPeak(progress));
-        EXPECT_EQ(expected, clip.m_nPeak);
+        EXPECT_EQ(expected, clip.Peak());
 
         const uint64_t block = 4096 / frame * frame;
         std::vector<uint64_t> steps;
@@ -160,7 +160,7 @@ TEST(PeakScan, MatchesTheRuleOnOddSizesTrimsAndEveryDepth)
             steps.push_back(pos);
         EXPECT_EQ(clip.RegionLength(), progress.total);
         EXPECT_EQ(steps, progress.steps);
-        EXPECT_FALSE(clip.m_hmmio);
+        EXPECT_EQ(0, test::OpenHandles(clip.Path()));
     }
 }
 
@@ -179,12 +179,12 @@ TEST(PeakScan, AStepThatSaysStopLeavesThePeakUnmeasured)
         RecordingProgress stopping;
         stopping.cancelAt = stopAt;
         EXPECT_EQ(-1, clip.ScanPeak(stopping));
-        EXPECT_EQ(-1, clip.m_nPeak);
+        EXPECT_EQ(-1, clip.Peak());
         // The step that said stop was the last.
         EXPECT_EQ(size_t(stopAt + 1), stopping.steps.size());
-        EXPECT_FALSE(clip.m_hmmio);
+        EXPECT_EQ(0, test::OpenHandles(clip.Path()));
         clip.Normalize(stopping);
-        EXPECT_EQ(1000, clip.m_nLevel);
+        EXPECT_EQ(1000, clip.Level());
     }
     RecordingProgress progress;
     EXPECT_EQ(ReferencePeak(pcm16, data, 0, data.size()), clip.ScanPeak(progress));

@@ -70,8 +70,8 @@ TEST_F(PlayFormatsTest, RefillsConvertTheRenderedRegionForTheDevice)
         WriteAll(path, WaveFile(c, kRate, data, c.tag != 1));
         CWaveFile clip;
         ASSERT_EQ(1, clip.SetFile(path.string()));
-        clip.m_nLevel = 700;
-        clip.m_nFeedOut = 1;
+        clip.SetLevel(700);
+        clip.SetFeedOut(1);
         clip.SetSkipIn(align * 3);
         clip.SetSkipOutAt(data.size() - align * 5);
         m_driver.Clear();
@@ -113,9 +113,9 @@ TEST_F(PlayFormatsTest, ARefusedDeviceLeavesItsReason)
     RefusingDriver refusing;
     SetWaveOutDriver(&refusing);
     EXPECT_EQ(0, clip.Play());
-    EXPECT_EQ(Status::DeviceFailed, clip.m_lastError.status);
-    EXPECT_EQ("Unsupported number of audio channels.", clip.m_lastError.reason);
-    EXPECT_EQ(nullptr, clip.m_hmmio);
+    EXPECT_EQ(Status::DeviceFailed, clip.LastOpen().status);
+    EXPECT_EQ("Unsupported number of audio channels.", clip.LastOpen().reason);
+    EXPECT_EQ(0, test::OpenHandles(clip.Path()));
     EXPECT_EQ(0, clip.IsPlaying());
 }
 

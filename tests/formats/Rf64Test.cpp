@@ -64,14 +64,14 @@ TEST(Rf64, ReadsSizesFromDs64)
         SCOPED_TRACE(std::string(c.form) + " " + std::to_string(c.claimed));
         WriteAll(dir / "a.wav", Rf64File(c.form, kStereo24, data, c.claimed));
         CWaveFile clip;
-        ASSERT_EQ(1, clip.SetFile((dir / "a.wav").string())) << clip.m_lastError.reason;
-        EXPECT_EQ(c.claimed, clip.m_dwDataSize);
+        ASSERT_EQ(1, clip.SetFile((dir / "a.wav").string())) << clip.LastOpen().reason;
+        EXPECT_EQ(c.claimed, clip.DataSize());
         EXPECT_EQ(c.size, ColumnText(clip, kColSize));
         EXPECT_EQ(c.time, ColumnText(clip, kColTime));
         EXPECT_EQ("24", ColumnText(clip, kColBits));
         // Trims beyond 4 GiB are exact.
         clip.SetSkipIn(c.claimed - 600 + 5);
-        EXPECT_EQ(c.claimed - 600, clip.m_dwSkipIn);
+        EXPECT_EQ(c.claimed - 600, clip.SkipIn());
         EXPECT_EQ(600u, clip.RegionLength());
     }
 }
@@ -125,7 +125,7 @@ TEST(Rf64, WriterSwitchesAtTheRiffLimit)
         SCOPED_TRACE(c.expected);
         const std::filesystem::path path = dir / "w.wav";
         {
-            CWaveFile out;
+            CWaveWriter out;
             out.m_wfx = pcm16;
             ASSERT_EQ(1, out.CreateOutput(path.string(), CRiffFile::CreateMode::Truncate, c.expected));
             ASSERT_EQ(1002, out.WriteData(samples.data(), 1002));
@@ -155,8 +155,8 @@ TEST(Rf64, WriterSwitchesAtTheRiffLimit)
         }
         // Read back: the same samples whichever header.
         CWaveFile back;
-        ASSERT_EQ(1, back.SetFile(path.string())) << back.m_lastError.reason;
-        EXPECT_EQ(1002u, back.m_dwDataSize);
+        ASSERT_EQ(1, back.SetFile(path.string())) << back.LastOpen().reason;
+        EXPECT_EQ(1002u, back.DataSize());
     }
 }
 
@@ -189,7 +189,7 @@ TEST(Rf64, JoinPastFourGiBWritesRf64)
     EXPECT_TRUE(Bytes(at, at + long(data)) == joined);
     CWaveFile back;
     ASSERT_EQ(1, back.SetFile((dir / "j.wav").string()));
-    EXPECT_EQ(data, back.m_dwDataSize);
+    EXPECT_EQ(data, back.DataSize());
 }
 
 } // namespace

@@ -98,8 +98,9 @@ void InitClip(CWaveFile& clip, const Coding& c, size_t frames)
     uint8_t rec[40] = {};
     const Bytes f = FmtRecord(c, kRate);
     std::copy(f.begin(), f.end(), rec);
-    ASSERT_TRUE(ParseFormat(rec, uint32_t(f.size()), clip.m_wfx).Ok());
-    clip.m_dwDataSize = frames * c.channels * c.container;
+    WaveFormat wfx;
+    ASSERT_TRUE(ParseFormat(rec, uint32_t(f.size()), wfx).Ok());
+    clip.Describe(wfx, frames * c.channels * c.container);
 }
 
 // The region in the blocks every caller passes: whole frames below 16 KiB.
@@ -160,10 +161,10 @@ Bytes RenderSmooth(const Coding& c, const Fade& fd, Bytes region)
 {
     CWaveFile clip;
     InitClip(clip, c, fd.frames);
-    clip.m_bSmoothFades = true;
-    clip.m_nLevel = fd.level;
-    clip.m_nFeedIn = fd.fadeIn;
-    clip.m_nFeedOut = fd.fadeOut;
+    clip.SetSmoothFades(true);
+    clip.SetLevel(fd.level);
+    clip.SetFeedIn(fd.fadeIn);
+    clip.SetFeedOut(fd.fadeOut);
     Render(clip, c, region);
     return region;
 }
@@ -258,9 +259,9 @@ TEST(SmoothFades, OffByDefaultKeepsTheBlockStaircase)
         const Bytes data = SampleBytes(c, 2 * kRate, 9);
         CWaveFile clip;
         InitClip(clip, c, 2 * kRate);
-        EXPECT_FALSE(clip.m_bSmoothFades);
-        clip.m_nFeedIn = 1;
-        clip.m_nFeedOut = 1;
+        EXPECT_FALSE(clip.SmoothFades());
+        clip.SetFeedIn(1);
+        clip.SetFeedOut(1);
         Bytes b = data;
         Render(clip, c, b);
         EXPECT_TRUE(Reference(c, kRate, data, 1000, 1, 1) == b);
@@ -276,8 +277,8 @@ TEST(SmoothFades, PastTheRegionEndAFadeOutIsSilent)
     for (bool smooth : {false, true}) {
         CWaveFile clip;
         InitClip(clip, c, 2 * kRate);
-        clip.m_bSmoothFades = smooth;
-        clip.m_nFeedOut = 1;
+        clip.SetSmoothFades(smooth);
+        clip.SetFeedOut(1);
         Bytes b = Constant(c, 100);
         clip.ApplyEnvelope(uint64_t(2 * kRate + 10) * 4, int32_t(b.size()), b.data());
         EXPECT_EQ(Bytes(b.size(), 0), b) << (smooth ? "smooth" : "stepped");
@@ -350,10 +351,10 @@ TEST_F(SmoothFadesPaths, PlaySaveExportAndJoinFollowTheSetting)
                 const std::string in = Write(c, data, "in.wav");
                 CWaveFile clip;
                 ASSERT_EQ(1, clip.SetFile(in));
-                clip.m_bSmoothFades = smooth;
-                clip.m_nLevel = 800;
-                clip.m_nFeedIn = 1;
-                clip.m_nFeedOut = 1;
+                clip.SetSmoothFades(smooth);
+                clip.SetLevel(800);
+                clip.SetFeedIn(1);
+                clip.SetFeedOut(1);
                 const uint64_t before = align * 100, after = data.size() - align * 60;
                 if (p.path != Path::Export) {
                     clip.SetSkipIn(before);
@@ -380,8 +381,8 @@ TEST_F(SmoothFadesPaths, PlaySaveExportAndJoinFollowTheSetting)
                     // The second clip has fades of its own over its own region.
                     CWaveFile other;
                     ASSERT_EQ(1, other.SetFile(Write(c, second, "second.wav")));
-                    other.m_bSmoothFades = smooth;
-                    other.m_nFeedOut = 1;
+                    other.SetSmoothFades(smooth);
+                    other.SetFeedOut(1);
                     ASSERT_EQ(Status::Ok, RunJoin({&clip, &other}, out, m_progress).status);
                     got = DataOf(ReadAll(out));
                     const Bytes tail = smooth ? RefSmooth(c, second, 1000, 0, 1)

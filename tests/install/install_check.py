@@ -5,6 +5,7 @@
 usage: install_check.py CMAKE BUILD_DIR BINDIR DATADIR MANDIR GUI(0|1)
 """
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -48,6 +49,8 @@ def main():
             p = run("groff", "-k", "-man", "-Tutf8", "-ww", "-z", path,
                     env=dict(env, LC_ALL="C.UTF-8"))
             check(p.stderr == b"", "%s: %s" % (page, p.stderr.decode()))
+            if shutil.which("mandoc"):
+                run("mandoc", "-T", "lint", "-W", "warning", path)
         if gui:
             share = os.path.join(prefix, datadir)
             desktop = os.path.join(share, "applications", "kadrune.desktop")
@@ -55,8 +58,10 @@ def main():
             with open(desktop) as f:
                 entry = f.read()
             check("audio/vnd.wave;" in entry and "\nKeywords=" in entry, entry)
-            metainfo = os.path.join(share, "metainfo", "org.kadrune.Kadrune.metainfo.xml")
-            run("appstreamcli", "validate", "--no-net", metainfo)
+            # "Open with" works whatever PATH holds.
+            check("\nExec=%s %%F\n" % os.path.join(prefix, bindir, "kadrune") in entry, entry)
+            metainfo = os.path.join(share, "metainfo", "org.kadrune.kadrune.metainfo.xml")
+            run("appstreamcli", "validate", "--pedantic", "--no-net", metainfo)
             check(os.path.exists(os.path.join(share, "icons", "hicolor", "scalable", "apps",
                                               "kadrune.svg")), "no icon")
             # The refresh that lets "Open with" see the program: the desktop

@@ -24,22 +24,22 @@ TEST(Cancel, EveryJobStopsAndLeavesNoOutputAndTheSourceAsItWas)
         {"Save", [](CWaveFile& c, IProgress& p) { return RunSave(c, p); }},
         {"Join", [&](CWaveFile& c, IProgress& p) { return RunJoin({&c}, (dir / "j.wav").string(), p); }},
         {"Export", [&](CWaveFile& c, IProgress& p) {
-             return RunExport(c, 0, c.m_dwDataSize, (dir / "e.wav").string(), p);
+             return RunExport(c, 0, c.DataSize(), (dir / "e.wav").string(), p);
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CWaveFile clip;
         Load(clip, src);
-        clip.m_nLevel = 600;
+        clip.SetLevel(600);
         RecordingProgress progress;
         progress.cancelAt = 2;
         EXPECT_EQ(Status::Cancelled, c.run(clip, progress).status);
         EXPECT_EQ(3u, progress.steps.size()) << "no block after the one the user stopped at";
         EXPECT_EQ(before, ReadAll(src));
         EXPECT_EQ(std::set<std::string>{"a.wav"}, Names(dir.path()));
-        EXPECT_EQ(600, clip.m_nLevel);
-        EXPECT_FALSE(clip.m_hmmio);
+        EXPECT_EQ(600, clip.Level());
+        EXPECT_EQ(0, test::OpenHandles(clip.Path()));
         EXPECT_EQ(progress.begins, progress.ends);
     }
 }

@@ -55,19 +55,27 @@ TEST_F(Durability, EveryJobSyncsTheNewFileThenRenamesThenSyncsTheFolder)
         const char* name;
         std::function<Result(const fs::path&)> run;
         fs::path target;
+        // A file standing under the name is replaced only when one stood
+        // there as the job began.
+        RenameMode mode;
     } cases[] = {
-        {"Save", [&](const fs::path&) { clip.m_nLevel = 700; return RunSave(clip, progress); }, src},
+        {"Save", [&](const fs::path&) { clip.SetLevel(700); return RunSave(clip, progress); }, src,
+         RenameMode::Replace},
         {"Join", [&](const fs::path& out) { return RunJoin({&clip}, out.string(), progress); },
-         dir / "joined.wav"},
+         dir / "joined.wav", RenameMode::NoReplace},
         {"Export", [&](const fs::path& out) { return RunExport(clip, 400, 40000, out.string(), progress); },
-         dir / "exported.wav"},
+         dir / "exported.wav", RenameMode::NoReplace},
+        {"Export again", [&](const fs::path& out) { return RunExport(clip, 400, 40000, out.string(), progress); },
+         dir / "exported.wav", RenameMode::Replace},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ops.events.clear();
+        ops.modes.clear();
         Result r = c.run(c.target);
         ASSERT_TRUE(r.Ok()) << r.reason;
         ExpectDurableOrder(c.target);
+        EXPECT_EQ(ops.modes, std::vector<RenameMode>{c.mode});
     }
 }
 
@@ -78,15 +86,15 @@ TEST_F(Durability, SaveFailingBeforeTheRenameKeepsTheFileAndTheEdits)
         Bytes before = ReadAll(src);
         ops.events.clear();
         ops.failAt = step;
-        clip.m_nLevel = 700;
+        clip.SetLevel(700);
         clip.SetSkipIn(8);
         Result r = RunSave(clip, progress);
         EXPECT_EQ(Status::WriteFailed, r.status);
         EXPECT_EQ(std::strerror(EIO), r.reason);
         EXPECT_EQ(before, ReadAll(src));
         EXPECT_EQ(std::set<std::string>{"a.wav"}, Names(dir.path()));
-        EXPECT_EQ(700, clip.m_nLevel);
-        EXPECT_EQ(8u, clip.m_dwSkipIn);
+        EXPECT_EQ(700, clip.Level());
+        EXPECT_EQ(8u, clip.SkipIn());
         EXPECT_EQ(step == int(Event::SyncFile) ? 1u : 2u, ops.events.size())
             << "no step after the failed one";
     }
@@ -95,13 +103,13 @@ TEST_F(Durability, SaveFailingBeforeTheRenameKeepsTheFileAndTheEdits)
 TEST_F(Durability, SaveWhoseFolderSyncFailsHasReplacedTheFileAndResetsTheEdits)
 {
     ops.failAt = Event::SyncFolder;
-    clip.m_nLevel = 500;
+    clip.SetLevel(500);
     Bytes expected = Rendered(clip, data);
     Result r = RunSave(clip, progress);
     EXPECT_EQ(Status::WriteFailed, r.status);
     EXPECT_EQ(std::strerror(EIO), r.reason);
     EXPECT_TRUE(ParseWritten(ReadAll(src)).data == expected);
-    EXPECT_EQ(1000, clip.m_nLevel) << "a second save must not apply the level twice";
+    EXPECT_EQ(1000, clip.Level()) << "a second save must not apply the level twice";
     EXPECT_EQ(std::set<std::string>{"a.wav"}, Names(dir.path()));
 }
 

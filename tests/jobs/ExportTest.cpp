@@ -51,8 +51,8 @@ TEST_F(Export, WritesTheRegionBetweenTheSlidersRoundedToFrames)
         fs::path out = dir / (std::string(c.name) + ".wav");
         progress = RecordingProgress();
         ASSERT_EQ(c.status, RunExport(clip, c.before, c.after, out.string(), progress).status);
-        EXPECT_EQ(c.skipIn, clip.m_dwSkipIn);
-        EXPECT_EQ(kSize - c.end, clip.m_dwSkipOut);
+        EXPECT_EQ(c.skipIn, clip.SkipIn());
+        EXPECT_EQ(kSize - c.end, clip.SkipOut());
         if (c.status != Status::Ok) {
             EXPECT_FALSE(fs::exists(out));
             continue;
@@ -62,7 +62,7 @@ TEST_F(Export, WritesTheRegionBetweenTheSlidersRoundedToFrames)
         EXPECT_TRUE(w.data == Slice(data, c.skipIn, c.end));
         EXPECT_EQ(4, w.fmt.nBlockAlign);
         EXPECT_EQ(32000u, w.fmt.nAvgBytesPerSec);
-        EXPECT_FALSE(clip.m_hmmio);
+        EXPECT_EQ(0, test::OpenHandles(clip.Path()));
 
         EXPECT_EQ(out.string(), progress.text);
         EXPECT_EQ(kSize, progress.total);
@@ -81,9 +81,9 @@ TEST_F(Export, WritesTheRegionBetweenTheSlidersRoundedToFrames)
 
 TEST_F(Export, EnvelopeRunsOverTheExportedRegion)
 {
-    clip.m_nLevel = 800;
-    clip.m_nFeedIn = 1;
-    clip.m_nFeedOut = 1;
+    clip.SetLevel(800);
+    clip.SetFeedIn(1);
+    clip.SetFeedOut(1);
     fs::path out = dir / "out.wav";
     ASSERT_EQ(Status::Ok, RunExport(clip, 9000, 90000, out.string(), progress).status);
     Bytes expected = Rendered(clip, data);
@@ -133,7 +133,7 @@ TEST_F(Export, TestPlaybackIsStoppedFirst)
     ASSERT_EQ(1, clip.Play());
     fs::path out = dir / "out.wav";
     EXPECT_EQ(Status::Ok, RunExport(clip, 4000, 60000, out.string(), progress).status);
-    EXPECT_FALSE(clip.m_hWaveOut);
+    EXPECT_EQ(nullptr, clip.Player());
     EXPECT_TRUE(ParseWritten(ReadAll(out)).data == Slice(data, 4000, 60000));
     DefaultQueueLoop().Drain();
     SetWaveOutDriver(nullptr);

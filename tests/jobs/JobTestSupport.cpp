@@ -74,18 +74,18 @@ Bytes Slice(const Bytes& data, size_t from, size_t to)
 
 RefFormat FormatOf(const CWaveFile& clip)
 {
-    return {clip.m_wfx.nChannels, clip.m_wfx.nSamplesPerSec, clip.m_wfx.wBitsPerSample,
-            clip.m_wfx.nBlockAlign};
+    return {clip.Format().nChannels, clip.Format().nSamplesPerSec, clip.Format().wBitsPerSample,
+            clip.Format().nBlockAlign};
 }
 
 RefEdits EditsOf(const CWaveFile& clip)
 {
-    return {clip.m_nLevel, clip.m_nFeedIn, clip.m_nFeedOut, clip.m_dwSkipIn, clip.m_dwSkipOut};
+    return {clip.Level(), clip.FeedIn(), clip.FeedOut(), clip.SkipIn(), clip.SkipOut()};
 }
 
 Bytes Rendered(const CWaveFile& clip, const Bytes& data)
 {
-    return RefRender(data, clip.m_dwDataSize, FormatOf(clip), EditsOf(clip));
+    return RefRender(data, clip.DataSize(), FormatOf(clip), EditsOf(clip));
 }
 
 std::set<std::string> Names(const std::filesystem::path& dir)

@@ -50,8 +50,7 @@ TEST(CheckJoin, ComparesChannelsRateAndBitsOnly)
         for (const Fmt& f : c.clips) {
             owned.push_back(std::make_unique<CWaveFile>());
             CWaveFile& w = *owned.back();
-            w.m_wfx = {f.tag, f.channels, f.rate, f.avg, f.align, f.bits, 0};
-            w.m_dwDataSize = f.size;
+            w.Describe({f.tag, f.channels, f.rate, f.avg, f.align, f.bits, 0}, f.size);
             clips.push_back(&w);
         }
         WaveFormat format;
@@ -60,8 +59,8 @@ TEST(CheckJoin, ComparesChannelsRateAndBitsOnly)
         EXPECT_EQ(c.result, CheckJoin(clips, &format, &total, &mismatch).status);
         if (c.result == Status::Ok) {
             EXPECT_EQ(c.total, total);
-            EXPECT_EQ(clips[0]->m_wfx.nBlockAlign, format.nBlockAlign);
-            EXPECT_EQ(clips[0]->m_wfx.wFormatTag, format.wFormatTag);
+            EXPECT_EQ(clips[0]->Format().nBlockAlign, format.nBlockAlign);
+            EXPECT_EQ(clips[0]->Format().wFormatTag, format.wFormatTag);
         }
         if (c.result == Status::Mismatch) {
             EXPECT_EQ(c.mismatch, mismatch);
@@ -113,9 +112,9 @@ TEST_F(Join, PartsFollowInOrderEachWithItsTrimsAndEnvelope)
     CWaveFile& d = Add("d.wav", 8000);
     b.SetSkipIn(1001);
     b.SetSkipOutAt(30003);
-    c.m_nLevel = 500;
-    c.m_nFeedIn = 1;
-    c.m_nFeedOut = 2;
+    c.SetLevel(500);
+    c.SetFeedIn(1);
+    c.SetFeedOut(2);
     d.SetSkipIn(4000);
     d.SetSkipOutAt(4000); // trimmed to nothing: contributes nothing
 
@@ -141,9 +140,9 @@ TEST_F(Join, PartsFollowInOrderEachWithItsTrimsAndEnvelope)
 
     // The sources are only read.
     for (size_t i = 0; i < sources.size(); ++i)
-        EXPECT_FALSE(clips[i]->m_hmmio);
-    EXPECT_EQ(500, c.m_nLevel);
-    EXPECT_EQ(1000u, b.m_dwSkipIn); // rounded down to a frame
+        EXPECT_EQ(0, test::OpenHandles(clips[i]->Path()));
+    EXPECT_EQ(500, c.Level());
+    EXPECT_EQ(1000u, b.SkipIn()); // rounded down to a frame
     EXPECT_EQ((std::set<std::string>{"a.wav", "b.wav", "c.wav", "d.wav", "out.wav"}),
               Names(dir.path()));
 }
@@ -151,8 +150,10 @@ TEST_F(Join, PartsFollowInOrderEachWithItsTrimsAndEnvelope)
 TEST_F(Join, HalvedLevelIsTruncatedTowardZero)
 {
     CWaveFile& a = Add("a.wav", 8);
-    a.m_nLevel = 500;
     WavBuilder::Pcm(2, 8000, 16, Samples16({3, -3, -1, 20001})).Write(dir / "a.wav");
+    // Listed again: the clip describes the file as it now is.
+    ASSERT_EQ(1, a.SetFile((dir / "a.wav").string()));
+    a.SetLevel(500);
     fs::path out = dir / "out.wav";
     ASSERT_EQ(Status::Ok, RunJoin(Order({0}), out.string(), progress).status);
     EXPECT_EQ(Samples16({1, -1, 0, 10000}), ParseWritten(ReadAll(out)).data);
@@ -242,8 +243,8 @@ TEST_F(Join, FailedWriteRemovesTheTemporaryOutputAndKeepsAnOldOne)
     EXPECT_EQ(Status::WriteFailed, r.status);
     EXPECT_EQ(old, ReadAll(out));
     EXPECT_EQ(names, Names(dir.path()));
-    EXPECT_FALSE(clips[0]->m_hmmio);
-    EXPECT_FALSE(clips[1]->m_hmmio);
+    EXPECT_EQ(0, test::OpenHandles(clips[0]->Path()));
+    EXPECT_EQ(0, test::OpenHandles(clips[1]->Path()));
     EXPECT_EQ(progress.begins, progress.ends);
 }
 
@@ -265,7 +266,7 @@ TEST_F(Join, PlayingSourceIsStoppedAndItsPartIsComplete)
     DefaultQueueLoop().Drain();
     fs::path out = dir / "out.wav";
     EXPECT_EQ(Status::Ok, RunJoin(Order({0, 1}), out.string(), progress).status);
-    EXPECT_FALSE(a.m_hWaveOut);
+    EXPECT_EQ(nullptr, a.Player());
     EXPECT_TRUE(ParseWritten(ReadAll(out)).data == Expected({0, 1}));
     DefaultQueueLoop().Drain();
     SetWaveOutDriver(nullptr);

@@ -26,7 +26,7 @@ LoudnessInfo MeasureFile(const std::filesystem::path& path)
     EXPECT_EQ(1, clip.SetFile(path.string()));
     CQuietProgress quiet;
     EXPECT_TRUE(MeasureLoudness(clip, quiet).Ok());
-    return clip.m_loudness;
+    return clip.Loudness();
 }
 
 // Exports the clip's region with its level and returns the export measured.
@@ -34,7 +34,7 @@ LoudnessInfo Rendered(CWaveFile& clip, const std::filesystem::path& out)
 {
     CQuietProgress quiet;
     EXPECT_EQ(Status::Ok,
-              RunExport(clip, clip.m_dwSkipIn, clip.m_dwDataSize - clip.m_dwSkipOut, out.string(), quiet)
+              RunExport(clip, clip.SkipIn(), clip.DataSize() - clip.SkipOut(), out.string(), quiet)
                   .status);
     return MeasureFile(out);
 }
@@ -50,8 +50,8 @@ TEST(LoudnessNormalize, MeasuredAgainWithinATenthUnlessTheCeilingWon)
         clip.SetSkipIn(44100 * 4); // a trimmed region, as the list would have it
         CQuietProgress quiet;
         ASSERT_TRUE(MeasureLoudness(clip, quiet).Ok());
-        const TargetLevel t = LevelForTarget(clip.m_loudness, target, -1.0);
-        clip.m_nLevel = t.level;
+        const TargetLevel t = LevelForTarget(clip.Loudness(), target, -1.0);
+        clip.SetLevel(t.level);
         const LoudnessInfo after = Rendered(clip, dir / "out.wav");
         if (t.limit == LevelLimit::Target) {
             ++targets;
@@ -85,9 +85,9 @@ TEST(LoudnessNormalize, AlbumKeepsTheFilesDifferences)
     TargetLevel album;
     ASSERT_TRUE(AlbumLevelForTarget({&a, &b}, -23.0, -1.0, quiet, album).Ok());
     ASSERT_EQ(LevelLimit::Target, album.limit);
-    EXPECT_TRUE(a.m_loudness.valid && b.m_loudness.valid);
-    a.m_nLevel = album.level;
-    b.m_nLevel = album.level;
+    EXPECT_TRUE(a.Loudness().valid && b.Loudness().valid);
+    a.SetLevel(album.level);
+    b.SetLevel(album.level);
     const LoudnessInfo ra = Rendered(a, dir / "ra.wav");
     const LoudnessInfo rb = Rendered(b, dir / "rb.wav");
     EXPECT_NEAR(before, ra.integrated - rb.integrated, 0.05);

@@ -22,7 +22,7 @@ LoudnessInfo Measure(const std::filesystem::path& path)
     CQuietProgress quiet;
     Result r = MeasureLoudness(clip, quiet);
     EXPECT_TRUE(r.Ok()) << r.reason;
-    return clip.m_loudness;
+    return clip.Loudness();
 }
 
 // ---- EBU Tech 3341, minimum requirements: integrated loudness, ±0.1 LU.
@@ -175,14 +175,14 @@ TEST_F(LoudnessScan, MeasuresTheTrimmedRegionOnly)
     const Bytes all = ReadAll(dir / "in.wav");
     const uint32_t in = 44100 * 4, out = 2 * 44100 * 4;
     clip.SetSkipIn(in);
-    clip.SetSkipOutAt(clip.m_dwDataSize - out);
+    clip.SetSkipOutAt(clip.DataSize() - out);
     Bytes region(all.begin() + 44 + in, all.end() - out);
     WavBuilder::Pcm(2, 44100, 16, region).Write(dir / "region.wav");
     ASSERT_TRUE(MeasureLoudness(clip, progress).Ok());
     const LoudnessInfo expected = Measure(dir / "region.wav");
-    EXPECT_DOUBLE_EQ(expected.integrated, clip.m_loudness.integrated);
-    EXPECT_DOUBLE_EQ(expected.truePeak, clip.m_loudness.truePeak);
-    EXPECT_DOUBLE_EQ(expected.samplePeak, clip.m_loudness.samplePeak);
+    EXPECT_DOUBLE_EQ(expected.integrated, clip.Loudness().integrated);
+    EXPECT_DOUBLE_EQ(expected.truePeak, clip.Loudness().truePeak);
+    EXPECT_DOUBLE_EQ(expected.samplePeak, clip.Loudness().samplePeak);
     EXPECT_EQ((dir / "in.wav").string(), progress.text);
     EXPECT_EQ(uint64_t(clip.RegionLength()), progress.total);
     ASSERT_FALSE(progress.steps.empty());
@@ -194,7 +194,7 @@ TEST_F(LoudnessScan, CancelStopsWithNothingCached)
     progress.cancelAt = 0;
     Result r = MeasureLoudness(clip, progress);
     EXPECT_EQ(Status::Cancelled, r.status);
-    EXPECT_FALSE(clip.m_loudness.valid);
+    EXPECT_FALSE(clip.Loudness().valid);
     EXPECT_EQ(1u, progress.steps.size());
     EXPECT_EQ(1, progress.ends);
 }
@@ -204,14 +204,14 @@ TEST_F(LoudnessScan, CachedUntilATrimMoves)
     ASSERT_TRUE(MeasureLoudness(clip, progress).Ok());
     ASSERT_TRUE(MeasureLoudness(clip, progress).Ok());
     EXPECT_EQ(1, progress.begins); // the second answer came from the cache
-    clip.SetSkipIn(clip.m_dwSkipIn);
-    clip.m_nLevel = 500;           // the level is applied arithmetically
-    EXPECT_TRUE(clip.m_loudness.valid);
+    clip.SetSkipIn(clip.SkipIn());
+    clip.SetLevel(500);           // the level is applied arithmetically
+    EXPECT_TRUE(clip.Loudness().valid);
     clip.SetSkipIn(4000);
-    EXPECT_FALSE(clip.m_loudness.valid);
+    EXPECT_FALSE(clip.Loudness().valid);
     ASSERT_TRUE(MeasureLoudness(clip, progress).Ok());
-    clip.SetSkipOutAt(clip.m_dwDataSize - 4000);
-    EXPECT_FALSE(clip.m_loudness.valid);
+    clip.SetSkipOutAt(clip.DataSize() - 4000);
+    EXPECT_FALSE(clip.Loudness().valid);
 }
 
 TEST_F(LoudnessScan, ShortDataChunkMeasuresWhatIsThere)
@@ -227,13 +227,13 @@ TEST_F(LoudnessScan, ShortDataChunkMeasuresWhatIsThere)
     Load(shortClip, dir / "short.wav");
     ASSERT_TRUE(MeasureLoudness(shortClip, progress).Ok());
     const LoudnessInfo whole = Measure(dir / "in.wav");
-    EXPECT_DOUBLE_EQ(whole.integrated, shortClip.m_loudness.integrated);
-    EXPECT_DOUBLE_EQ(whole.truePeak, shortClip.m_loudness.truePeak);
+    EXPECT_DOUBLE_EQ(whole.integrated, shortClip.Loudness().integrated);
+    EXPECT_DOUBLE_EQ(whole.truePeak, shortClip.Loudness().truePeak);
 }
 
 TEST_F(LoudnessScan, EmptyRegionIsRefused)
 {
-    clip.SetSkipIn(clip.m_dwDataSize);
+    clip.SetSkipIn(clip.DataSize());
     EXPECT_EQ(Status::EmptyRegion, MeasureLoudness(clip, progress).status);
 }
 

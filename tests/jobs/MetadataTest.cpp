@@ -188,11 +188,11 @@ TEST_F(Metadata, EveryChunkIsKeptByteForByteInItsPlace)
         Load(clip, src);
         Result r;
         if (job == Save) {
-            clip.m_nLevel = 900;
+            clip.SetLevel(900);
             r = RunSave(clip, progress);
             out = src;
         } else if (job == Export) {
-            r = RunExport(clip, 0, clip.m_dwDataSize, out.string(), progress);
+            r = RunExport(clip, 0, clip.DataSize(), out.string(), progress);
         } else {
             r = RunJoin({&clip}, out.string(), progress);
         }
@@ -282,14 +282,14 @@ TEST_F(Metadata, AnEmptyRegionNeverReplacesTheFile)
     Load(clip, dir / "e.wav");
     clip.SetSkipIn(600);
     clip.SetSkipOutAt(600);
-    clip.m_nLevel = 700;
-    ASSERT_EQ(2000u, clip.m_dwDataSize);
-    ASSERT_EQ(0u, clip.RegionLength()) << clip.m_dwSkipIn << " " << clip.m_dwSkipOut;
+    clip.SetLevel(700);
+    ASSERT_EQ(2000u, clip.DataSize());
+    ASSERT_EQ(0u, clip.RegionLength()) << clip.SkipIn() << " " << clip.SkipOut();
     Result r = RunSave(clip, progress);
     EXPECT_EQ(Status::EmptyRegion, r.status);
     EXPECT_TRUE(before == ReadAll(dir / "e.wav"));
-    EXPECT_EQ(600u, clip.m_dwSkipIn);
-    EXPECT_EQ(700, clip.m_nLevel);
+    EXPECT_EQ(600u, clip.SkipIn());
+    EXPECT_EQ(700, clip.Level());
     const std::string message = FailureMessage(Job::Save, r);
     EXPECT_EQ(0u, message.find(texts::kSaveFailed));
     EXPECT_NE(std::string::npos, message.find("e.wav"));

@@ -49,10 +49,11 @@ public:
         events.push_back({Event::SyncFile, InodeOf(fd), {}});
         return Fail(Event::SyncFile) ? -1 : CFileSystemOps::SyncFile(fd);
     }
-    int Rename(const std::string& from, const std::string& to) override
+    int Rename(const std::string& from, const std::string& to, RenameMode mode) override
     {
         events.push_back({Event::Rename, InodeOf(from), to});
-        return Fail(Event::Rename) ? -1 : CFileSystemOps::Rename(from, to);
+        modes.push_back(mode);
+        return Fail(Event::Rename) ? -1 : CFileSystemOps::Rename(from, to, mode);
     }
     int SyncFolder(int fd) override
     {
@@ -61,6 +62,7 @@ public:
     }
 
     std::vector<Event> events;
+    std::vector<RenameMode> modes; // one a rename
     int failAt = -1; // the step that fails, with EIO
 
 private:

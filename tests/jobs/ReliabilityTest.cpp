@@ -127,7 +127,7 @@ TEST_F(Reliability, TwoSavesOfOneFileOneWinsTheOtherFailsAtOnce)
     ASSERT_EQ(44, pread(fd, head.data(), 44, 0));
     close(fd);
     EXPECT_EQ(Header8(size - 1000), head);
-    EXPECT_EQ(3000u, b.m_dwSkipIn); // the failed one keeps its edits
+    EXPECT_EQ(3000u, b.SkipIn()); // the failed one keeps its edits
     EXPECT_EQ(std::set<std::string>{"big.wav"}, Names(dir.path()));
 }
 
@@ -153,7 +153,7 @@ TEST_F(Reliability, AFileReplacedOrAppendedToDuringASaveIsLeftToTheOtherProgram)
         fs::path p = Make(std::string(c.name) + ".wav", 100000);
         CWaveFile clip;
         Load(clip, p);
-        clip.m_nLevel = 500;
+        clip.SetLevel(500);
         HookProgress hook([&] { c.touch(p); });
         Bytes expected;
         Result r = RunSave(clip, hook);
@@ -167,7 +167,7 @@ TEST_F(Reliability, AFileReplacedOrAppendedToDuringASaveIsLeftToTheOtherProgram)
             ASSERT_EQ(44 + data.size() + 3, now.size());
             EXPECT_EQ((Bytes{'a', 'b', 'c'}), Slice(now, now.size() - 3, now.size()));
         }
-        EXPECT_EQ(500, clip.m_nLevel);
+        EXPECT_EQ(500, clip.Level());
         fs::remove(p);
         EXPECT_TRUE(Names(dir.path()).empty()) << "left: " << ::testing::PrintToString(Names(dir.path()));
     }
@@ -188,7 +188,7 @@ TEST_F(Reliability, OnlyRegularFilesAreReplaced)
         CWaveFile clip;
         Load(clip, src);
         RecordingProgress progress;
-        Result e = RunExport(clip, 0, clip.m_dwDataSize, out.string(), progress);
+        Result e = RunExport(clip, 0, clip.DataSize(), out.string(), progress);
         Result j = RunJoin({&clip}, out.string(), progress);
         for (const Result& r : {e, j}) {
             EXPECT_EQ(Status::NotReplaceable, r.status);
@@ -228,7 +228,7 @@ TEST_F(Reliability, AFileWithoutWritePermissionIsNotReplaced)
     const Bytes before = ReadAll(mine);
     CWaveFile clip;
     Load(clip, mine);
-    clip.m_nLevel = 700;
+    clip.SetLevel(700);
     RecordingProgress progress;
     Result r = RunSave(clip, progress);
     EXPECT_EQ(Status::NotReplaceable, r.status);
@@ -248,12 +248,12 @@ TEST_F(Reliability, AFileWithoutWritePermissionIsNotReplaced)
         CWaveFile c;
         if (!c.SetFile(own))
             return 3;
-        c.m_nLevel = 300;
+        c.SetLevel(300);
         CQuietProgress quiet;
         Result saved = RunSave(c, quiet);
         if (saved.status != Status::NotReplaceable)
             return 4;
-        Result exported = RunExport(c, 0, c.m_dwDataSize, rootsFile.string(), quiet);
+        Result exported = RunExport(c, 0, c.DataSize(), rootsFile.string(), quiet);
         if (exported.status != Status::NotReplaceable)
             return 5;
         return 0;
@@ -289,7 +289,7 @@ TEST_F(Reliability, NamesOf255BytesAreSavedAndExported)
         fs::remove(p);
         CWaveFile from;
         Load(from, src);
-        Result exported = RunExport(from, 200, from.m_dwDataSize, p.string(), progress);
+        Result exported = RunExport(from, 200, from.DataSize(), p.string(), progress);
         ASSERT_TRUE(exported.Ok()) << exported.reason;
         w = ParseWritten(ReadAll(p));
         ASSERT_TRUE(w.ok) << w.why;
@@ -353,7 +353,7 @@ TEST_F(Reliability, AFileChangedAfterItWasListedIsNotRead)
             EXPECT_EQ(p.string() + ": file changed since it was listed", r.reason);
         }
         EXPECT_EQ(changed, ReadAll(p));
-        EXPECT_EQ(20000u, clip.m_dwDataSize);
+        EXPECT_EQ(20000u, clip.DataSize());
         EXPECT_EQ((std::set<std::string>{"other.wav", "listed.wav"}), Names(dir.path()));
         fs::remove(p);
         fs::remove(other);
@@ -367,7 +367,7 @@ TEST_F(Reliability, UserAttributesGoToTheNewFile)
         GTEST_SKIP() << "no user attributes on this file system";
     CWaveFile clip;
     Load(clip, p);
-    clip.m_nLevel = 800;
+    clip.SetLevel(800);
     RecordingProgress progress;
     ASSERT_TRUE(RunSave(clip, progress).Ok());
     char value[16] = {};
@@ -382,7 +382,7 @@ TEST_F(Reliability, AHardLinkedFileIsRefused)
     const Bytes before = ReadAll(p);
     CWaveFile clip;
     Load(clip, p);
-    clip.m_nLevel = 800;
+    clip.SetLevel(800);
     RecordingProgress progress;
     Result r = RunSave(clip, progress);
     EXPECT_EQ(Status::NotReplaceable, r.status);

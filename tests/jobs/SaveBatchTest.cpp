@@ -38,11 +38,11 @@ protected:
             before.push_back(ReadAll(p));
             clips.push_back(std::make_unique<CWaveFile>());
             Load(*clips.back(), p);
-            clips.back()->m_nLevel = int32_t(300 + 37 * i);
+            clips.back()->SetLevel(int32_t(300 + 37 * i));
             if (i % 3 == 1)
                 clips.back()->SetSkipIn(4 * (i + 1));
             if (i % 3 == 2)
-                clips.back()->m_nFeedOut = 1;
+                clips.back()->SetFeedOut(1);
             expected.push_back(Rendered(*clips.back(), data.back()));
         }
     }
@@ -55,11 +55,13 @@ protected:
         return v;
     }
 
-    std::vector<Result> Run(IProgress& progress)
+    std::vector<Result> Run(RecordingProgress& progress)
     {
-        return RunSaveBatch(Clips(), progress, [&](size_t i, const Result& r) {
-            reports.push_back({i, r.status, ops.events.size()});
-        });
+        return RunSaveBatch(Clips(), progress,
+                            {.onBegin = [&](size_t i) { begun.push_back({i, progress.begins}); },
+                             .onDone = [&](size_t i, const Result& r) {
+                                 reports.push_back({i, r.status, ops.events.size(), begun.size()});
+                             }});
     }
 
     void ExpectSaved(size_t i)
@@ -90,6 +92,7 @@ protected:
         size_t index;
         Status status;
         size_t eventsBefore; // ops.events recorded when it was reported
+        size_t begunBefore;  // onBegin calls heard when it was reported
     };
 
     TempDir dir;
@@ -98,6 +101,8 @@ protected:
     std::vector<Bytes> data, before, expected;
     std::vector<std::unique_ptr<CWaveFile>> clips;
     std::vector<Report> reports;
+    // Each onBegin: the index, and the progress Begins seen before it.
+    std::vector<std::pair<size_t, int>> begun;
 };
 
 TEST_F(SaveBatch, EachFileIsRenderedAndOnDiskBeforeItIsReported)
@@ -167,6 +172,27 @@ TEST_F(SaveBatch, AStopLeavesTheFileBeingWrittenAndEveryLaterOneAsTheyWere)
     // Nothing of the later files was begun.
     EXPECT_EQ(3, stopping.begins);
     ExpectNoStrays();
+    // Each file's turn was announced before its window text, in order; the
+    // files after the stop had none.
+    EXPECT_EQ(begun, (std::vector<std::pair<size_t, int>>{{0, 0}, {1, 1}, {2, 2}}));
+}
+
+TEST_F(SaveBatch, EveryFileBeginsOnceInOrderAndIsDoneAfterItBegan)
+{
+    Make(70, 5000);
+    RecordingProgress progress;
+    (void)Run(progress);
+    ASSERT_EQ(70u, begun.size());
+    for (size_t i = 0; i < 70; ++i) {
+        EXPECT_EQ(i, begun[i].first);
+        EXPECT_EQ(int(i), begun[i].second);
+    }
+    // Reports come by groups, each after its file's onBegin; the first
+    // group is reported only once the second has begun.
+    ASSERT_EQ(70u, reports.size());
+    for (const Report& r : reports)
+        EXPECT_GT(r.begunBefore, r.index) << r.index;
+    EXPECT_GT(reports.front().begunBefore, 32u);
 }
 
 TEST_F(SaveBatch, AFailureCostsOnlyItsOwnFile)
@@ -204,25 +230,27 @@ TEST_F(SaveBatch, AFailedFlushKeepsEveryFileAndItsEdits)
     }
 }
 
-TEST_F(SaveBatch, TwoClipsOfOneFileAreSavedOneAfterTheOther)
+TEST_F(SaveBatch, TwoClipsOfOneFileTheSecondIsRefusedAfterTheFirstsRename)
 {
     Make(1);
     // A second clip of the same file, through a link: it waits for the
-    // first one's rename instead of finding the file locked.
+    // first one's rename instead of finding the file locked, then finds a
+    // file other than the one it was listed with, and writes nothing.
     const fs::path link = dir / "x" / "link.wav";
     fs::create_symlink(paths[0].filename(), link);
     auto second = std::make_unique<CWaveFile>();
     Load(*second, link);
-    second->m_nLevel = 500;
-    const Bytes twice = RefRender(expected[0], FormatOf(*second), EditsOf(*second));
+    second->SetLevel(500);
+    const Bytes once = expected[0];
     clips.push_back(std::move(second));
     RecordingProgress progress;
     std::vector<Result> results = Run(progress);
     ASSERT_TRUE(results[0].Ok()) << results[0].reason;
-    ASSERT_TRUE(results[1].Ok()) << results[1].reason;
+    EXPECT_EQ(Status::Changed, results[1].status) << results[1].reason;
     const WrittenWav w = ParseWritten(ReadAll(paths[0]));
     ASSERT_TRUE(w.ok) << w.why;
-    EXPECT_EQ(twice, w.data);
+    EXPECT_EQ(once, w.data);
+    EXPECT_EQ(500, clips[1]->Level());
     EXPECT_TRUE(fs::is_symlink(link));
 }
 

@@ -39,10 +39,10 @@ struct Edit {
     void SetOn(CWaveFile& clip) const
     {
         clip.SetSkipIn(skipIn);
-        clip.SetSkipOutAt(skipOutAt == UINT32_MAX ? clip.m_dwDataSize : skipOutAt);
-        clip.m_nLevel = level;
-        clip.m_nFeedIn = fadeIn;
-        clip.m_nFeedOut = fadeOut;
+        clip.SetSkipOutAt(skipOutAt == UINT32_MAX ? clip.DataSize() : skipOutAt);
+        clip.SetLevel(level);
+        clip.SetFeedIn(fadeIn);
+        clip.SetFeedOut(fadeOut);
     }
 };
 
@@ -74,12 +74,12 @@ protected:
 
     static void ExpectNoEdits(const CWaveFile& clip)
     {
-        EXPECT_EQ(1000, clip.m_nLevel);
-        EXPECT_EQ(0, clip.m_nFeedIn);
-        EXPECT_EQ(0, clip.m_nFeedOut);
-        EXPECT_EQ(0u, clip.m_dwSkipIn);
-        EXPECT_EQ(0u, clip.m_dwSkipOut);
-        EXPECT_FALSE(clip.m_hmmio);
+        EXPECT_EQ(1000, clip.Level());
+        EXPECT_EQ(0, clip.FeedIn());
+        EXPECT_EQ(0, clip.FeedOut());
+        EXPECT_EQ(0u, clip.SkipIn());
+        EXPECT_EQ(0u, clip.SkipOut());
+        EXPECT_EQ(0, test::OpenHandles(clip.Path()));
     }
 
     // 1 when the clip needs no further work, 0 when the save failed; the
@@ -143,14 +143,15 @@ TEST_F(SaveInPlace, WritesTheRegionWithItsEnvelopeAndResetsTheSettings)
         ASSERT_TRUE(clip.HasEdits());
         Bytes expected = Rendered(clip, data);
         uint32_t region = clip.RegionLength();
-        clip.m_nPeak = 77;
+        clip.SetPeak(77);
         progress = RecordingProgress();
 
         EXPECT_EQ(1, Save(clip));
         ExpectSaved(p, expected, c.format);
         ExpectNoEdits(clip);
-        EXPECT_EQ(77, clip.m_nPeak);
-        EXPECT_EQ(c.bytes, clip.m_dwDataSize);
+        EXPECT_EQ(77, clip.Peak());
+        // The clip now describes the file written: its data is the region.
+        EXPECT_EQ(region, clip.DataSize());
         EXPECT_FALSE(fs::exists(p.string() + ".$$$"));
 
         EXPECT_EQ(p.string(), progress.text);
@@ -190,7 +191,7 @@ TEST_F(SaveInPlace, FileTrimmedToNothingIsNeverReplaced)
         EXPECT_EQ(Status::EmptyRegion, last.status);
         EXPECT_NE(std::string::npos, last.reason.find(p.string()));
         EXPECT_EQ(before, ReadAll(p));
-        EXPECT_EQ(3000u, clip.m_dwSkipIn + clip.m_dwSkipOut);
+        EXPECT_EQ(3000u, clip.SkipIn() + clip.SkipOut());
         EXPECT_EQ(std::set<std::string>{"n.wav"}, Names(dir.path()));
         CWaveFile again;
         EXPECT_EQ(1, again.SetFile(p.string()));
@@ -228,7 +229,7 @@ TEST_F(SaveInPlace, WhateverStandsUnderTheTemporaryNameIsReplacedNeverFollowed)
         }
         CWaveFile clip;
         Load(clip, p);
-        clip.m_nLevel = 500;
+        clip.SetLevel(500);
         Bytes expected = Rendered(clip, data);
         EXPECT_EQ(1, Save(clip));
         ExpectSaved(p, expected, kStereo16);
@@ -274,7 +275,7 @@ TEST_F(SaveInPlace, KeepsThePermissionBitsWhateverTheUmask)
         ASSERT_EQ(0, chmod(p.c_str(), mode));
         CWaveFile clip;
         Load(clip, p);
-        clip.m_nLevel = 900;
+        clip.SetLevel(900);
         EXPECT_EQ(1, Save(clip));
         struct stat st {};
         ASSERT_EQ(0, stat(p.c_str(), &st));
@@ -297,8 +298,8 @@ TEST_F(SaveInPlace, FailedWriteLeavesTheOriginalAndTheEdits)
         CWaveFile clip;
         Load(clip, p);
         clip.SetSkipIn(8);
-        clip.m_nLevel = 600;
-        clip.m_nFeedOut = 2;
+        clip.SetLevel(600);
+        clip.SetFeedOut(2);
         int result;
         {
             FileSizeLimit limit(bytes / 2);
@@ -308,10 +309,10 @@ TEST_F(SaveInPlace, FailedWriteLeavesTheOriginalAndTheEdits)
         EXPECT_EQ(before, ReadAll(p));
         EXPECT_TRUE(SameTime(mtime, MTime(p)));
         EXPECT_EQ(std::set<std::string>{"f.wav"}, Names(dir.path()));
-        EXPECT_EQ(8u, clip.m_dwSkipIn);
-        EXPECT_EQ(600, clip.m_nLevel);
-        EXPECT_EQ(2, clip.m_nFeedOut);
-        EXPECT_FALSE(clip.m_hmmio);
+        EXPECT_EQ(8u, clip.SkipIn());
+        EXPECT_EQ(600, clip.Level());
+        EXPECT_EQ(2, clip.FeedOut());
+        EXPECT_EQ(0, test::OpenHandles(clip.Path()));
         EXPECT_EQ(progress.begins, progress.ends);
     }
 }
@@ -337,7 +338,7 @@ TEST_F(SaveInPlace, DataEndingEarlyOnDisk)
         Bytes before = ReadAll(p);
         CWaveFile clip;
         Load(clip, p);
-        clip.m_nLevel = 1000;
+        clip.SetLevel(1000);
         clip.SetSkipIn(2);
         EXPECT_EQ(c.result, Save(clip));
         EXPECT_FALSE(fs::exists(p.string() + ".$$$"));
@@ -345,7 +346,7 @@ TEST_F(SaveInPlace, DataEndingEarlyOnDisk)
             ExpectSaved(p, Slice(held, 2, held.size()), kMono8);
         } else {
             EXPECT_EQ(before, ReadAll(p));
-            EXPECT_EQ(2u, clip.m_dwSkipIn);
+            EXPECT_EQ(2u, clip.SkipIn());
         }
     }
 }
@@ -355,11 +356,11 @@ TEST_F(SaveInPlace, VanishedFileFailsAndCreatesNothing)
     fs::path p = Make("gone.wav", kMono8, 1000);
     CWaveFile clip;
     Load(clip, p);
-    clip.m_nLevel = 10;
+    clip.SetLevel(10);
     fs::remove(p);
     EXPECT_EQ(0, Save(clip));
     EXPECT_TRUE(Names(dir.path()).empty());
-    EXPECT_EQ(10, clip.m_nLevel);
+    EXPECT_EQ(10, clip.Level());
     EXPECT_EQ(0, progress.begins);
 }
 
@@ -370,12 +371,12 @@ TEST_F(SaveInPlace, StopsAPlayingClipFirst)
     fs::path p = Make("play.wav", kStereo16, 200000);
     CWaveFile clip;
     Load(clip, p);
-    clip.m_nLevel = 500;
+    clip.SetLevel(500);
     Bytes expected = Rendered(clip, data);
     ASSERT_EQ(1, clip.Play());
-    ASSERT_TRUE(clip.m_hWaveOut);
+    ASSERT_NE(nullptr, clip.Player());
     EXPECT_EQ(1, Save(clip));
-    EXPECT_FALSE(clip.m_hWaveOut);
+    EXPECT_EQ(nullptr, clip.Player());
     ExpectSaved(p, expected, kStereo16);
     DefaultQueueLoop().Drain();
     SetWaveOutDriver(nullptr);

@@ -10,6 +10,7 @@
 #include "support/Reference.h"
 #include "support/WavBuilder.h"
 #include "platform/ScriptedWaveOut.h"
+#include "wave/Player.h"
 #include "wave/WaveFile.h"
 
 namespace kadrune {
@@ -55,11 +56,11 @@ protected:
         wav.Write(m_path);
         m_clip = std::make_unique<CWaveFile>();
         EXPECT_EQ(m_clip->SetFile(m_path), 1);
-        m_clip->m_nLevel = e.level;
-        m_clip->m_nFeedIn = e.feedIn;
-        m_clip->m_nFeedOut = e.feedOut;
+        m_clip->SetLevel(e.level);
+        m_clip->SetFeedIn(e.feedIn);
+        m_clip->SetFeedOut(e.feedOut);
         m_clip->SetSkipIn(e.skipIn);
-        m_clip->SetSkipOutAt(m_clip->m_dwDataSize - e.skipOut);
+        m_clip->SetSkipOutAt(m_clip->DataSize() - e.skipOut);
         return *m_clip;
     }
 
@@ -70,27 +71,23 @@ protected:
         Bytes data;
         uint64_t claimed = 0;
         EXPECT_TRUE(test::RefDataChunk(test::ReadAll(m_path), &data, &claimed));
-        const WaveFormat& f = like.m_wfx;
+        const WaveFormat& f = like.Format();
         return test::RefRender(data, claimed, {f.nChannels, f.nSamplesPerSec, f.wBitsPerSample, f.nBlockAlign},
-                               {like.m_nLevel, like.m_nFeedIn, like.m_nFeedOut, like.m_dwSkipIn, like.m_dwSkipOut});
+                               {like.Level(), like.FeedIn(), like.FeedOut(), like.SkipIn(), like.SkipOut()});
     }
 
     // Nothing of the playback is left on the clip.
     void ExpectReleased(const CWaveFile& clip)
     {
-        EXPECT_EQ(clip.m_hWaveOut, nullptr);
-        EXPECT_EQ(clip.m_hmmio, nullptr);
-        EXPECT_EQ(clip.m_pMailbox, nullptr);
-        EXPECT_EQ(clip.m_buffer, nullptr);
-        EXPECT_EQ(clip.m_bStop, 1);
+        // The player holds the device, the buffers, the mailbox and the file.
+        EXPECT_EQ(nullptr, clip.Player());
+        EXPECT_EQ(0, test::OpenHandles(clip.Path()));
         EXPECT_EQ(clip.IsPlaying(), 0);
-        for (const WaveHeader& h : clip.m_whdr)
-            EXPECT_EQ(h.lpData, nullptr);
         EXPECT_EQ(m_driver.Device(), nullptr);
         EXPECT_EQ(m_driver.misuses, 0);
     }
 
-    int HeaderIndex(const WaveHeader* h) const { return int(h - m_clip->m_whdr); }
+    int HeaderIndex(const WaveHeader* h) const { return int(h - m_clip->Player()->m_whdr); }
 
     test::TempDir m_dir;
     std::string m_path;
@@ -133,15 +130,15 @@ TEST_P(PlayerRegionTest, PlaysTheProcessedRegionInOrderThenStops)
     CWaveFile& clip = MakeClip(c.channels, c.bits, c.dataBytes, c.edits, c.rate);
     const Bytes expected = Processed(clip);
     ASSERT_FALSE(expected.empty());
-    EXPECT_EQ(clip.m_buffer, nullptr) << "an idle clip holds no buffers";
+    EXPECT_EQ(clip.Player(), nullptr) << "an idle clip holds no player and no buffers";
 
     ASSERT_EQ(clip.Play(), 1);
-    EXPECT_NE(clip.m_buffer, nullptr);
+    EXPECT_NE(clip.Player()->m_buffer, nullptr);
     EXPECT_EQ(clip.IsPlaying(), 1);
     EXPECT_EQ(m_driver.writes.size(), std::min<size_t>(c.writes, kPlayBuffers));
     EXPECT_EQ(m_driver.Device()->Prepared(), size_t(kPlayBuffers));
     for (size_t i = 0; i < m_driver.writeHeaders.size(); ++i)
-        EXPECT_EQ(m_driver.writeHeaders[i], &clip.m_whdr[i]) << "start fills headers 0 to 7";
+        EXPECT_EQ(m_driver.writeHeaders[i], &clip.Player()->m_whdr[i]) << "start fills headers 0 to 7";
 
     // Each completion refills the buffer that finished: the device plays the
     // headers in rotation.
@@ -152,13 +149,13 @@ TEST_P(PlayerRegionTest, PlaysTheProcessedRegionInOrderThenStops)
     for (size_t i = 0; i + 1 < m_driver.writes.size(); ++i)
         EXPECT_EQ(m_driver.writes[i].size(), size_t(B)) << "only the last block is short";
     EXPECT_TRUE(m_driver.WrittenBytes() == expected) << "bytes queued differ from the reference";
-    EXPECT_EQ(clip.m_dwDone, clip.RegionLength());
+    EXPECT_EQ(clip.Player()->m_dwDone, clip.RegionLength());
 
     // Ended: the device, file and mailbox stay until Stop.
-    EXPECT_EQ(clip.m_bStop, 1);
+    EXPECT_EQ(clip.Player()->m_bStop, 1);
     EXPECT_EQ(clip.IsPlaying(), c.playingAfterEnd);
-    EXPECT_NE(clip.m_hWaveOut, nullptr);
-    EXPECT_NE(clip.m_hmmio, nullptr);
+    EXPECT_NE(clip.Player()->m_hWaveOut, nullptr);
+    EXPECT_EQ(1, test::OpenHandles(clip.Path())) << "the player keeps its own handle";
     EXPECT_EQ(m_driver.closes, 0);
 
     clip.Stop();
@@ -176,12 +173,12 @@ TEST_F(PlayerTest, ExactlyEightBlocksFirstCompletionReadsNothingAndStaysPrepared
     ASSERT_TRUE(m_driver.FinishNext());
     m_loop.Drain();
     EXPECT_EQ(m_driver.writes.size(), 8u);
-    EXPECT_EQ(clip.m_bStop, 1);
-    EXPECT_NE(clip.m_whdr[0].lpData, nullptr) << "the header that found nothing stays prepared";
+    EXPECT_EQ(clip.Player()->m_bStop, 1);
+    EXPECT_NE(clip.Player()->m_whdr[0].lpData, nullptr) << "the header that found nothing stays prepared";
     m_driver.PlayAll(m_loop);
-    EXPECT_NE(clip.m_whdr[0].lpData, nullptr);
+    EXPECT_NE(clip.Player()->m_whdr[0].lpData, nullptr);
     for (int i = 1; i < kPlayBuffers; ++i)
-        EXPECT_EQ(clip.m_whdr[i].lpData, nullptr) << "header " << i << " retired";
+        EXPECT_EQ(clip.Player()->m_whdr[i].lpData, nullptr) << "header " << i << " retired";
     EXPECT_EQ(clip.IsPlaying(), 1);
 }
 
@@ -189,13 +186,13 @@ TEST_F(PlayerTest, NineBlocksFirstCompletionQueuesTheLastBlockAndSetsStop)
 {
     CWaveFile& clip = MakeClip(2, 16, 9 * B);
     ASSERT_EQ(clip.Play(), 1);
-    EXPECT_EQ(clip.m_bStop, 0);
+    EXPECT_EQ(clip.Player()->m_bStop, 0);
     ASSERT_TRUE(m_driver.FinishNext());
     m_loop.Drain();
     ASSERT_EQ(m_driver.writes.size(), 9u);
-    EXPECT_EQ(m_driver.writeHeaders[8], &clip.m_whdr[0]);
-    EXPECT_EQ(clip.m_bStop, 1);
-    EXPECT_EQ(clip.m_dwDone, 9 * B);
+    EXPECT_EQ(m_driver.writeHeaders[8], &clip.Player()->m_whdr[0]);
+    EXPECT_EQ(clip.Player()->m_bStop, 1);
+    EXPECT_EQ(clip.Player()->m_dwDone, 9 * B);
 }
 
 TEST_F(PlayerTest, EmptyRegionStartsQueuesNothingAndPlaysUntilStop)
@@ -228,10 +225,10 @@ TEST_F(PlayerTest, PlayWhilePlayingRestartsFromTheStartTrimAndDropsOldCompletion
     EXPECT_EQ(m_driver.closes, 1) << "the first device was closed";
     EXPECT_EQ(m_driver.misuses, 0);
     EXPECT_EQ(m_driver.opens, 1);
-    EXPECT_EQ(clip.m_dwDone, 8 * B);
+    EXPECT_EQ(clip.Player()->m_dwDone, 8 * B);
     m_loop.Drain(); // the old completions reach a destroyed mailbox
     EXPECT_EQ(m_driver.writes.size(), 8u);
-    EXPECT_EQ(clip.m_dwDone, 8 * B);
+    EXPECT_EQ(clip.Player()->m_dwDone, 8 * B);
 
     m_driver.PlayAll(m_loop);
     EXPECT_TRUE(m_driver.WrittenBytes() == expected);
@@ -244,9 +241,6 @@ TEST_F(PlayerTest, StopIsSafeInEveryState)
     ExpectReleased(clip);
     EXPECT_EQ(m_driver.opens, 0);
 
-    ASSERT_EQ(clip.OpenData(m_path), 1);
-    clip.Stop(); // only closes the file
-    ExpectReleased(clip);
 
     ASSERT_EQ(clip.Play(), 1);
     m_driver.FinishNext(); // pending when the clip stops
@@ -409,16 +403,16 @@ TEST_F(PlayerTest, RefusedRequeueDropsThatBufferAndTheOthersPlayOnInPlace)
     ASSERT_TRUE(m_driver.FinishNext());
     m_loop.Drain();
     EXPECT_EQ(m_driver.writes.size(), 8u);
-    EXPECT_EQ(clip.m_bStop, 0);
-    EXPECT_NE(clip.m_whdr[0].lpData, nullptr);
+    EXPECT_EQ(clip.Player()->m_bStop, 0);
+    EXPECT_NE(clip.Player()->m_whdr[0].lpData, nullptr);
 
     m_driver.PlayAll(m_loop);
     Bytes expected = processed;
     expected.erase(expected.begin() + 8 * B, expected.begin() + 9 * B);
     EXPECT_TRUE(m_driver.WrittenBytes() == expected) << "block 8 alone is missing";
-    EXPECT_EQ(clip.m_dwDone, clip.RegionLength());
-    EXPECT_EQ(clip.m_bStop, 1);
-    EXPECT_NE(clip.m_whdr[0].lpData, nullptr) << "out of the rotation, still prepared";
+    EXPECT_EQ(clip.Player()->m_dwDone, clip.RegionLength());
+    EXPECT_EQ(clip.Player()->m_bStop, 1);
+    EXPECT_NE(clip.Player()->m_whdr[0].lpData, nullptr) << "out of the rotation, still prepared";
     EXPECT_EQ(clip.IsPlaying(), 1);
     clip.Stop();
     ExpectReleased(clip);
@@ -432,26 +426,32 @@ TEST_F(PlayerTest, EveryRequeueRefusedLeavesAllHeadersPreparedUntilStop)
     EXPECT_EQ(m_driver.PlayAll(m_loop), 8u);
     EXPECT_EQ(m_driver.writes.size(), 8u);
     EXPECT_EQ(clip.IsPlaying(), 1);
-    for (const WaveHeader& h : clip.m_whdr)
+    for (const WaveHeader& h : clip.Player()->m_whdr)
         EXPECT_NE(h.lpData, nullptr);
     clip.Stop();
     ExpectReleased(clip);
 }
 
-TEST_F(PlayerTest, TrimsShrunkBelowWhatWasDeliveredCountAsNothingLeft)
+TEST_F(PlayerTest, EditsMadeDuringPlayReachTheNextPlayOnly)
 {
+    // What plays is the clip as it was at Play: a trim or a level set while
+    // it plays neither cuts the playback short nor changes its bytes.
     CWaveFile& clip = MakeClip(2, 16, 16 * B);
+    const Bytes before = Processed(clip);
     ASSERT_EQ(clip.Play(), 1);
-    ASSERT_EQ(clip.m_dwDone, 8 * B);
+    ASSERT_EQ(clip.Player()->m_dwDone, 8 * B);
     clip.SetSkipOutAt(5 * B);
-    ASSERT_LT(clip.RegionLength(), clip.m_dwDone);
-    m_driver.FinishNext();
-    m_loop.Drain();
-    EXPECT_EQ(m_driver.writes.size(), 8u);
-    EXPECT_EQ(clip.m_bStop, 1);
+    clip.SetLevel(300);
     m_driver.PlayAll(m_loop);
-    EXPECT_EQ(m_driver.writes.size(), 8u);
-    EXPECT_EQ(clip.IsPlaying(), 1) << "the header that found nothing stays prepared";
+    EXPECT_EQ(m_driver.writes.size(), 16u);
+    EXPECT_TRUE(m_driver.WrittenBytes() == before);
+
+    m_driver.Clear();
+    const Bytes after = Processed(clip);
+    ASSERT_EQ(after.size(), 5u * B);
+    ASSERT_EQ(clip.Play(), 1);
+    m_driver.PlayAll(m_loop);
+    EXPECT_TRUE(m_driver.WrittenBytes() == after);
 }
 
 TEST_F(PlayerTest, DataChunkLongerThanTheFileEndsAtTheLastByteRead)
@@ -463,7 +463,7 @@ TEST_F(PlayerTest, DataChunkLongerThanTheFileEndsAtTheLastByteRead)
     ASSERT_EQ(clip.Play(), 1);
     m_driver.PlayAll(m_loop);
     EXPECT_TRUE(m_driver.WrittenBytes() == body);
-    EXPECT_EQ(clip.m_bStop, 1);
+    EXPECT_EQ(clip.Player()->m_bStop, 1);
     EXPECT_EQ(clip.IsPlaying(), 1) << "the buffer whose read failed stays prepared";
     clip.Stop();
     ExpectReleased(clip);

@@ -71,8 +71,8 @@ std::function<bool(CWaitDlg&)> InRow(const char* prefix)
 TEST_F(CancelTest, JoinLeavesNoOutputAndTheClipsAsTheyWere)
 {
     StartWith({"a.wav", "b.wav"});
-    Clip(0)->m_nLevel = 500;
-    Clip(1)->m_dwSkipIn = 4000;
+    Clip(0)->SetLevel(500);
+    Clip(1)->SetSkipIn(4000);
     View()->prompts.joinName = QString::fromStdString((dir / "joined.wav").string());
     Keys(Qt::Key_A);
     CancelPress cancel;
@@ -83,8 +83,8 @@ TEST_F(CancelTest, JoinLeavesNoOutputAndTheClipsAsTheyWere)
     EXPECT_EQ(Left(), (std::set<std::string>{"a.wav", "b.wav"}));
     EXPECT_EQ(Now("a.wav"), before[0]);
     EXPECT_EQ(Now("b.wav"), before[1]);
-    EXPECT_EQ(Clip(0)->m_nLevel, 500);
-    EXPECT_EQ(Clip(1)->m_dwSkipIn, 4000u);
+    EXPECT_EQ(Clip(0)->Level(), 500);
+    EXPECT_EQ(Clip(1)->SkipIn(), 4000u);
     EXPECT_EQ(View()->GetItemCount(), 2);
 }
 
@@ -93,7 +93,7 @@ TEST_F(CancelTest, JoinLeavesNoOutputAndTheClipsAsTheyWere)
 TEST_F(CancelTest, CutLeavesNoOutputAndNoMessage)
 {
     StartWith({"a.wav"});
-    Clip(0)->m_dwSkipIn = 1000;
+    Clip(0)->SetSkipIn(1000);
     View()->prompts.onExport = [this](QWidget*) {
         return QString::fromStdString((dir / "cut.wav").string());
     };
@@ -117,8 +117,8 @@ TEST_F(CancelTest, CutLeavesNoOutputAndNoMessage)
     EXPECT_TRUE(View()->prompts.messages.empty());
     EXPECT_EQ(Left(), std::set<std::string>{"a.wav"});
     EXPECT_EQ(Now("a.wav"), before[0]);
-    EXPECT_EQ(Clip(0)->m_dwSkipIn, 1000u);
-    EXPECT_EQ(Clip(0)->m_nLevel, 1000);
+    EXPECT_EQ(Clip(0)->SkipIn(), 1000u);
+    EXPECT_EQ(Clip(0)->Level(), 1000);
 }
 
 // The level Normalize gives 8-bit data: full scale (128) over the sample
@@ -135,7 +135,7 @@ TEST_F(CancelTest, NormalizeStopsInTheRowItWasInAndKeepsTheLevels)
 {
     StartWith({"a.wav", "b.wav", "c.wav"});
     for (int row : {0, 1, 2})
-        Clip(row)->m_nLevel = 700;
+        Clip(row)->SetLevel(700);
     Keys(Qt::Key_A);
     CancelPress cancel(InRow("2 / 3  "));
     Keys(Qt::Key_L);
@@ -143,11 +143,11 @@ TEST_F(CancelTest, NormalizeStopsInTheRowItWasInAndKeepsTheLevels)
     EXPECT_TRUE(cancel.pressed);
     EXPECT_TRUE(cancel.message.endsWith(Q("b.wav"))) << cancel.message.toStdString();
     const int32_t level = LevelFor8Bit(before[0]);
-    EXPECT_EQ(Clip(0)->m_nLevel, level);
-    EXPECT_EQ(Clip(1)->m_nLevel, 700);
-    EXPECT_EQ(Clip(2)->m_nLevel, 700);
-    EXPECT_EQ(Clip(1)->m_nPeak, -1);
-    EXPECT_EQ(Clip(2)->m_nPeak, -1);
+    EXPECT_EQ(Clip(0)->Level(), level);
+    EXPECT_EQ(Clip(1)->Level(), 700);
+    EXPECT_EQ(Clip(2)->Level(), 700);
+    EXPECT_EQ(Clip(1)->Peak(), -1);
+    EXPECT_EQ(Clip(2)->Peak(), -1);
     EXPECT_EQ(View()->GetItemText(0, kColLevel), QString::number(level));
     EXPECT_TRUE(View()->prompts.messages.empty());
     EXPECT_EQ(Left(), (std::set<std::string>{"a.wav", "b.wav", "c.wav"}));
@@ -160,7 +160,7 @@ TEST_F(CancelTest, SaveOfSeveralRowsKeepsOneWindowAndStopsInTheRowItWasIn)
 {
     StartWith({"a.wav", "b.wav", "c.wav"});
     for (int row : {0, 1, 2})
-        Clip(row)->m_nLevel = 500;
+        Clip(row)->SetLevel(500);
     struct Shows : QObject {
         int count = 0;
         bool eventFilter(QObject* o, QEvent* e) override
@@ -183,8 +183,8 @@ TEST_F(CancelTest, SaveOfSeveralRowsKeepsOneWindowAndStopsInTheRowItWasIn)
     EXPECT_EQ(Now("c.wav"), before[2]);
     EXPECT_EQ(Left(), (std::set<std::string>{"a.wav", "b.wav", "c.wav"}));
     EXPECT_EQ(FileNames(), (std::vector<QString>{Q("b.wav"), Q("c.wav")}));
-    EXPECT_EQ(Clip(0)->m_nLevel, 500);
-    EXPECT_EQ(Clip(1)->m_nLevel, 500);
+    EXPECT_EQ(Clip(0)->Level(), 500);
+    EXPECT_EQ(Clip(1)->Level(), 500);
     EXPECT_TRUE(View()->prompts.messages.empty());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }

@@ -93,7 +93,7 @@ TEST_F(DeskDialogsTest, VolumeControlShowsItsValuesWhileMoving)
     ClickCell(0, kColFeedIn);
     EXPECT_EQ(seen, (QStringList{Q("1000 +0.00 dB"), Q("0 s"), Q("2000 +6.02 dB"),
                                  Q("0 -inf dB"), Q("3 s"), Q("0 s")}));
-    EXPECT_EQ(View()->Model().ClipOfRow(0)->m_nFeedIn, 3);
+    EXPECT_EQ(View()->Model().ClipOfRow(0)->FeedIn(), 3);
 }
 
 // One second of data at 8000 bytes a second; a fifth of it is 1600 bytes, 0.2 s.
@@ -156,9 +156,9 @@ TEST_F(DeskDialogsTest, CellTipsGiveTheExactTimesAndTheLevelInDecibels)
     // Three seconds at 8000 bytes a second; 15664 bytes are 1.958 s.
     Start({Wav("a.wav", 24000)});
     CWaveFile* clip = View()->Model().ClipOfRow(0);
-    clip->m_dwSkipIn = 15664;
-    clip->m_dwSkipOut = 4004; // 0.5005 s: milliseconds are cut, not rounded
-    clip->m_nLevel = 500;     // 20 log10(0.5) = -6.0206
+    clip->SetSkipIn(15664);
+    clip->SetSkipOut(4004); // 0.5005 s: milliseconds are cut, not rounded
+    clip->SetLevel(500);     // 20 log10(0.5) = -6.0206
     View()->Model().TrimsChanged(0);
     View()->Model().LevelChanged(0);
     struct Case {
@@ -190,7 +190,7 @@ TEST_F(DeskDialogsTest, FailedSavesComeInOneBoxNamingEachFile)
     Start({a, b});
     Focus();
     for (int row : {0, 1})
-        View()->Model().ClipOfRow(row)->m_nLevel = 500;
+        View()->Model().ClipOfRow(row)->SetLevel(500);
     std::filesystem::remove(a.toStdString());
     std::filesystem::remove(b.toStdString());
     QTest::keyClick(View(), Qt::Key_A, Qt::ControlModifier);
@@ -218,7 +218,7 @@ TEST_F(DeskDialogsTest, CancelStopsTheSaveAndShowsThePercentage)
     Start({first, second});
     Focus();
     for (int row : {0, 1})
-        View()->Model().ClipOfRow(row)->m_nLevel = 500;
+        View()->Model().ClipOfRow(row)->SetLevel(500);
     CancelPress cancel;
     QTest::keyClick(View(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(View(), Qt::Key_S, Qt::ControlModifier);
@@ -238,8 +238,8 @@ TEST_F(DeskDialogsTest, CancelStopsTheSaveAndShowsThePercentage)
     EXPECT_EQ(ReadAll(second.toStdString()), secondBefore);
     EXPECT_FALSE(fs::exists(first.toStdString() + ".$$$"));
     EXPECT_EQ(FileNames(), (std::vector<QString>{Q("long_take.wav"), Q("second.wav")}));
-    EXPECT_EQ(View()->Model().ClipOfRow(0)->m_nLevel, 500);
-    EXPECT_EQ(View()->Model().ClipOfRow(1)->m_nLevel, 500);
+    EXPECT_EQ(View()->Model().ClipOfRow(0)->Level(), 500);
+    EXPECT_EQ(View()->Model().ClipOfRow(1)->Level(), 500);
 }
 
 // Runs `fn` on the next file chooser as soon as it has been shown: the

@@ -134,7 +134,7 @@ TEST_F(DeskTest, KeysReachEveryListCommand)
     // Ctrl+L normalizes the selected row: its peak is scanned and the
     // level set from it (a clip already at full scale keeps 1000).
     QTest::keyClick(&view, Qt::Key_L, Qt::ControlModifier);
-    EXPECT_GE(view.Model().ClipOfRow(1)->m_nPeak, 0);
+    EXPECT_GE(view.Model().ClipOfRow(1)->Peak(), 0);
     Focus();
 
     // Delete takes the row off the list and leaves its file alone.
@@ -179,7 +179,7 @@ TEST_F(DeskTest, CtrlNAsksOnlyWhenARowHasEdits)
 
     view.Commands().AddWave(Wav("c.wav"));
     view.Commands().AddWave(Wav("d.wav"));
-    view.Model().ClipOfRow(1)->m_dwSkipIn = 800;
+    view.Model().ClipOfRow(1)->SetSkipIn(800);
     view.prompts.answerYes = false;
     QTest::keyClick(&view, Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(view.prompts.questions.size(), 1u);

@@ -23,16 +23,16 @@ TEST_F(LoudnessWindowTest, NormalizeToMinus16ThenMeasureAgainUnlessTheCeilingWon
     Normalize(1, false);
     EXPECT_TRUE(View()->prompts.messages.empty());
     // Hand-derived: 10^((-16 - -23) / 20) = 2.2387.
-    EXPECT_NEAR(Clip(0)->m_nLevel, 2239, 3);
+    EXPECT_NEAR(Clip(0)->Level(), 2239, 3);
     EXPECT_TRUE(Tip(0, kLoud).contains(Q("目標 -16.0 LUFS で決定"))) << Tip(0, kLoud).toStdString();
     EXPECT_EQ(Text(0, kLoud), Q("-16.0"));
     // The ceiling's level is at most 10^((-1 - -2) / 20) = 1.122.
-    EXPECT_LE(Clip(1)->m_nLevel, 1122);
-    EXPECT_GT(Clip(1)->m_nLevel, 1000);
+    EXPECT_LE(Clip(1)->Level(), 1122);
+    EXPECT_GT(Clip(1)->Level(), 1000);
     EXPECT_TRUE(Tip(1, kPeak).contains(Q("ﾄｩﾙｰ ﾋﾟｰｸ上限 -1.0 dBTP で決定")))
         << Tip(1, kPeak).toStdString();
     EXPECT_EQ(Text(1, kClip), QString());
-    const int32_t level1 = Clip(1)->m_nLevel;
+    const int32_t level1 = Clip(1)->Level();
 
     // Saved with the levels, listed again and measured from the files.
     Key(QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -64,8 +64,8 @@ TEST_F(LoudnessWindowTest, AlbumSetsOneLevelAndKeepsTheDifference)
     EXPECT_TRUE(View()->prompts.messages.empty());
     const double album = 10.0 * std::log10((std::pow(10.0, -2.3) + std::pow(10.0, -2.9)) / 2);
     const double level = 1000.0 * std::pow(10.0, (-16.0 - album) / 20.0);
-    EXPECT_NEAR(Clip(0)->m_nLevel, level, 10);
-    EXPECT_EQ(Clip(0)->m_nLevel, Clip(1)->m_nLevel);
+    EXPECT_NEAR(Clip(0)->Level(), level, 10);
+    EXPECT_EQ(Clip(0)->Level(), Clip(1)->Level());
     EXPECT_NEAR(Number(0, kLoud) - Number(1, kLoud), 6.0, 0.1);
     EXPECT_NEAR(Number(0, kLoud), -23.0 + Db(level / 1000.0), 0.1);
     EXPECT_TRUE(Tip(1, kLoud).contains(Q("(ｱﾙﾊﾞﾑ)"))) << Tip(1, kLoud).toStdString();
@@ -102,7 +102,7 @@ TEST_F(LoudnessWindowTest, DialogRemembersItsValuesAndCancelChangesNothing)
         QTest::keyClicks(dlg.Ceiling(), Q("-2.0"));
     });
     EXPECT_NEAR(Number(0, kLoud), -18.5, 0.1);
-    const int32_t level = Clip(0)->m_nLevel;
+    const int32_t level = Clip(0)->Level();
 
     // The next run starts from them; Cancel keeps the level and the settings.
     Normalize(2, true, false, 0, [](CLoudnessDlg& dlg) {
@@ -112,7 +112,7 @@ TEST_F(LoudnessWindowTest, DialogRemembersItsValuesAndCancelChangesNothing)
         EXPECT_DOUBLE_EQ(dlg.Ceiling()->value(), -2.0);
         EXPECT_FALSE(dlg.Album()->isChecked());
     });
-    EXPECT_EQ(Clip(0)->m_nLevel, level);
+    EXPECT_EQ(Clip(0)->Level(), level);
     EXPECT_EQ(View()->prompts.loudnessRuns, 2);
     EXPECT_DOUBLE_EQ(QSettings().value(QStringLiteral("LoudnessNormalize/Target")).toDouble(), -18.5);
     EXPECT_DOUBLE_EQ(QSettings().value(QStringLiteral("LoudnessNormalize/Ceiling")).toDouble(), -2.0);
@@ -128,16 +128,16 @@ TEST_F(LoudnessWindowTest, CancelLeavesTheCacheAndTheLevelsAsTheyWere)
     Focus();
     ClickRow(0);
     Key(QKeySequence(Qt::CTRL | Qt::Key_M));
-    ASSERT_TRUE(Clip(0)->m_loudness.valid);
-    const LoudnessInfo first = Clip(0)->m_loudness;
+    ASSERT_TRUE(Clip(0)->Loudness().valid);
+    const LoudnessInfo first = Clip(0)->Loudness();
     const QString firstText = Text(0, kLoud);
 
     Key(QKeySequence(Qt::CTRL | Qt::Key_A));
     CancelDuring(Q("long_take.wav"));
     Key(QKeySequence(Qt::CTRL | Qt::Key_M));
-    EXPECT_FALSE(Clip(1)->m_loudness.valid);
+    EXPECT_FALSE(Clip(1)->Loudness().valid);
     EXPECT_EQ(Text(1, kLoud), QString());
-    EXPECT_EQ(Clip(0)->m_loudness.integrated, first.integrated);
+    EXPECT_EQ(Clip(0)->Loudness().integrated, first.integrated);
     EXPECT_EQ(Text(0, kLoud), firstText);
 
     // The same inside Loudness Normalize's scan, in both modes.
@@ -145,9 +145,9 @@ TEST_F(LoudnessWindowTest, CancelLeavesTheCacheAndTheLevelsAsTheyWere)
         SCOPED_TRACE(album);
         CancelDuring(Q("long_take.wav"));
         Normalize(2, album);
-        EXPECT_EQ(Clip(0)->m_nLevel, 1000);
-        EXPECT_EQ(Clip(1)->m_nLevel, 1000);
-        EXPECT_FALSE(Clip(1)->m_loudness.valid);
+        EXPECT_EQ(Clip(0)->Level(), 1000);
+        EXPECT_EQ(Clip(1)->Level(), 1000);
+        EXPECT_FALSE(Clip(1)->Loudness().valid);
         EXPECT_EQ(Text(0, kLoud), firstText);
     }
     EXPECT_TRUE(View()->prompts.messages.empty());

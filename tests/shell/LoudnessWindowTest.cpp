@@ -32,7 +32,7 @@ TEST_F(LoudnessWindowTest, CellsEmptyUntilMeasuredThenFilledAndTheElevenKeepThei
     EXPECT_TRUE(Tip(0, kPeak).contains(Q("-23.0"))) << Tip(0, kPeak).toStdString();
     EXPECT_TRUE(Tip(0, kClip).contains(Q("-23.0"))) << Tip(0, kClip).toStdString();
     // The row not selected is not measured.
-    EXPECT_FALSE(Clip(1)->m_loudness.valid);
+    EXPECT_FALSE(Clip(1)->Loudness().valid);
     EXPECT_EQ(Text(1, kLoud), QString());
     EXPECT_EQ(ElevenTexts(0), before0);
     EXPECT_EQ(ElevenTexts(1), before1);
@@ -88,7 +88,7 @@ TEST_F(LoudnessWindowTest, PopupMeasuresTheRowAndATrimEmptiesTheCells)
     };
     QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, Cell(0, kColSkipOut));
     EXPECT_EQ(View()->prompts.skipRuns, 2);
-    EXPECT_EQ(Clip(0)->m_dwSkipIn, 8000u * 2);
+    EXPECT_EQ(Clip(0)->SkipIn(), 8000u * 2);
     EXPECT_NEAR(Number(0, kPeak), Db(10000.0 / 32768.0), 0.051);
 }
 
@@ -123,14 +123,14 @@ TEST_F(LoudnessWindowTest, ClippingMarkFollowsTheLevelOnIntegerFilesOnly)
             QTest::keyClick(dlg, Qt::Key_Return);
         });
         QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, Cell(0, kColLevel));
-        ASSERT_EQ(Clip(0)->m_nLevel, c.level);
+        ASSERT_EQ(Clip(0)->Level(), c.level);
         EXPECT_EQ(Text(0, kClip), c.mark ? Q("ｸﾘｯﾌﾟ") : QString());
         EXPECT_NEAR(Number(0, kLoud), loud1000 + Db(c.level / 1000.0), 0.051);
         // The tip has the sample peak at that level.
         const QString peak = QString::number(Db(20000.0 / 32768.0 * c.level / 1000.0), 'f', 2);
         EXPECT_TRUE(Tip(0, kClip).contains(peak)) << Tip(0, kClip).toStdString();
     }
-    Clip(1)->m_nLevel = 2000; // 0.9 × 2: far past full scale, but float
+    Clip(1)->SetLevel(2000); // 0.9 × 2: far past full scale, but float
     View()->Model().LevelChanged(1);
     EXPECT_EQ(Text(1, kClip), QString());
     EXPECT_NEAR(Number(1, kPeak), Db(1.8), 0.051);
@@ -172,7 +172,7 @@ TEST_F(LoudnessWindowTest, LoudnessColumnsSortByNumberWithUnmeasuredLast)
     // The clipping column: clipping rows after the others going up.
     for (int r = 0; r < View()->GetItemCount(); ++r)
         if (Text(r, 0) == Q("c.wav"))
-            Clip(r)->m_nLevel = 32000; // -29 dBFS × 32: past full scale
+            Clip(r)->SetLevel(32000); // -29 dBFS × 32: past full scale
     clickHeader(kClip);
     EXPECT_EQ(names(), (std::vector<QString>{Q("a.wav"), Q("b.wav"), Q("c.wav"), Q("d.wav")}));
     EXPECT_EQ(Text(2, kClip), Q("ｸﾘｯﾌﾟ"));

@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <map>
 #include <tuple>
 
 #include "ShellFixture.h"
@@ -24,6 +25,9 @@
 #include "app/LockPanes.h"
 #include "app/ScreenFit.h"
 #include "res/Resource.h"
+#include "view/ClipListModel.h"
+#include "view/CommandActions.h"
+#include "view/CommandTable.h"
 
 namespace kadrune::test {
 namespace {
@@ -69,6 +73,59 @@ TEST_F(MainFrameTest, ToolBarHasEighteenSlotsThirteenButtons)
         EXPECT_FALSE(button->icon().pixmap(16, 15).isNull());
     }
     EXPECT_EQ(buttons, 13);
+}
+
+// Every menu item and tool bar button is the one action of its table row,
+// the view's, which the popup runs too: no command is built twice.
+TEST_F(MainFrameTest, MenusToolBarAndPopupShareTheTableActions)
+{
+    Start({Wav("a.wav")});
+    std::map<int, int> inMenus, onBar;
+    for (QAction* top : Frame()->menuBar()->actions())
+        for (QAction* a : top->menu()->actions())
+            if (!a->isSeparator()) {
+                const int id = a->data().toInt();
+                ++inMenus[id];
+                EXPECT_EQ(a, Frame()->Action(id)) << id;
+                EXPECT_EQ(a, View()->Actions().Action(id)) << id;
+                ASSERT_NE(FindCommand(id), nullptr) << id;
+                EXPECT_EQ(top->text(), Q(MenuTitle(FindCommand(id)->menu))) << id;
+            }
+    for (QAction* a : Frame()->ToolBar()->actions())
+        if (!a->isSeparator()) {
+            ++onBar[a->data().toInt()];
+            EXPECT_EQ(a, Frame()->Action(a->data().toInt()));
+        }
+    size_t menuRows = 0, barRows = 0;
+    for (const CommandRow& row : CommandRows()) {
+        SCOPED_TRACE(row.id);
+        // Keys work anywhere in the window.
+        EXPECT_TRUE(Frame()->actions().contains(Frame()->Action(row.id)));
+        if (row.menu != Menu::None) {
+            ++menuRows;
+            EXPECT_EQ(inMenus[row.id], 1);
+        }
+        if (row.barAt) {
+            ++barRows;
+            EXPECT_EQ(onBar[row.id], 1);
+        }
+    }
+    EXPECT_EQ(inMenus.size(), menuRows);
+    EXPECT_EQ(onBar.size(), barRows);
+
+    // The popup's Measure entry triggers the menu's Measure action.
+    View()->prompts.onPopup = [](QMenu& menu, const QPoint&) -> QAction* {
+        for (QAction* entry : menu.actions())
+            if (entry->text() == Q("ﾗｳﾄﾞﾈｽの測定"))
+                return entry;
+        return nullptr;
+    };
+    QSignalSpy measured(Frame()->Action(ID_WAVE_MEASURE), &QAction::triggered);
+    const QPoint row0 = View()->visualRect(View()->Model().index(0, 0)).center();
+    QTest::mouseClick(View()->viewport(), Qt::RightButton, Qt::NoModifier, row0);
+    EXPECT_EQ(View()->prompts.popupRuns, 1);
+    EXPECT_EQ(measured.count(), 1);
+    EXPECT_TRUE(View()->Model().ClipOfRow(0)->Loudness().valid);
 }
 
 TEST_F(MainFrameTest, ToolBarDocksOnAnySide)

@@ -21,7 +21,7 @@ protected:
     {
         std::vector<bool> flags;
         for (int r = 0; r < View()->Model().Count(); ++r)
-            flags.push_back(View()->Model().ClipOfRow(r)->m_bSmoothFades);
+            flags.push_back(View()->Model().ClipOfRow(r)->SmoothFades());
         return flags;
     }
 };

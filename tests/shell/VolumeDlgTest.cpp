@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -93,8 +94,14 @@ INSTANTIATE_TEST_SUITE_P(
                    true, {300, 0, 10}},
         VolumeCase{"keys_move_fade", {1000, 2, 0}, {1000, 2, 0},
                    [](CVolumeDlg& d) { DragRight(d.FadeIn()); }, true, {1000, 5, 0}},
-        VolumeCase{"level_above_range_ok_clamps", {2600, 0, 0}, {2000, 0, 0}, nullptr, true,
-                   {2000, 0, 0}},
+        // Loudness Normalize sets levels past the slider: OK keeps them
+        // unless the level slider itself was moved.
+        VolumeCase{"level_above_range_ok_keeps", {2600, 0, 0}, {2000, 0, 0}, nullptr, true,
+                   {2600, 0, 0}},
+        VolumeCase{"level_above_range_fades_moved_keeps", {152769, 0, 0}, {2000, 0, 0},
+                   [](CVolumeDlg& d) { DragRight(d.FadeIn()); }, true, {152769, 3, 0}},
+        VolumeCase{"level_above_range_slider_moved_takes_it", {152769, 0, 0}, {2000, 0, 0},
+                   [](CVolumeDlg& d) { d.MainVolume()->setValue(1200); }, true, {1200, 0, 0}},
         VolumeCase{"level_above_range_cancel_keeps", {2600, 0, 0}, {2000, 0, 0}, nullptr, false,
                    {2600, 0, 0}},
         VolumeCase{"fades_at_and_above_ten", {1000, 10, 15}, {1000, 10, 10}, nullptr, true,
@@ -102,6 +109,26 @@ INSTANTIATE_TEST_SUITE_P(
         VolumeCase{"negative_values_clamp_to_zero", {-5, -1, -2}, {0, 0, 0}, nullptr, true,
                    {0, 0, 0}}),
     [](const ::testing::TestParamInfo<VolumeCase>& info) { return std::string(info.param.name); });
+
+TEST(VolumeDlgLevel, ShowsTheRealLevelPastTheSlidersEnd)
+{
+    CVolumeDlg dlg(nullptr);
+    dlg.m_nLevel = 152769;
+    QString shown, afterFade, afterSlider;
+    QTimer::singleShot(0, [&] {
+        shown = dlg.LevelText()->text();
+        dlg.FadeOut()->setValue(2);
+        afterFade = dlg.LevelText()->text();
+        dlg.MainVolume()->setValue(500);
+        afterSlider = dlg.LevelText()->text();
+        dlg.reject();
+    });
+    dlg.exec();
+    // 20 log10(152.769) = 43.681 dB; 20 log10(0.5) = -6.021 dB.
+    EXPECT_EQ(shown, QStringLiteral("152769 +43.68 dB"));
+    EXPECT_EQ(afterFade, shown);
+    EXPECT_EQ(afterSlider, QStringLiteral("500 -6.02 dB"));
+}
 
 TEST(VolumeDlgLayout, SlidersRangesTicksAndTexts)
 {

@@ -39,13 +39,15 @@ TEST_F(WaitDlgTest, ABatchBarCoversTheWholeBatch)
     CWaitDlg dlg(nullptr);
     {
         // 300 and 100 bytes: the first file's half is 150 of 400.
-        CBatchProgress batch(dlg, {"/a.wav", "/b.wav"}, {300, 100});
+        CBatchProgress batch(dlg, 2, {300, 100});
+        batch.BeginFile(0);
         ASSERT_TRUE(batch.Begin("/a.wav", 10));
         batch.Step(5);
         EXPECT_EQ(dlg.m_progress->maximum(), 400);
         EXPECT_EQ(dlg.m_progress->value(), 150);
         EXPECT_EQ(dlg.PercentLabel()->text(), Q("37%"));
         batch.Step(10);
+        batch.BeginFile(1);
         ASSERT_TRUE(batch.Begin("/b.wav", 4));
         // The next file keeps the bar where the first one left it.
         EXPECT_EQ(MessageLine(dlg)->text(), Q("2 / 2  /b.wav"));
@@ -356,7 +358,7 @@ TEST_F(WaitDlgShellTest, SaveInPlaceRunsUnderTheWindow)
     const QString path = Wav("save.wav", bytes);
     CWaveFile clip;
     ASSERT_EQ(clip.SetFile(path.toStdString()), 1);
-    clip.m_nLevel = 500;
+    clip.SetLevel(500);
     CWaitDlg dlg(View());
     QSignalSpy shown(dlg.m_progress, &QProgressBar::valueChanged);
     EXPECT_TRUE(RunSave(clip, dlg).Ok());

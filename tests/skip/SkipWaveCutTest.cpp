@@ -52,13 +52,13 @@ TEST_F(SkipWaveDlgTest, TheViewPutsTheTrimsBackUnlessOK)
             dlg.OnReleasedCaptureBefore();
             Drag(dlg.SliderAfter(), 1500);
             QTest::mouseClick(dlg.findChild<QPushButton*>("IDC_PLAY_AFTER"), Qt::LeftButton);
-            EXPECT_EQ(clip->m_dwSkipIn, 1200u);
+            EXPECT_EQ(clip->SkipIn(), 1200u);
             QTest::mouseClick(dlg.findChild<QPushButton*>(c.button), Qt::LeftButton);
         };
         view.Commands().OnWaveSkip();
         EXPECT_EQ(prompts.skipRuns, 1);
-        EXPECT_EQ(clip->m_dwSkipIn, c.skipIn);
-        EXPECT_EQ(clip->m_dwSkipOut, c.skipOut);
+        EXPECT_EQ(clip->SkipIn(), c.skipIn);
+        EXPECT_EQ(clip->SkipOut(), c.skipOut);
         EXPECT_EQ(view.GetItemText(0, kColSkipIn), QString::fromUtf8(c.skipInCell));
         EXPECT_EQ(view.GetItemText(0, kColSkipOut), QString::fromUtf8(c.skipOutCell));
     }
@@ -94,15 +94,15 @@ TEST_F(SkipWaveCutTest, WritesTheRegionOnTheSlidersAndStaysOpen)
     EXPECT_EQ(m_prompts.exportAsks, 1);
     EXPECT_TRUE(m_prompts.messages.empty());
     EXPECT_TRUE(dlg.isVisible());
-    EXPECT_EQ(clip.m_dwSkipIn, 1000u);
-    EXPECT_EQ(clip.m_dwSkipOut, 40000u);
+    EXPECT_EQ(clip.SkipIn(), 1000u);
+    EXPECT_EQ(clip.SkipOut(), 40000u);
     EXPECT_EQ(DataOf(m_out), Slice(1000, 60000));
     CWaveFile out;
     ASSERT_EQ(out.SetFile(m_out), 1);
-    EXPECT_EQ(out.m_wfx.nChannels, 1);
-    EXPECT_EQ(out.m_wfx.nSamplesPerSec, 8000u);
-    EXPECT_EQ(out.m_wfx.wBitsPerSample, 16);
-    EXPECT_EQ(clip.m_hmmio, nullptr);
+    EXPECT_EQ(out.Format().nChannels, 1);
+    EXPECT_EQ(out.Format().nSamplesPerSec, 8000u);
+    EXPECT_EQ(out.Format().wBitsPerSample, 16);
+    EXPECT_EQ(0, test::OpenHandles(clip.Path()));
 }
 
 // The clip's smooth fades reach CUT: the region's fades ramp frame by frame.
@@ -110,9 +110,9 @@ TEST_F(SkipWaveCutTest, CutFollowsTheClipsSmoothFades)
 {
     // 8-bit mono at 8000 frames a second, every sample +100, 3 s.
     CWaveFile& clip = ClipFrom(WavBuilder::Pcm(1, 8000, 8, Bytes(24000, 228)));
-    clip.m_nFeedIn = 1;
-    clip.m_nFeedOut = 1;
-    clip.m_bSmoothFades = true;
+    clip.SetFeedIn(1);
+    clip.SetFeedOut(1);
+    clip.SetSmoothFades(true);
     CSkipWaveDlg& dlg = Open(clip);
     ChooseOutput((m_dir / "out.wav").string());
     Drag(dlg.SliderBefore(), 4000);
@@ -145,7 +145,7 @@ TEST_F(SkipWaveCutTest, EndsARunningTestPlayFirst)
 
     EXPECT_FALSE(dlg.IsTimerActive());
     EXPECT_TRUE(QAbstractEventDispatcher::instance()->registeredTimers(&dlg).isEmpty());
-    EXPECT_EQ(clip.m_hWaveOut, nullptr);
+    EXPECT_EQ(nullptr, clip.Player());
     EXPECT_EQ(m_driver.misuses, 0);
     EXPECT_EQ(DataOf(m_out), Slice(5000, 100000));
 }
@@ -157,14 +157,14 @@ TEST_F(SkipWaveCutTest, ACancelledFileChoiceChangesNothing)
     ChooseOutput("");
     Drag(dlg.SliderBefore(), 5000);
     Click("IDC_PLAY_AFTER");
-    const uint32_t skipIn = clip.m_dwSkipIn, skipOut = clip.m_dwSkipOut;
+    const uint32_t skipIn = clip.SkipIn(), skipOut = clip.SkipOut();
     Click("IDC_CUT");
 
     EXPECT_EQ(m_prompts.exportAsks, 1);
     EXPECT_EQ(clip.IsPlaying(), 1);
     EXPECT_TRUE(dlg.IsTimerActive());
-    EXPECT_EQ(clip.m_dwSkipIn, skipIn);
-    EXPECT_EQ(clip.m_dwSkipOut, skipOut);
+    EXPECT_EQ(clip.SkipIn(), skipIn);
+    EXPECT_EQ(clip.SkipOut(), skipOut);
     EXPECT_TRUE(m_prompts.messages.empty());
 }
 
@@ -204,7 +204,7 @@ TEST_F(SkipWaveCutTest, RefusesTheClipsOwnFileAndReportsFailures)
         EXPECT_FALSE(std::filesystem::exists(m_dir / "none"));
         EXPECT_TRUE(dlg.isVisible());
         // The clip and its pictures are usable afterwards.
-        EXPECT_EQ(clip.m_hmmio, nullptr);
+        EXPECT_EQ(0, test::OpenHandles(clip.Path()));
         QCoreApplication::processEvents();
         Picture(true)->repaint();
         EXPECT_EQ(dlg.m_nBeforeShift, 4000); // W = 16000: the window starts at 0
@@ -227,15 +227,14 @@ TEST_F(SkipWaveCutTest, PicturesAreNotDrawnFromTheFileWhileTheExportReadsIt)
         if (!dlg.IsExporting())
             return;
         // Wait for the export to have the clip's file open.
-        if (!clip.m_hmmio) {
+        const int open = test::OpenHandles(clip.Path());
+        if (open == 0) {
             QTimer::singleShot(0, &dlg, probe);
             return;
         }
-        const CRiffFile* handle = clip.m_hmmio.get();
-        const uint64_t at = handle->Tell();
         Picture(true)->repaint();
         Picture(false)->repaint();
-        handleKept = handleKept && clip.m_hmmio.get() == handle && handle->Tell() == at;
+        handleKept = handleKept && test::OpenHandles(clip.Path()) == open;
         ++repaintsWhileReading;
     };
     m_out = (m_dir / "out.wav").string();
@@ -254,7 +253,7 @@ TEST_F(SkipWaveCutTest, PicturesAreNotDrawnFromTheFileWhileTheExportReadsIt)
     EXPECT_EQ(dlg.m_nBeforeShift, 15000);
     QCoreApplication::processEvents();
     EXPECT_EQ(dlg.m_nBeforeShift, 8000);
-    EXPECT_EQ(clip.m_hmmio, nullptr);
+    EXPECT_EQ(0, test::OpenHandles(clip.Path()));
 }
 
 TEST_F(SkipWaveCutTest, CutThenCancelKeepsTheFileAndRestoresTheTrims)
@@ -265,12 +264,12 @@ TEST_F(SkipWaveCutTest, CutThenCancelKeepsTheFileAndRestoresTheTrims)
         Drag(dlg.SliderBefore(), 2000);
         Drag(dlg.SliderAfter(), 50000);
         Click("IDC_CUT");
-        EXPECT_EQ(clip.m_dwSkipIn, 2000u);
+        EXPECT_EQ(clip.SkipIn(), 2000u);
         Click("IDCANCEL");
     });
     EXPECT_EQ(result, QDialog::Rejected);
-    EXPECT_EQ(clip.m_dwSkipIn, 100u);
-    EXPECT_EQ(clip.m_dwSkipOut, 200u);
+    EXPECT_EQ(clip.SkipIn(), 100u);
+    EXPECT_EQ(clip.SkipOut(), 200u);
     EXPECT_EQ(DataOf(m_out), Slice(2000, 50000));
 }
 

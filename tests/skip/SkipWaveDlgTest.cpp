@@ -76,11 +76,10 @@ TEST_F(SkipWaveDlgTest, AHugeDataChunkKeepsItsTrimsExactThroughOK)
 {
     // No file behind it: the pictures stay empty, the sliders still work.
     CWaveFile clip;
-    clip.m_strPath = (m_dir / "absent.wav").string();
-    clip.m_wfx = WaveFormat{kWaveFormatPcm, 1, 44100, 44100, 1, 8, 0};
-    clip.m_dwDataSize = 0xFFFFFFF1u;
-    clip.m_dwSkipIn = 3000000001u;
-    clip.m_dwSkipOut = 7;
+    clip.Describe(WaveFormat{kWaveFormatPcm, 1, 44100, 44100, 1, 8, 0}, 0xFFFFFFF1u,
+                  (m_dir / "absent.wav").string());
+    clip.SetSkipIn(3000000001u);
+    clip.SetSkipOut(7);
 
     CSkipWaveDlg& dlg = Open(clip);
     EXPECT_LE(dlg.SliderAfter()->maximum(), INT_MAX);
@@ -90,14 +89,14 @@ TEST_F(SkipWaveDlgTest, AHugeDataChunkKeepsItsTrimsExactThroughOK)
 
     Click("IDOK");
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
-    EXPECT_EQ(clip.m_dwSkipIn, 3000000001u);
-    EXPECT_EQ(clip.m_dwSkipOut, 7u);
+    EXPECT_EQ(clip.SkipIn(), 3000000001u);
+    EXPECT_EQ(clip.SkipOut(), 7u);
 
     // Dragged to the very end, the end point is the end of the data.
     dlg.show();
     dlg.SliderAfter()->setValue(dlg.SliderAfter()->maximum());
     dlg.OnReleasedCaptureAfter();
-    EXPECT_EQ(clip.m_dwSkipOut, 0u);
+    EXPECT_EQ(clip.SkipOut(), 0u);
     m_dlg.reset();
 }
 
@@ -109,7 +108,7 @@ TEST_F(SkipWaveDlgTest, AClickOnTheGrooveCountsAsLettingGo)
     QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(s->width() - 4, s->height() / 2));
     // One page: a fifth of the range.
     EXPECT_EQ(s->BytePos(), 200u);
-    EXPECT_EQ(clip.m_dwSkipIn, s->BytePos());
+    EXPECT_EQ(clip.SkipIn(), s->BytePos());
 }
 
 TEST_F(SkipWaveDlgTest, KeyboardMovesReachTheClipOnlyAtTheNextPlay)
@@ -120,9 +119,9 @@ TEST_F(SkipWaveDlgTest, KeyboardMovesReachTheClipOnlyAtTheNextPlay)
     s->setFocus();
     QTest::keyClick(s, Qt::Key_PageUp);
     ASSERT_GT(s->BytePos(), 0u);
-    EXPECT_EQ(clip.m_dwSkipIn, 0u);
+    EXPECT_EQ(clip.SkipIn(), 0u);
     Click("IDC_PLAY_BEFORE");
-    EXPECT_EQ(clip.m_dwSkipIn, s->BytePos());
+    EXPECT_EQ(clip.SkipIn(), s->BytePos());
 }
 
 TEST_F(SkipWaveDlgTest, LettingGoOfASliderSetsThatTrim)
@@ -151,13 +150,13 @@ TEST_F(SkipWaveDlgTest, LettingGoOfASliderSetsThatTrim)
         CByteSlider* other = c.before ? dlg.SliderAfter() : dlg.SliderBefore();
         const uint32_t otherPos = other->BytePos();
         Drag(moved, c.to);
-        EXPECT_EQ(clip.m_dwSkipIn, 100u) << "not before letting go";
+        EXPECT_EQ(clip.SkipIn(), 100u) << "not before letting go";
         if (c.before)
             dlg.OnReleasedCaptureBefore();
         else
             dlg.OnReleasedCaptureAfter();
-        EXPECT_EQ(clip.m_dwSkipIn, c.skipIn);
-        EXPECT_EQ(clip.m_dwSkipOut, c.skipOut);
+        EXPECT_EQ(clip.SkipIn(), c.skipIn);
+        EXPECT_EQ(clip.SkipOut(), c.skipOut);
         EXPECT_EQ(other->BytePos(), otherPos);
         // The picture is drawn again around the new point.
         QCoreApplication::processEvents();
@@ -174,8 +173,8 @@ TEST_F(SkipWaveDlgTest, PlayBeforePlaysFromTheStartPointUntilTheTimerTicks)
     // The button's own repaint does not reach the pictures.
     QCoreApplication::processEvents();
 
-    EXPECT_EQ(clip.m_dwSkipIn, 300u);
-    EXPECT_EQ(clip.m_dwSkipOut, 500u);
+    EXPECT_EQ(clip.SkipIn(), 300u);
+    EXPECT_EQ(clip.SkipOut(), 500u);
     EXPECT_EQ(clip.IsPlaying(), 1);
     EXPECT_EQ(m_driver.opens, 1);
     EXPECT_EQ(m_driver.WrittenBytes(), Slice(300, 1500));
@@ -192,14 +191,14 @@ TEST_F(SkipWaveDlgTest, PlayBeforePlaysFromTheStartPointUntilTheTimerTicks)
     QTimerEvent tick(id);
     QCoreApplication::sendEvent(&dlg, &tick);
     EXPECT_EQ(clip.IsPlaying(), 0);
-    EXPECT_EQ(clip.m_hWaveOut, nullptr);
-    EXPECT_EQ(clip.m_hmmio, nullptr);
+    EXPECT_EQ(nullptr, clip.Player());
+    EXPECT_EQ(0, test::OpenHandles(clip.Path()));
     EXPECT_FALSE(dlg.IsTimerActive());
     EXPECT_EQ(dlg.m_nTimer, id);
     EXPECT_TRUE(QAbstractEventDispatcher::instance()->registeredTimers(&dlg).isEmpty());
     EXPECT_EQ(m_driver.misuses, 0);
     // The trims stay where PLAY put them.
-    EXPECT_EQ(clip.m_dwSkipIn, 300u);
+    EXPECT_EQ(clip.SkipIn(), 300u);
 }
 
 TEST_F(SkipWaveDlgTest, PlayAfterPlaysTheThreeSecondsUpToTheEndPoint)
@@ -221,8 +220,8 @@ TEST_F(SkipWaveDlgTest, PlayAfterPlaysTheThreeSecondsUpToTheEndPoint)
         m_driver.Clear();
         Drag(dlg.SliderAfter(), c.end);
         Click("IDC_PLAY_AFTER");
-        EXPECT_EQ(clip.m_dwSkipIn, c.skipIn);
-        EXPECT_EQ(clip.m_dwSkipOut, c.skipOut);
+        EXPECT_EQ(clip.SkipIn(), c.skipIn);
+        EXPECT_EQ(clip.SkipOut(), c.skipOut);
         EXPECT_EQ(clip.IsPlaying(), 1);
         EXPECT_TRUE(dlg.IsTimerActive());
         EXPECT_EQ(TimerInterval(), 3000);
@@ -232,7 +231,7 @@ TEST_F(SkipWaveDlgTest, PlayAfterPlaysTheThreeSecondsUpToTheEndPoint)
         EXPECT_EQ(dlg.SliderBefore()->BytePos(), 0u);
         QTimerEvent tick(dlg.m_nTimer);
         QCoreApplication::sendEvent(&dlg, &tick);
-        EXPECT_EQ(clip.m_hWaveOut, nullptr);
+        EXPECT_EQ(nullptr, clip.Player());
     }
 }
 
@@ -248,7 +247,7 @@ TEST_F(SkipWaveDlgTest, RepaintingAPictureEndsATestPlay)
     EXPECT_EQ(clip.IsPlaying(), 1);
     Picture(false)->repaint();
     EXPECT_EQ(clip.IsPlaying(), 0);
-    EXPECT_EQ(clip.m_hmmio, nullptr);
+    EXPECT_EQ(0, test::OpenHandles(clip.Path()));
 }
 
 TEST_F(SkipWaveDlgTest, AClickInAPictureMovesItsPointWithinTheShownSecond)
@@ -283,8 +282,8 @@ TEST_F(SkipWaveDlgTest, AClickInAPictureMovesItsPointWithinTheShownSecond)
         EXPECT_EQ(m_dlg->SliderBefore()->BytePos(), c.before);
         EXPECT_EQ(m_dlg->SliderAfter()->BytePos(), c.after);
         // The clip follows only at the next release, PLAY, OK or CUT.
-        EXPECT_EQ(clip.m_dwSkipIn, 1000u);
-        EXPECT_EQ(clip.m_dwSkipOut, 100u);
+        EXPECT_EQ(clip.SkipIn(), 1000u);
+        EXPECT_EQ(clip.SkipOut(), 100u);
     }
     // The clicked picture is drawn around its new point: near the start,
     // the window starts at 0 and the shift is the point itself.
@@ -297,7 +296,7 @@ TEST_F(SkipWaveDlgTest, AClickInAPictureMovesItsPointWithinTheShownSecond)
     QCoreApplication::processEvents();
     EXPECT_EQ(m_dlg->m_nBeforeShift, int32_t(clicked));
     Click("IDOK");
-    EXPECT_EQ(early.m_dwSkipIn, clicked);
+    EXPECT_EQ(early.SkipIn(), clicked);
 }
 
 // Points less than a second apart: a click in one picture may land past the
@@ -342,8 +341,8 @@ TEST_F(SkipWaveDlgTest, OKAppliesBothPointsTheEndLast)
             Click("IDOK");
         });
         EXPECT_EQ(result, QDialog::Accepted);
-        EXPECT_EQ(clip.m_dwSkipIn, c.skipIn);
-        EXPECT_EQ(clip.m_dwSkipOut, c.skipOut);
+        EXPECT_EQ(clip.SkipIn(), c.skipIn);
+        EXPECT_EQ(clip.SkipOut(), c.skipOut);
         EXPECT_EQ(clip.RegionLength(), c.after > c.before ? c.after - c.before : 0u);
     }
 }
@@ -362,9 +361,9 @@ TEST_F(SkipWaveDlgTest, CancelAfterAPlayLeavesTheCallersTrimsAndEndsTheTestPlay)
             Click("IDCANCEL");
         });
         EXPECT_EQ(result, QDialog::Rejected);
-        EXPECT_EQ(clip.m_dwSkipIn, 40u);
-        EXPECT_EQ(clip.m_dwSkipOut, 80u);
-        EXPECT_EQ(clip.m_hWaveOut, nullptr);
+        EXPECT_EQ(clip.SkipIn(), 40u);
+        EXPECT_EQ(clip.SkipOut(), 80u);
+        EXPECT_EQ(nullptr, clip.Player());
         EXPECT_FALSE(m_dlg->IsTimerActive());
     }
 }

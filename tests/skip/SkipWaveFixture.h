@@ -68,7 +68,7 @@ protected:
         m_clip = std::make_unique<CWaveFile>();
         EXPECT_EQ(m_clip->SetFile(m_path), 1);
         m_clip->SetSkipIn(skipIn);
-        m_clip->SetSkipOutAt(m_clip->m_dwDataSize - skipOut);
+        m_clip->SetSkipOutAt(m_clip->DataSize() - skipOut);
         return *m_clip;
     }
 
@@ -92,12 +92,12 @@ protected:
         m_dlg = std::make_unique<CSkipWaveDlg>();
         m_dlg->m_pPrompts = &m_prompts;
         m_dlg->m_pWave = &clip;
-        const uint32_t skipIn = clip.m_dwSkipIn, skipOut = clip.m_dwSkipOut;
+        const uint32_t skipIn = clip.SkipIn(), skipOut = clip.SkipOut();
         QTimer::singleShot(0, m_dlg.get(), [this, whileOpen] { whileOpen(*m_dlg); });
         const int result = m_dlg->exec();
         if (result != QDialog::Accepted) {
-            clip.m_dwSkipIn = skipIn;
-            clip.m_dwSkipOut = skipOut;
+            clip.SetSkipIn(skipIn);
+            clip.SetSkipOut(skipOut);
         }
         return result;
     }

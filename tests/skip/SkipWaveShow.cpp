@@ -23,13 +23,13 @@ int main(int argc, char** argv)
     }
     if (argc >= 4) {
         clip.SetSkipIn(uint32_t(std::strtoul(argv[2], nullptr, 10)));
-        clip.SetSkipOutAt(clip.m_dwDataSize - uint32_t(std::strtoul(argv[3], nullptr, 10)));
+        clip.SetSkipOutAt(clip.DataSize() - uint32_t(std::strtoul(argv[3], nullptr, 10)));
     }
     kadrune::CSkipWaveDlg dlg;
     dlg.m_pWave = &clip;
     const int r = dlg.exec();
     std::printf("%s %llu %llu\n", r == QDialog::Accepted ? "OK" : "cancelled",
-                static_cast<unsigned long long>(clip.m_dwSkipIn),
-                static_cast<unsigned long long>(clip.m_dwSkipOut));
+                static_cast<unsigned long long>(clip.SkipIn()),
+                static_cast<unsigned long long>(clip.SkipOut()));
     return 0;
 }

@@ -103,6 +103,20 @@ void WavBuilder::Write(const std::filesystem::path& path) const
     WriteAll(path, Build());
 }
 
+int OpenHandles(const std::string& path)
+{
+    std::error_code ec;
+    const std::filesystem::path file = std::filesystem::weakly_canonical(path, ec);
+    int n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+        std::error_code linkError;
+        const std::filesystem::path target = std::filesystem::read_symlink(entry.path(), linkError);
+        if (!linkError && target == file)
+            ++n;
+    }
+    return n;
+}
+
 Bytes ReadAll(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -41,6 +41,10 @@ private:
 Bytes ReadAll(const std::filesystem::path& path);
 void WriteAll(const std::filesystem::path& path, const Bytes& bytes);
 
+// How many of this process's descriptors are open on path's file: a clip
+// never holds one, and a job or a player only while it runs.
+int OpenHandles(const std::string& path);
+
 // 16-bit little-endian samples to bytes.
 Bytes Samples16(const std::vector<int16_t>& samples);
 // A ramp pattern of n bytes that varies across blocks.

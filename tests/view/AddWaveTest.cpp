@@ -111,7 +111,7 @@ TEST_F(AddWaveTest, EachRowKeepsItsSlotAndTheSeventeenthGrowsTheArray)
     EXPECT_EQ(view->Model().SlotCapacity(), 32);
     for (int i = 0; i < 17; ++i) {
         EXPECT_EQ(view->GetItemData(i), i);
-        EXPECT_EQ(QString::fromStdString(view->Model().ClipAt(i)->m_strPath), paths[size_t(i)]);
+        EXPECT_EQ(QString::fromStdString(view->Model().ClipAt(i)->Path()), paths[size_t(i)]);
     }
     for (int i = 17; i < 32; ++i)
         EXPECT_EQ(view->Model().ClipAt(i), nullptr);
@@ -123,10 +123,10 @@ TEST_F(AddWaveTest, EachRowKeepsItsSlotAndTheSeventeenthGrowsTheArray)
         return int(QDialog::Accepted);
     };
     Commands().OnWaveVolume();
-    EXPECT_EQ(view->Model().ClipAt(16)->m_nLevel, 500);
+    EXPECT_EQ(view->Model().ClipAt(16)->Level(), 500);
     EXPECT_EQ(view->GetItemText(16, 6), QStringLiteral("500"));
     for (int i = 0; i < 16; ++i)
-        EXPECT_EQ(view->Model().ClipAt(i)->m_nLevel, 1000);
+        EXPECT_EQ(view->Model().ClipAt(i)->Level(), 1000);
 }
 
 TEST_F(AddWaveTest, OpenAddsTheGoodFilesAndReusesTheFailedSlot)
@@ -214,8 +214,8 @@ TEST_F(AddWaveTest, OneOpenListsAFileOnceWhateverItsSpellings)
     Commands().AddWaves({path, folder + "/link.wav", other, folder + "/hard.wav",
                          folder + "/./other.wav"});
     ASSERT_EQ(view->GetItemCount(), 2);
-    EXPECT_EQ(view->Model().ClipOfRow(0)->m_strPath, path.toStdString());
-    EXPECT_EQ(view->Model().ClipOfRow(1)->m_strPath, other.toStdString());
+    EXPECT_EQ(view->Model().ClipOfRow(0)->Path(), path.toStdString());
+    EXPECT_EQ(view->Model().ClipOfRow(1)->Path(), other.toStdString());
     EXPECT_TRUE(prompts->messages.empty());
 }
 

@@ -36,7 +36,7 @@ protected:
         for (int i = 0; i < n; ++i) {
             paths.push_back(AddWav("f" + std::to_string(i) + ".wav", 1, 8000, 8, 8000, uint32_t(i + 1)));
             before.push_back(ReadAll(paths.back().toStdString()));
-            Clip(i)->m_nLevel = 500;
+            Clip(i)->SetLevel(500);
         }
         return paths;
     }
@@ -91,7 +91,7 @@ TEST_F(BatchTest, AFailedRowSplitsTheRemovalAndIsReportedInOneBox)
     EXPECT_TRUE(prompts->messages[0].contains(paths[3]));
     // The rows that stayed keep their selection and edits.
     EXPECT_EQ(SelectedRows(), (std::vector<int>{0, 1}));
-    EXPECT_EQ(Clip(0)->m_nLevel, 500);
+    EXPECT_EQ(Clip(0)->Level(), 500);
 }
 
 TEST_F(BatchTest, CancelInTheThirdRowLeavesItAndTheLaterFilesAlone)
@@ -111,7 +111,7 @@ TEST_F(BatchTest, CancelInTheThirdRowLeavesItAndTheLaterFilesAlone)
         EXPECT_EQ(ReadAll(paths[size_t(i)].toStdString()), before[size_t(i)]) << i;
     EXPECT_EQ(Column(0), (std::vector<QString>{Q("f2.wav"), Q("f3.wav"), Q("f4.wav")}));
     for (int r : {0, 1, 2})
-        EXPECT_EQ(Clip(r)->m_nLevel, 500);
+        EXPECT_EQ(Clip(r)->Level(), 500);
     EXPECT_TRUE(prompts->messages.empty());
 }
 
@@ -127,16 +127,16 @@ TEST_F(BatchTest, NormalizeShowsOneWindowAndCancelKeepsTheLaterLevels)
                                         Numbered(3, 3, paths[2])}));
 
     for (int r : {0, 1, 2}) {
-        Clip(r)->m_nLevel = 700;
-        Clip(r)->m_nPeak = -1;
+        Clip(r)->SetLevel(700);
+        Clip(r)->SetPeak(-1);
     }
     prompts->progressTexts.clear();
     prompts->cancelInText = 2;
     Commands().OnWaveNormalize();
     EXPECT_EQ(prompts->progressTexts.size(), 2u);
-    EXPECT_NE(Clip(0)->m_nLevel, 700);
-    EXPECT_EQ(Clip(1)->m_nLevel, 700);
-    EXPECT_EQ(Clip(2)->m_nLevel, 700);
+    EXPECT_NE(Clip(0)->Level(), 700);
+    EXPECT_EQ(Clip(1)->Level(), 700);
+    EXPECT_EQ(Clip(2)->Level(), 700);
 }
 
 } // namespace
@@ -147,7 +147,7 @@ TEST_F(BatchTest, MeasureShowsOneWindowForTheRowsToScanAndCancelStopsThere)
     const std::vector<QString> paths = AddEdited(4);
     Select({1});
     Commands().OnWaveMeasure();
-    ASSERT_TRUE(Clip(1)->m_loudness.valid);
+    ASSERT_TRUE(Clip(1)->Loudness().valid);
     prompts->progressTexts.clear();
     prompts->progressWindows = 0;
 
@@ -158,16 +158,16 @@ TEST_F(BatchTest, MeasureShowsOneWindowForTheRowsToScanAndCancelStopsThere)
               (std::vector<std::string>{Numbered(1, 3, paths[0]), Numbered(2, 3, paths[2]),
                                         Numbered(3, 3, paths[3])}));
     for (int i = 0; i < 4; ++i)
-        EXPECT_TRUE(Clip(i)->m_loudness.valid) << i;
+        EXPECT_TRUE(Clip(i)->Loudness().valid) << i;
 
     for (int i : {0, 2, 3})
-        Clip(i)->m_loudness = {};
+        Clip(i)->SetLoudness({});
     prompts->progressTexts.clear();
     prompts->cancelInText = 2;
     Commands().OnWaveMeasure();
-    EXPECT_TRUE(Clip(0)->m_loudness.valid);
-    EXPECT_FALSE(Clip(2)->m_loudness.valid);
-    EXPECT_FALSE(Clip(3)->m_loudness.valid);
+    EXPECT_TRUE(Clip(0)->Loudness().valid);
+    EXPECT_FALSE(Clip(2)->Loudness().valid);
+    EXPECT_FALSE(Clip(3)->Loudness().valid);
     EXPECT_EQ(prompts->progressTexts.size(), 2u);
 }
 
@@ -186,7 +186,7 @@ TEST_F(BatchTest, SaveProgressCoversTheBatchWeightedByFileSizes)
     std::vector<uint64_t> starts{0};
     for (size_t i = 0; i < 3; ++i) {
         paths.push_back(AddWav("w" + std::to_string(i) + ".wav", 1, 8000, 8, sizes[i], uint32_t(i + 1)));
-        Clip(int(i))->m_nLevel = 500;
+        Clip(int(i))->SetLevel(500);
         starts.push_back(starts.back() + std::filesystem::file_size(paths.back().toStdString()));
     }
     // Which file's Begin came last when each step came.

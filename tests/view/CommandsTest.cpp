@@ -23,9 +23,9 @@ TEST_F(CommandsTest, VolumeRunsOncePerSelectedRowWithThatRowsValues)
     AddWav("a.wav");
     AddWav("b.wav");
     AddWav("c.wav");
-    Clip(0)->m_nLevel = 700;
-    Clip(2)->m_nFeedIn = 4;
-    Clip(2)->m_nFeedOut = 10;
+    Clip(0)->SetLevel(700);
+    Clip(2)->SetFeedIn(4);
+    Clip(2)->SetFeedOut(10);
     std::vector<Seen> seen;
     prompts->onVolume = [&](CVolumeDlg& dlg) {
         seen.push_back({dlg.m_nLevel, dlg.m_nFeedIn, dlg.m_nFeedOut});
@@ -38,22 +38,22 @@ TEST_F(CommandsTest, VolumeRunsOncePerSelectedRowWithThatRowsValues)
     Commands().OnWaveVolume();
     EXPECT_EQ(seen, (std::vector<Seen>{{700, 0, 0}, {1000, 4, 10}}));
     for (int row : {0, 2}) {
-        EXPECT_EQ(Clip(row)->m_nLevel, 1500);
-        EXPECT_EQ(Clip(row)->m_nFeedIn, 3);
-        EXPECT_EQ(Clip(row)->m_nFeedOut, 0);
+        EXPECT_EQ(Clip(row)->Level(), 1500);
+        EXPECT_EQ(Clip(row)->FeedIn(), 3);
+        EXPECT_EQ(Clip(row)->FeedOut(), 0);
         EXPECT_EQ(view->GetItemText(row, 6), QStringLiteral("1500"));
         EXPECT_EQ(view->GetItemText(row, 7), QStringLiteral("3"));
         EXPECT_EQ(view->GetItemText(row, 8), QString()); // a zero fade: empty
     }
     // The unselected row is untouched, its new-row texts included.
-    EXPECT_EQ(Clip(1)->m_nLevel, 1000);
+    EXPECT_EQ(Clip(1)->Level(), 1000);
     EXPECT_EQ(view->GetItemText(1, 7), QStringLiteral("0"));
 }
 
 TEST_F(CommandsTest, CancelledVolumeKeepsTheClipAndEmptiesZeroFades)
 {
     AddWav("a.wav");
-    Clip(0)->m_nLevel = 1234;
+    Clip(0)->SetLevel(1234);
     prompts->onVolume = [](CVolumeDlg& dlg) {
         dlg.m_nLevel = 1;
         dlg.m_nFeedIn = 9;
@@ -61,8 +61,8 @@ TEST_F(CommandsTest, CancelledVolumeKeepsTheClipAndEmptiesZeroFades)
     };
     Select({0});
     Commands().OnWaveVolume();
-    EXPECT_EQ(Clip(0)->m_nLevel, 1234);
-    EXPECT_EQ(Clip(0)->m_nFeedIn, 0);
+    EXPECT_EQ(Clip(0)->Level(), 1234);
+    EXPECT_EQ(Clip(0)->FeedIn(), 0);
     EXPECT_EQ(view->GetItemText(0, 6), QStringLiteral("1234"));
     EXPECT_EQ(view->GetItemText(0, 7), QString());
     EXPECT_EQ(view->GetItemText(0, 8), QString());
@@ -71,7 +71,7 @@ TEST_F(CommandsTest, CancelledVolumeKeepsTheClipAndEmptiesZeroFades)
 TEST_F(CommandsTest, TheRealVolumeDialogAcceptsAndCancels)
 {
     AddWav("a.wav");
-    Clip(0)->m_nFeedIn = 2;
+    Clip(0)->SetFeedIn(2);
     Select({0});
     const struct {
         bool ok;
@@ -88,11 +88,11 @@ TEST_F(CommandsTest, TheRealVolumeDialogAcceptsAndCancels)
             else
                 dlg->reject();
         });
-        Clip(0)->m_nFeedIn = 2;
+        Clip(0)->SetFeedIn(2);
         Commands().OnWaveVolume();
-        EXPECT_EQ(Clip(0)->m_nFeedIn, c.feedIn);
+        EXPECT_EQ(Clip(0)->FeedIn(), c.feedIn);
         EXPECT_EQ(view->GetItemText(0, 7), QString::fromLatin1(c.cell));
-        EXPECT_EQ(Clip(0)->m_nLevel, 1000);
+        EXPECT_EQ(Clip(0)->Level(), 1000);
     }
 }
 
@@ -100,8 +100,8 @@ TEST_F(CommandsTest, SkipRestoresTheTrimsUnlessAccepted)
 {
     AddWav("a.wav", 1, 8000, 8, 8000 * 10); // 8000 bytes a second
     AddWav("b.wav", 1, 8000, 8, 8000 * 10);
-    Clip(0)->m_dwSkipIn = 8000;
-    Clip(0)->m_dwSkipOut = 16000;
+    Clip(0)->SetSkipIn(8000);
+    Clip(0)->SetSkipOut(16000);
     const struct {
         int result;
         uint32_t setIn, setOut;
@@ -117,19 +117,19 @@ TEST_F(CommandsTest, SkipRestoresTheTrimsUnlessAccepted)
         std::vector<CWaveFile*> shown;
         prompts->onSkip = [&](CSkipWaveDlg& dlg) {
             shown.push_back(dlg.m_pWave);
-            dlg.m_pWave->m_dwSkipIn = c.setIn;
-            dlg.m_pWave->m_dwSkipOut = c.setOut;
+            dlg.m_pWave->SetSkipIn(c.setIn);
+            dlg.m_pWave->SetSkipOut(c.setOut);
             return c.result;
         };
         Select({0});
         Commands().OnWaveSkip();
         EXPECT_EQ(shown, (std::vector<CWaveFile*>{Clip(0)}));
-        EXPECT_EQ(Clip(0)->m_dwSkipIn, c.wantIn);
-        EXPECT_EQ(Clip(0)->m_dwSkipOut, c.wantOut);
+        EXPECT_EQ(Clip(0)->SkipIn(), c.wantIn);
+        EXPECT_EQ(Clip(0)->SkipOut(), c.wantOut);
         EXPECT_EQ(view->GetItemText(0, 9), QString::fromLatin1(c.cellIn));
         EXPECT_EQ(view->GetItemText(0, 10), QString::fromLatin1(c.cellOut));
     }
-    EXPECT_EQ(Clip(1)->m_dwSkipIn, 0u);
+    EXPECT_EQ(Clip(1)->SkipIn(), 0u);
 }
 
 TEST_F(CommandsTest, NormalizeRewritesTheLevelOfEachSelectedRow)
@@ -152,12 +152,12 @@ TEST_F(CommandsTest, NormalizeRewritesTheLevelOfEachSelectedRow)
     const char* cells[] = {"4000", "2000", "1000"};
     for (int r = 0; r < 3; ++r) {
         SCOPED_TRACE(r);
-        EXPECT_EQ(Clip(r)->m_nLevel, levels[r]);
+        EXPECT_EQ(Clip(r)->Level(), levels[r]);
         EXPECT_EQ(view->GetItemText(r, 6), QString::fromLatin1(cells[r]));
     }
-    EXPECT_EQ(Clip(3)->m_nLevel, 1000);
+    EXPECT_EQ(Clip(3)->Level(), 1000);
     EXPECT_EQ(view->GetItemText(3, 6), QStringLiteral("1000"));
-    EXPECT_EQ(prompts->progressTexts[0], "1 / 3  " + Clip(0)->m_strPath);
+    EXPECT_EQ(prompts->progressTexts[0], "1 / 3  " + Clip(0)->Path());
 }
 
 TEST_F(CommandsTest, NormalizeWithTheRealProgressWindow)
@@ -170,7 +170,7 @@ TEST_F(CommandsTest, NormalizeWithTheRealProgressWindow)
     prompts->realProgress = true;
     Select({0});
     Commands().OnWaveNormalize();
-    EXPECT_EQ(Clip(0)->m_nLevel, 2000);
+    EXPECT_EQ(Clip(0)->Level(), 2000);
     EXPECT_EQ(view->GetItemText(0, 6), QStringLiteral("2000"));
     // The progress window went with its job.
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);

@@ -29,17 +29,18 @@ std::vector<Touched> Cells(const QSignalSpy& spy)
 TEST_F(ModelTest, CellsAreReadFromTheClipAndEachChangeNamesItsCells)
 {
     AddWav("a.wav", 1, 8000, 8, 8000);          // 8000 bytes per second
-    AddWav("b.wav", 2, 8000, 16, 32000 * 9 + 5); // 32000 bytes per second
+    AddWav("b.wav", 2, 8000, 16, 32000 * 90 + 5); // 32000 bytes per second
     CClipListModel& model = view->Model();
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
 
     // Row 1's clip changes; its cells show it as soon as they are asked.
     CWaveFile* b = Clip(1);
-    b->m_nLevel = 750;
-    b->m_nFeedIn = 61;
-    b->m_dwSkipIn = 32000 * 2 + 1;
-    b->m_dwSkipOut = 32000 * 65;
-    const char* before[] = {"b.wav", "2", "8KHz", "16", "281KB", "9",
+    b->SetLevel(750);
+    b->SetFeedIn(61);
+    b->SetSkipIn(32000 * 2 + 1);
+    b->SetSkipOut(32000 * 65);
+    // 2880005 bytes: 2812 KB, 90 s.
+    const char* before[] = {"b.wav", "2", "8KHz", "16", "2812KB", "1:30",
                             "750",   "1:01", "0",   "2",  "1:05"};
     for (int c = 0; c < 11; ++c)
         EXPECT_EQ(model.data(model.index(1, c)).toString(), QString::fromUtf8(before[c])) << c;

@@ -164,8 +164,8 @@ TEST_F(MouseTest, RightClickOpensThePopupOnItsRow)
     EXPECT_EQ(prompts->popupRuns, 1);
     EXPECT_EQ(SelectedRows(), (std::vector<int>{3}));
     // A separator has no text.
-    EXPECT_EQ(items, (QStringList{Q(texts::kPopupPlay), Q(texts::kPopupNormalize),
-                                  Q(texts::kPopupVolume), Q(texts::kPopupSkip), QString(),
+    EXPECT_EQ(items, (QStringList{Q("曲の演奏"), Q("音量の正規化"),
+                                  Q("音量の調整"), Q("曲の切り抜き"), QString(),
                                   Q("ﾗｳﾄﾞﾈｽの測定"), Q("ﾗｳﾄﾞﾈｽ正規化")}));
     EXPECT_EQ(shownAt, view->viewport()->mapToGlobal(p));
 
@@ -185,7 +185,7 @@ TEST_F(MouseTest, PopupItemsRunTheirCommandsOnTheRow)
 
     choice = 1; // normalize
     rightClick(1);
-    EXPECT_EQ(prompts->progressTexts, (std::vector<std::string>{Clip(1)->m_strPath}));
+    EXPECT_EQ(prompts->progressTexts, (std::vector<std::string>{Clip(1)->Path()}));
     choice = 2; // volume
     rightClick(2);
     EXPECT_EQ(volumeRows, (std::vector<std::vector<int>>{{2}}));

@@ -104,7 +104,7 @@ TEST_F(PlayStopTest, PlayingAnotherRowStopsTheFirst)
     DoubleClickRow(1);
     EXPECT_EQ(Commands().Playing(), Clip(1));
     EXPECT_FALSE(Clip(0)->IsPlaying());
-    EXPECT_EQ(Clip(0)->m_hWaveOut, nullptr);
+    EXPECT_EQ(nullptr, Clip(0)->Player());
     EXPECT_TRUE(Clip(1)->IsPlaying());
     ExpectEnabled(false, true);
 }

@@ -156,9 +156,9 @@ TEST_F(PrintTest, CellTextsAreNotTruncated)
     Commands().AddWave(big);
     CWaveFile* clip = view->Model().ClipOfRow(2);
     ASSERT_NE(clip, nullptr);
-    clip->m_nLevel = 1999;
-    clip->m_nFeedIn = 10;
-    clip->m_nFeedOut = 10;
+    clip->SetLevel(1999);
+    clip->SetFeedIn(10);
+    clip->SetFeedOut(10);
     for (const int width : {400, 900}) {
         SCOPED_TRACE(width);
         TextPage page(QSize(width, 600));

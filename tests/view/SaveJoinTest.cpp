@@ -24,8 +24,8 @@ TEST_F(ViewSaveTest, FailingRowsStaySucceedingRowsLeaveAndNoRowIsSkipped)
     const QString e = AddWav("e.wav", 1, 8000, 8, 8000, 5);
     const Bytes dBefore = ReadAll(d.toStdString());
     for (int r : {0, 1, 2})
-        Clip(r)->m_nLevel = 500;
-    Clip(4)->m_dwSkipIn = 1000;
+        Clip(r)->SetLevel(500);
+    Clip(4)->SetSkipIn(1000);
     std::filesystem::remove(a.toStdString()); // a cannot be read any more
 
     CWaveFile* c = Clip(2);
@@ -43,8 +43,8 @@ TEST_F(ViewSaveTest, FailingRowsStaySucceedingRowsLeaveAndNoRowIsSkipped)
     for (int slot : {1, 3, 4})
         EXPECT_EQ(view->Model().ClipAt(slot), nullptr);
     EXPECT_EQ(view->Model().SlotCount(), 5); // slots are not handed out again
-    EXPECT_EQ(Clip(0)->m_nLevel, 500); // the failed clip keeps its edits
-    EXPECT_EQ(c->m_nLevel, 500);
+    EXPECT_EQ(Clip(0)->Level(), 500); // the failed clip keeps its edits
+    EXPECT_EQ(c->Level(), 500);
 
     EXPECT_EQ(ReadAll(d.toStdString()), dBefore); // no edits: untouched
     EXPECT_EQ(ReadAll(e.toStdString()).size(), 44u + 8000 - 1000);
@@ -67,8 +67,8 @@ TEST_F(ViewSaveTest, EmptyRegionRowIsRefusedAndKeepsItsFileAndSettings)
     const Bytes aBefore = ReadAll(a.toStdString());
     Clip(0)->SetSkipIn(3000);
     Clip(0)->SetSkipOutAt(3000);
-    Clip(0)->m_nLevel = 700;
-    Clip(1)->m_nLevel = 500;
+    Clip(0)->SetLevel(700);
+    Clip(1)->SetLevel(500);
     Select({0, 1});
     Commands().OnFileSave();
 
@@ -77,15 +77,15 @@ TEST_F(ViewSaveTest, EmptyRegionRowIsRefusedAndKeepsItsFileAndSettings)
     EXPECT_TRUE(prompts->messages[0].contains(a));
     EXPECT_EQ(Column(0), (std::vector<QString>{QStringLiteral("a.wav")}));
     EXPECT_EQ(ReadAll(a.toStdString()), aBefore);
-    EXPECT_EQ(Clip(0)->m_dwSkipIn, 3000u);
-    EXPECT_EQ(Clip(0)->m_dwSkipOut, 5000u);
-    EXPECT_EQ(Clip(0)->m_nLevel, 700);
+    EXPECT_EQ(Clip(0)->SkipIn(), 3000u);
+    EXPECT_EQ(Clip(0)->SkipOut(), 5000u);
+    EXPECT_EQ(Clip(0)->Level(), 700);
 }
 
 TEST_F(ViewSaveTest, WithTheRealProgressWindow)
 {
     const QString a = AddWav("a.wav", 2, 22050, 16, 22050 * 4 * 3);
-    Clip(0)->m_nFeedIn = 1;
+    Clip(0)->SetFeedIn(1);
     prompts->realProgress = true;
     Select({0});
     Commands().OnFileSave();
@@ -139,7 +139,7 @@ TEST_F(ViewJoinTest, WritesTheSelectedRowsInDisplayedOrder)
     AddWav("a.wav", 1, 8000, 8, 3000, 1);
     AddWav("b.wav", 1, 8000, 8, 3000, 2);
     AddWav("c.wav", 1, 8000, 8, 5000, 3);
-    Clip(2)->m_dwSkipIn = 1000;
+    Clip(2)->SetSkipIn(1000);
     view->OnColumnClick(0);
     view->OnColumnClick(0); // c, b, a
     Select({0, 2});
@@ -160,7 +160,7 @@ TEST_F(ViewJoinTest, WritesTheSelectedRowsInDisplayedOrder)
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), out.begin() + 44));
     // The sources and the list are as they were.
     EXPECT_EQ(view->GetItemCount(), 3);
-    EXPECT_EQ(Clip(0)->m_dwSkipIn, 1000u);
+    EXPECT_EQ(Clip(0)->SkipIn(), 1000u);
 }
 
 TEST_F(ViewJoinTest, FailuresHaveTheirMessages)

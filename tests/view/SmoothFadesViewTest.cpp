@@ -45,8 +45,8 @@ protected:
         const QString path = QString::fromStdString((dir / name).string());
         Commands().AddWave(path);
         CWaveFile* clip = Clip(view->Model().Count() - 1);
-        clip->m_nFeedIn = 1;
-        clip->m_nFeedOut = 1;
+        clip->SetFeedIn(1);
+        clip->SetFeedOut(1);
         return path;
     }
 };
@@ -59,7 +59,7 @@ TEST_F(SmoothFadesView, SaveAndJoinFollowTheCommandsSetting)
         Commands().SetSmoothFades(smooth);
         const QString a = AddConstant(smooth ? "a1.wav" : "a0.wav", 3);
         AddConstant(smooth ? "b1.wav" : "b0.wav", 2);
-        EXPECT_EQ(smooth, Clip(0)->m_bSmoothFades);
+        EXPECT_EQ(smooth, Clip(0)->SmoothFades());
 
         prompts->joinName = QString::fromStdString((dir / (smooth ? "j1.wav" : "j0.wav")).string());
         Select({0, 1});

@@ -174,7 +174,7 @@ TEST_F(SortViewTest, ClipTiesAreBrokenBySamplePeak)
     // Rows c, a, d, b; linear sample peaks at level 1000. Over 1.0 clips.
     const double peaks[] = {0.5, 0.9, 1.2, 1.5};
     for (int r = 0; r < 4; ++r)
-        Clip(r)->m_loudness = LoudnessInfo{true, -20.0, 5.0, peaks[r], peaks[r]};
+        Clip(r)->SetLoudness(LoudnessInfo{true, -20.0, 5.0, peaks[r], peaks[r]});
     view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     ClickHeader(kColClip);
@@ -209,7 +209,7 @@ TEST_F(SortViewTest, RowsKeepTheirClipsAndSelection)
     EXPECT_EQ(SelectedRows(), (std::vector<int>{0}));
     EXPECT_EQ(view->currentIndex().row(), 0);
     for (int r = 0; r < 4; ++r)
-        EXPECT_EQ(QString::fromStdString(Clip(r)->m_strPath).section('/', -1), view->GetItemText(r, 0));
+        EXPECT_EQ(QString::fromStdString(Clip(r)->Path()).section('/', -1), view->GetItemText(r, 0));
     // Slots do not move.
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(view->Model().ClipAt(i), before[size_t(i)]);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include "support/WavBuilder.h"
 #include "wave/WaveFile.h"
 
 using namespace kadrune;
@@ -8,19 +9,15 @@ using namespace kadrune;
 TEST(Clip, NewClipHasTheDefaults)
 {
     CWaveFile c;
-    EXPECT_EQ(1000, c.m_nLevel);
-    EXPECT_EQ(0, c.m_nFeedIn);
-    EXPECT_EQ(0, c.m_nFeedOut);
-    EXPECT_EQ(0u, c.m_dwSkipIn);
-    EXPECT_EQ(0u, c.m_dwSkipOut);
-    EXPECT_EQ(-1, c.m_nPeak);
-    EXPECT_EQ(1, c.m_bStop);
-    EXPECT_EQ(0u, c.m_dwDataSize);
-    EXPECT_FALSE(c.m_hmmio);
-    EXPECT_FALSE(c.m_hWaveOut);
-    EXPECT_FALSE(c.m_buffer) << "an idle clip holds no playback buffers";
-    for (const WaveHeader& h : c.m_whdr)
-        EXPECT_EQ(nullptr, h.lpData);
+    EXPECT_EQ(1000, c.Level());
+    EXPECT_EQ(0, c.FeedIn());
+    EXPECT_EQ(0, c.FeedOut());
+    EXPECT_EQ(0u, c.SkipIn());
+    EXPECT_EQ(0u, c.SkipOut());
+    EXPECT_EQ(-1, c.Peak());
+    EXPECT_EQ(0u, c.DataSize());
+    EXPECT_EQ(0, test::OpenHandles(c.Path()));
+    EXPECT_EQ(nullptr, c.Player()) << "an idle clip holds no player and no playback buffers";
 }
 
 struct TrimCase {
@@ -37,17 +34,18 @@ TEST_P(Trims, SettersRoundToFramesAndNeverCross)
 {
     const TrimCase& t = GetParam();
     CWaveFile c;
-    c.m_wfx.nBlockAlign = 4;
-    c.m_dwDataSize = t.dataSize;
-    c.m_dwSkipIn = t.skipIn;
-    c.m_dwSkipOut = t.skipOut;
+    WaveFormat wfx;
+    wfx.nBlockAlign = 4;
+    c.Describe(wfx, t.dataSize);
+    c.SetSkipIn(t.skipIn);
+    c.SetSkipOut(t.skipOut);
     if (t.op == TrimCase::In)
         c.SetSkipIn(t.pos);
     else
         c.SetSkipOutAt(t.pos);
-    EXPECT_EQ(t.wantIn, c.m_dwSkipIn);
-    EXPECT_EQ(t.wantOut, c.m_dwSkipOut);
-    EXPECT_LE(c.m_dwSkipIn + c.m_dwSkipOut, c.m_dwDataSize);
+    EXPECT_EQ(t.wantIn, c.SkipIn());
+    EXPECT_EQ(t.wantOut, c.SkipOut());
+    EXPECT_LE(c.SkipIn() + c.SkipOut(), c.DataSize());
 }
 
 INSTANTIATE_TEST_SUITE_P(

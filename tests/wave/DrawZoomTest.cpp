@@ -258,7 +258,7 @@ TEST_F(DrawZoomTest, EveryFormatGetsATracePerChannelTheBackgroundAndTheMarker)
         EXPECT_EQ(clip.DrawZoom(d, rect, c.position), c.result);
         ExpectFrame(d, picture, c.marker);
         EXPECT_EQ(d.steps.size(), 2u + c.traces);
-        EXPECT_EQ(clip.m_hmmio, nullptr);
+        EXPECT_EQ(0, test::OpenHandles(clip.Path()));
     }
 }
 
@@ -326,8 +326,8 @@ TEST_F(DrawZoomTest, StopsThePlayerAndLeavesTheFileClosed)
     ZoomDrawing d;
     EXPECT_EQ(clip.DrawZoom(d, rect, 16000), 8000);
     EXPECT_EQ(clip.IsPlaying(), 0);
-    EXPECT_EQ(clip.m_hWaveOut, nullptr);
-    EXPECT_EQ(clip.m_hmmio, nullptr);
+    EXPECT_EQ(nullptr, clip.Player());
+    EXPECT_EQ(0, test::OpenHandles(clip.Path()));
     EXPECT_EQ(driver.Device(), nullptr);
     EXPECT_EQ(driver.misuses, 0);
     // The next play opens the file again for itself.

@@ -15,8 +15,7 @@ namespace {
 void Init(CWaveFile& c, uint16_t channels, uint32_t rate, uint16_t bits, uint32_t dataSize)
 {
     uint16_t align = uint16_t(channels * bits / 8);
-    c.m_wfx = WaveFormat{1, channels, rate, rate * align, align, bits, 0};
-    c.m_dwDataSize = dataSize;
+    c.Describe(WaveFormat{1, channels, rate, rate * align, align, bits, 0}, dataSize);
 }
 
 int16_t Sample16(const Bytes& b, size_t i)
@@ -46,7 +45,7 @@ TEST(Envelope, SampleArithmeticTruncatesAndClips)
         SCOPED_TRACE(testing::Message() << c.bits << "-bit level " << c.level << " in " << c.in);
         CWaveFile clip;
         Init(clip, 1, 8000, c.bits, 100000);
-        clip.m_nLevel = c.level;
+        clip.SetLevel(c.level);
         Bytes block = c.bits == 16 ? Samples16({int16_t(c.in)}) : Bytes{uint8_t(c.in)};
         clip.ApplyEnvelope(0, int32_t(block.size()), block.data());
         EXPECT_EQ(c.out, c.bits == 16 ? Sample16(block, 0) : block[0]);
@@ -62,7 +61,7 @@ TEST(Envelope, UnityAndOtherDepthsLeaveBytesAlone)
         for (int32_t level : {1000}) {
             CWaveFile clip;
         Init(clip, 2, 8000, bits, 100000);
-            clip.m_nLevel = level;
+            clip.SetLevel(level);
             Bytes block = original;
             clip.ApplyEnvelope(0, int32_t(block.size()), block.data());
             EXPECT_EQ(original, block) << bits << "-bit level " << level;
@@ -74,7 +73,7 @@ TEST(Envelope, TrailingPartialFrameKeepsItsBytes)
 {
     CWaveFile clip;
         Init(clip, 2, 8000, 16, 100000);
-    clip.m_nLevel = 0;
+    clip.SetLevel(0);
     Bytes block = Pattern(4 * 3 + 3);
     Bytes before = block;
     clip.ApplyEnvelope(0, int32_t(block.size()), block.data());
@@ -112,8 +111,8 @@ TEST(Envelope, FadesAreStaircasesFromEachBlocksFirstFrame)
         SCOPED_TRACE(c.name);
         CWaveFile clip;
         Init(clip, 1, 8000, 8, c.region);
-        clip.m_nFeedIn = c.fadeIn;
-        clip.m_nFeedOut = c.fadeOut;
+        clip.SetFeedIn(c.fadeIn);
+        clip.SetFeedOut(c.fadeOut);
         EXPECT_EQ(c.gain, GainAt(clip, c.position));
     }
 }
@@ -122,8 +121,8 @@ TEST(Envelope, OverlappingFadesUseTheFadeInGainExactly)
 {
     CWaveFile clip;
         Init(clip, 1, 8000, 16, 24000); // 12000 frames
-    clip.m_nFeedIn = 1;
-    clip.m_nFeedOut = 1;
+    clip.SetFeedIn(1);
+    clip.SetFeedOut(1);
     Bytes block = Samples16({10000});
     clip.ApplyEnvelope(12000, 2, block.data()); // frame 6000
     EXPECT_EQ(10000 * 562 / 1000, Sample16(block, 0));
@@ -133,9 +132,9 @@ TEST(Envelope, TheRegionIsWhatTheTrimsLeave)
 {
     CWaveFile clip;
         Init(clip, 1, 8000, 8, 20000);
-    clip.m_dwSkipIn = 2000;
-    clip.m_dwSkipOut = 2000; // region 16000
-    clip.m_nFeedOut = 1;
+    clip.SetSkipIn(2000);
+    clip.SetSkipOut(2000); // region 16000
+    clip.SetFeedOut(1);
     EXPECT_EQ(500, GainAt(clip, 12000));
 }
 
@@ -150,7 +149,7 @@ TEST(Envelope, EverySampleValueIsScaledExactlyAtEveryKindOfGain)
         SCOPED_TRACE(gain);
         CWaveFile clip16;
         Init(clip16, 1, 8000, 16, 1000000);
-        clip16.m_nLevel = gain;
+        clip16.SetLevel(gain);
         Bytes block = Samples16(all);
         clip16.ApplyEnvelope(0, int32_t(block.size()), block.data());
         for (size_t i = 0; i < all.size(); ++i) {
@@ -159,7 +158,7 @@ TEST(Envelope, EverySampleValueIsScaledExactlyAtEveryKindOfGain)
         }
         CWaveFile clip8;
         Init(clip8, 1, 8000, 8, 1000000);
-        clip8.m_nLevel = gain;
+        clip8.SetLevel(gain);
         Bytes bytes(256);
         for (int b = 0; b < 256; ++b)
             bytes[size_t(b)] = uint8_t(b);
@@ -201,21 +200,20 @@ TEST(Envelope, RegionsMatchTheReferenceOnEveryFormat)
             SCOPED_TRACE(testing::Message() << f.name << " level " << e.level << " fades " << e.fadeIn
                                             << "/" << e.fadeOut << " trims " << e.skipIn << "/" << e.skipOut);
             CWaveFile clip;
-            clip.m_wfx = WaveFormat{1, f.channels, f.rate, f.rate * f.align, f.align, f.bits, 0};
-            clip.m_dwDataSize = dataSize;
-            clip.m_nLevel = e.level;
-            clip.m_nFeedIn = e.fadeIn;
-            clip.m_nFeedOut = e.fadeOut;
-            clip.m_dwSkipIn = e.skipIn * f.align;
-            clip.m_dwSkipOut = e.skipOut * f.align;
+            clip.Describe(WaveFormat{1, f.channels, f.rate, f.rate * f.align, f.align, f.bits, 0}, dataSize);
+            clip.SetLevel(e.level);
+            clip.SetFeedIn(e.fadeIn);
+            clip.SetFeedOut(e.fadeOut);
+            clip.SetSkipIn(e.skipIn * f.align);
+            clip.SetSkipOut(e.skipOut * f.align);
 
-            Bytes got(data.begin() + clip.m_dwSkipIn, data.end() - clip.m_dwSkipOut);
+            Bytes got(data.begin() + clip.SkipIn(), data.end() - clip.SkipOut());
             for (size_t pos = 0; pos < got.size(); pos += kBlockSize) {
                 size_t n = std::min<size_t>(kBlockSize, got.size() - pos);
                 clip.ApplyEnvelope(uint32_t(pos), int32_t(n), got.data() + pos);
             }
             const RefFormat rf{f.channels, f.rate, f.bits, f.align};
-            const RefEdits re{e.level, e.fadeIn, e.fadeOut, clip.m_dwSkipIn, clip.m_dwSkipOut};
+            const RefEdits re{e.level, e.fadeIn, e.fadeOut, clip.SkipIn(), clip.SkipOut()};
             const Bytes want = RefRender(data, rf, re);
             ASSERT_EQ(want.size(), got.size());
             size_t first = std::mismatch(want.begin(), want.end(), got.begin()).first - want.begin();
@@ -231,7 +229,7 @@ TEST(Envelope, FadeGainsDropTheirFraction)
     // is 92.88; a sample of 10000 then becomes 920, not 930.
     CWaveFile clip;
     Init(clip, 2, 44100, 16, 100 * kBlockSize);
-    clip.m_nFeedIn = 1;
+    clip.SetFeedIn(1);
     Bytes block = Samples16({10000, -10000});
     clip.ApplyEnvelope(kBlockSize, int32_t(block.size()), block.data());
     EXPECT_EQ(920, Sample16(block, 0));
@@ -242,7 +240,7 @@ TEST(Envelope, FadeGainsDropTheirFraction)
     // 11025 = 327.98, so +125 becomes 40 (40.875), not 41 (41.0).
     CWaveFile out;
     Init(out, 1, 11025, 8, 20000);
-    out.m_nFeedOut = 1;
+    out.SetFeedOut(1);
     Bytes bytes(4, 128 + 125);
     out.ApplyEnvelope(16384, 4, bytes.data());
     EXPECT_EQ(128 + 40, bytes[0]);

@@ -41,19 +41,19 @@ TEST(Peak, NormalizeSetsTheLevelFromThePeak)
         ASSERT_EQ(1, clip.SetFile(path.string()));
         RecordingProgress progress;
         clip.Normalize(progress);
-        EXPECT_EQ(c.peak, clip.m_nPeak);
-        EXPECT_EQ(c.level, clip.m_nLevel);
+        EXPECT_EQ(c.peak, clip.Peak());
+        EXPECT_EQ(c.level, clip.Level());
         EXPECT_EQ(path.string(), progress.text);
         EXPECT_EQ(1, progress.ends);
-        EXPECT_FALSE(clip.m_hmmio);
+        EXPECT_EQ(0, test::OpenHandles(clip.Path()));
 
         // Cached: no second scan, even with the file gone.
         std::filesystem::remove(path);
         RecordingProgress again;
-        clip.m_nLevel = 1;
+        clip.SetLevel(1);
         clip.Normalize(again);
         EXPECT_EQ(0, again.begins);
-        EXPECT_EQ(c.peak > 0 ? c.level : 1, clip.m_nLevel);
+        EXPECT_EQ(c.peak > 0 ? c.level : 1, clip.Level());
     }
 }
 
@@ -75,10 +75,10 @@ TEST(Peak, ScansTheTrimmedRegionInBlocksAndReportsEachStart)
 
     // A later trim keeps the old peak, so the level is the same.
     clip.Normalize(progress);
-    int level = clip.m_nLevel;
+    int level = clip.Level();
     clip.SetSkipIn(0);
     clip.Normalize(progress);
-    EXPECT_EQ(level, clip.m_nLevel);
+    EXPECT_EQ(level, clip.Level());
     EXPECT_EQ(1280, level);
 }
 
@@ -92,16 +92,16 @@ TEST(Peak, FailuresReturnMinusOneAndTryAgainNextTime)
     RecordingProgress refusing;
     refusing.refuse = true;
     EXPECT_EQ(-1, clip.ScanPeak(refusing));
-    EXPECT_EQ(-1, clip.m_nPeak);
-    EXPECT_FALSE(clip.m_hmmio);
+    EXPECT_EQ(-1, clip.Peak());
+    EXPECT_EQ(0, test::OpenHandles(clip.Path()));
 
     CWaveFile gone;
-    gone.m_strPath = (dir / "missing.wav").string();
+    gone.Describe(WaveFormat{}, 0, (dir / "missing.wav").string());
     RecordingProgress progress;
     EXPECT_EQ(-1, gone.ScanPeak(progress));
     EXPECT_EQ(0, progress.begins);
     gone.Normalize(progress);
-    EXPECT_EQ(1000, gone.m_nLevel);
+    EXPECT_EQ(1000, gone.Level());
 
     EXPECT_EQ(128, clip.ScanPeak(progress));
 }
@@ -119,7 +119,7 @@ TEST(Peak, SilentWideDepthsAndEmptyRegionsPeakAtZero)
     EXPECT_EQ(0, deep.ScanPeak(progress));
     EXPECT_EQ(0, empty.ScanPeak(progress));
     empty.Normalize(progress);
-    EXPECT_EQ(1000, empty.m_nLevel);
+    EXPECT_EQ(1000, empty.Level());
 }
 
 TEST(Peak, APeakOfZeroIsCachedLikeAnyOther)
@@ -145,7 +145,7 @@ TEST(Peak, APeakOfZeroIsCachedLikeAnyOther)
         std::filesystem::remove(path);
         RecordingProgress second;
         EXPECT_EQ(0, clip.ScanPeak(second));
-        EXPECT_EQ(0, clip.m_nPeak);
+        EXPECT_EQ(0, clip.Peak());
         EXPECT_EQ(0, second.begins);
         EXPECT_TRUE(clip.LastOpen().Ok()) << "no open was tried: " << clip.LastOpen().reason;
     }
@@ -162,18 +162,18 @@ TEST(Peak, ACancelledScanKeepsNoPeakAndLeavesTheLevel)
     WavBuilder::Pcm(1, 8000, 8, data).Write(dir / "a.wav");
     CWaveFile clip;
     ASSERT_EQ(1, clip.SetFile((dir / "a.wav").string()));
-    clip.m_nLevel = 700;
+    clip.SetLevel(700);
 
     RecordingProgress stopping;
     stopping.cancelAt = 1;
     clip.Normalize(stopping);
-    EXPECT_EQ(700, clip.m_nLevel);
-    EXPECT_EQ(-1, clip.m_nPeak);
-    EXPECT_FALSE(clip.m_hmmio);
+    EXPECT_EQ(700, clip.Level());
+    EXPECT_EQ(-1, clip.Peak());
+    EXPECT_EQ(0, test::OpenHandles(clip.Path()));
     EXPECT_EQ(2u, stopping.steps.size());
 
     RecordingProgress progress;
     EXPECT_EQ(100, clip.ScanPeak(progress));
     clip.Normalize(progress);
-    EXPECT_EQ(1280, clip.m_nLevel); // 128 * 1000 / 100
+    EXPECT_EQ(1280, clip.Level()); // 128 * 1000 / 100
 }

@@ -59,14 +59,15 @@ TEST(WavAccess, ValidationAcceptsAndRefusesAsFilesDemand)
         auto path = dir / (std::string(c.name) + ".wav");
         c.file.Write(path);
         CWaveFile clip;
-        clip.m_wfx.nChannels = 7; // must survive a refusal
-        clip.m_dwDataSize = 77;
+        WaveFormat seven;
+        seven.nChannels = 7; // must survive a refusal
+        clip.Describe(seven, 77);
         EXPECT_EQ(c.accepted ? 1 : 0, clip.SetFile(path.string()));
-        EXPECT_FALSE(clip.m_hmmio) << "SetFile leaves the file closed";
-        EXPECT_EQ(path.string(), clip.m_strPath);
+        EXPECT_EQ(0, test::OpenHandles(clip.Path())) << "SetFile leaves the file closed";
+        EXPECT_EQ(path.string(), clip.Path());
         if (!c.accepted) {
-            EXPECT_EQ(7, clip.m_wfx.nChannels);
-            EXPECT_EQ(77u, clip.m_dwDataSize);
+            EXPECT_EQ(7, clip.Format().nChannels);
+            EXPECT_EQ(77u, clip.DataSize());
         }
     }
     CWaveFile missing;
@@ -119,23 +120,27 @@ TEST(WavAccess, RefusalsSayWhy)
     EXPECT_EQ("", missing.LastOpen().reason);
 }
 
-TEST(WavAccess, OpenDataLoadsTheFormatAndStopsAtTheFirstDataByte)
+TEST(WavAccess, OpenWaveLoadsTheFormatAndStopsAtTheFirstDataByte)
 {
     TempDir dir;
     Bytes d = Pattern(64);
     WavBuilder().Fmt(1, 2, 22050, 88200, 4, 16, 18).Chunk("LIST", Bytes(3, 1)).Data(d).Write(dir / "a.wav");
-    CWaveFile clip;
-    ASSERT_EQ(1, clip.OpenData((dir / "a.wav").string()));
-    EXPECT_EQ(1, clip.m_wfx.wFormatTag);
-    EXPECT_EQ(2, clip.m_wfx.nChannels);
-    EXPECT_EQ(22050u, clip.m_wfx.nSamplesPerSec);
-    EXPECT_EQ(88200u, clip.m_wfx.nAvgBytesPerSec);
-    EXPECT_EQ(4, clip.m_wfx.nBlockAlign);
-    EXPECT_EQ(16, clip.m_wfx.wBitsPerSample);
-    EXPECT_EQ(0, clip.m_wfx.cbSize);
-    EXPECT_EQ(64u, clip.m_dwDataSize);
+    std::unique_ptr<CRiffFile> file;
+    ClipIdentity id;
+    ASSERT_TRUE(OpenWave((dir / "a.wav").string(), file, id).Ok());
+    EXPECT_EQ(1, id.wfx.wFormatTag);
+    EXPECT_EQ(2, id.wfx.nChannels);
+    EXPECT_EQ(22050u, id.wfx.nSamplesPerSec);
+    EXPECT_EQ(88200u, id.wfx.nAvgBytesPerSec);
+    EXPECT_EQ(4, id.wfx.nBlockAlign);
+    EXPECT_EQ(16, id.wfx.wBitsPerSample);
+    EXPECT_EQ(0, id.wfx.cbSize);
+    EXPECT_EQ(64u, id.dataSize);
+    // RIFF header 12, fmt 8 + 18, LIST 8 + 3 + pad, data header 8.
+    EXPECT_EQ(12u + 26 + 12 + 8, id.data.dwDataOffset);
+    EXPECT_EQ(uint64_t(std::filesystem::file_size(dir / "a.wav")), id.fileSize);
     uint8_t buf[64];
-    ASSERT_EQ(64, clip.m_hmmio->Read(buf, 64));
+    ASSERT_EQ(64, file->Read(buf, 64));
     EXPECT_TRUE(std::equal(d.begin(), d.end(), buf));
 }
 
@@ -147,12 +152,13 @@ TEST(WavAccess, AnyFmtSizeIsLeftWithItsPadByteBeforeTheData)
         SCOPED_TRACE(size);
         auto path = dir / ("fmt" + std::to_string(size) + ".wav");
         WavBuilder().Fmt(1, 2, 22050, 88200, 4, 16, size).Data(d).Write(path);
-        CWaveFile clip;
-        ASSERT_EQ(1, clip.OpenData(path.string()));
-        EXPECT_EQ(64u, clip.m_dwDataSize);
-        EXPECT_EQ(22050u, clip.m_wfx.nSamplesPerSec);
+        std::unique_ptr<CRiffFile> file;
+        ClipIdentity id;
+        ASSERT_TRUE(OpenWave(path.string(), file, id).Ok());
+        EXPECT_EQ(64u, id.dataSize);
+        EXPECT_EQ(22050u, id.wfx.nSamplesPerSec);
         uint8_t buf[64];
-        ASSERT_EQ(64, clip.m_hmmio->Read(buf, 64));
+        ASSERT_EQ(64, file->Read(buf, 64));
         EXPECT_TRUE(std::equal(d.begin(), d.end(), buf));
     }
 }
@@ -168,14 +174,14 @@ TEST(WavAccess, WrittenFilesHaveTheFixedLayout)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.samples.size());
         auto path = (dir / "out.wav").string();
-        CWaveFile out;
+        CWaveWriter out;
         out.m_wfx = WaveFormat{1, 1, 8000, 8000, 1, 8, 0};
         ASSERT_EQ(1, out.CreateOutput(path));
         if (!c.samples.empty()) {
             EXPECT_EQ(int32_t(c.samples.size()), out.WriteData(c.samples.data(), int32_t(c.samples.size())));
         }
         EXPECT_EQ(1, out.FinishOutput());
-        EXPECT_FALSE(out.m_hmmio);
+        EXPECT_EQ(0, test::OpenHandles(path));
         Bytes got = ReadAll(path);
         ASSERT_EQ(c.fileSize, got.size());
         Bytes expect = WavBuilder::Pcm(1, 8000, 8, c.samples).Build();
@@ -191,10 +197,10 @@ TEST(WavAccess, AnOpenOutputHoldsPlaceholderSizes)
 {
     TempDir dir;
     auto path = (dir / "out.wav").string();
-    CWaveFile out;
+    CWaveWriter out;
     out.m_wfx = WaveFormat{1, 2, 44100, 176400, 4, 16, 0};
     ASSERT_EQ(1, out.CreateOutput(path));
-    out.m_hmmio->Sync();
+    out.File()->Sync();
     Bytes got = ReadAll(path);
     ASSERT_EQ(44u, got.size());
     EXPECT_EQ(0, got[4] | got[5] | got[6] | got[7]) << "RIFF size while open";
@@ -206,10 +212,10 @@ TEST(WavAccess, AnOpenOutputHoldsPlaceholderSizes)
 
 TEST(WavAccess, CreateOutputFailsCleanly)
 {
-    CWaveFile out;
+    CWaveWriter out;
     out.m_wfx = WaveFormat{1, 1, 8000, 8000, 1, 8, 0};
     EXPECT_EQ(0, out.CreateOutput("/nonexistent-folder/x.wav"));
-    EXPECT_FALSE(out.m_hmmio);
+    EXPECT_FALSE(out.IsOpen());
     EXPECT_EQ(0, out.FinishOutput());
 }
 
@@ -222,19 +228,19 @@ TEST(WavAccess, ReadProcessedDeliversTheTrimmedRegionBlockByBlock)
     CWaveFile clip;
     ASSERT_EQ(1, clip.SetFile((dir / "a.wav").string()));
     clip.SetSkipIn(skipIn);
-    clip.SetSkipOutAt(clip.m_dwDataSize - skipOut);
-    ASSERT_EQ(1, clip.OpenData(clip.m_strPath));
-    clip.m_hmmio->Seek(clip.m_dwSkipIn);
+    clip.SetSkipOutAt(clip.DataSize() - skipOut);
+    CRegionReader reader;
+    ASSERT_TRUE(reader.Open(clip.Snapshot()).Ok());
     uint8_t buf[16384];
     Bytes all;
     std::vector<int32_t> counts;
-    for (int32_t r; (r = clip.ReadProcessed(buf, 16384)) > 0;) {
+    for (int32_t r; (r = reader.ReadProcessed(buf, 16384)) > 0;) {
         counts.push_back(r);
         all.insert(all.end(), buf, buf + r);
     }
     EXPECT_EQ((std::vector<int32_t>{16384, 16384, 100}), counts);
     EXPECT_EQ(Bytes(d.begin() + skipIn, d.end() - skipOut), all);
-    EXPECT_EQ(0, clip.ReadProcessed(buf, 16384));
+    EXPECT_EQ(0, reader.ReadProcessed(buf, 16384));
 }
 
 TEST(WavAccess, ADataChunkLongerThanTheFileEndsEarly)
@@ -244,23 +250,31 @@ TEST(WavAccess, ADataChunkLongerThanTheFileEndsEarly)
     WavBuilder().Fmt(1, 1, 8000, 8000, 1, 8).DataClaiming(50000, d).Write(dir / "a.wav");
     CWaveFile clip;
     ASSERT_EQ(1, clip.SetFile((dir / "a.wav").string()));
-    EXPECT_EQ(50000u, clip.m_dwDataSize);
-    ASSERT_EQ(1, clip.OpenData(clip.m_strPath));
+    EXPECT_EQ(50000u, clip.DataSize());
+    CRegionReader reader;
+    ASSERT_TRUE(reader.Open(clip.Snapshot()).Ok());
     uint8_t buf[16384];
-    EXPECT_EQ(16384, clip.ReadProcessed(buf, 16384));
-    EXPECT_EQ(20000 - 16384, clip.ReadProcessed(buf, 16384));
-    EXPECT_EQ(0, clip.ReadProcessed(buf, 16384));
+    EXPECT_EQ(16384, reader.ReadProcessed(buf, 16384));
+    EXPECT_EQ(20000 - 16384, reader.ReadProcessed(buf, 16384));
+    EXPECT_EQ(0, reader.ReadProcessed(buf, 16384));
 }
 
-TEST(WavAccess, ReadProcessedAfterTheTrimsShrankBelowTheDeliveredCountReadsNothing)
+TEST(WavAccess, AReaderKeepsTheRegionOfItsSnapshotWhileTheClipsTrimsMove)
 {
     TempDir dir;
-    WavBuilder::Pcm(1, 8000, 8, Pattern(40000)).Write(dir / "a.wav");
+    const Bytes d = Pattern(40000);
+    WavBuilder::Pcm(1, 8000, 8, d).Write(dir / "a.wav");
     CWaveFile clip;
     ASSERT_EQ(1, clip.SetFile((dir / "a.wav").string()));
-    ASSERT_EQ(1, clip.OpenData(clip.m_strPath));
+    CRegionReader reader;
+    ASSERT_TRUE(reader.Open(clip.Snapshot()).Ok());
     uint8_t buf[16384];
-    ASSERT_EQ(16384, clip.ReadProcessed(buf, 16384));
+    ASSERT_EQ(16384, reader.ReadProcessed(buf, 16384));
     clip.SetSkipOutAt(1000);
-    EXPECT_EQ(0, clip.ReadProcessed(buf, 16384));
+    clip.SetLevel(0);
+    // The rest of the snapshot's region, unprocessed at its level 1000.
+    Bytes rest;
+    for (int32_t r; (r = reader.ReadProcessed(buf, 16384)) > 0;)
+        rest.insert(rest.end(), buf, buf + r);
+    EXPECT_EQ(Bytes(d.begin() + 16384, d.end()), rest);
 }

@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "cli/Options.h"
+
+namespace {
+
+using namespace kadrune::cli;
+
+constexpr unsigned kAll = kOptQuiet | kOptJson | kOptDryRun | kOptJobs | kOptOutputDir | kOptForce |
+                          kOptOutput | kOptNull;
+
+TEST(CliOptions, BundlesOrdersAndEndsOptionsAsGetoptDoes)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> files;
+        bool quiet, dryRun, nulls, force;
+        unsigned jobs;
+        std::string output;
+    } cases[] = {
+        {{"-qn", "a.wav"}, {"a.wav"}, true, true, false, false, 0, ""},
+        {{"-nq0", "a.wav", "b.wav"}, {"a.wav", "b.wav"}, true, true, true, false, 0, ""},
+        {{"-j4", "a.wav"}, {"a.wav"}, false, false, false, false, 4, ""},
+        {{"a.wav", "-qj", "3", "b.wav"}, {"a.wav", "b.wav"}, true, false, false, false, 3, ""},
+        {{"--jobs=2", "--", "-q", "--json"}, {"-q", "--json"}, false, false, false, false, 2, ""},
+        {{"-fo", "out.wav", "a.wav", "-"}, {"a.wav", "-"}, false, false, false, true, 0, "out.wav"},
+        {{"--output=o.wav", "--force", "x"}, {"x"}, false, false, false, true, 0, "o.wav"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        CommandLine line;
+        std::string error;
+        ASSERT_TRUE(ParseCommandLine(c.args, kAll, true, line, &error)) << error;
+        EXPECT_EQ(c.files, line.files);
+        EXPECT_EQ(c.quiet, line.opts.quiet);
+        EXPECT_EQ(c.dryRun, line.opts.dryRun);
+        EXPECT_EQ(c.nulls, line.opts.nulls);
+        EXPECT_EQ(c.force, line.opts.force);
+        EXPECT_EQ(c.jobs, line.opts.jobs);
+        EXPECT_EQ(c.output, line.opts.output);
+    }
+}
+
+TEST(CliOptions, RefusesWithOneLineNamingTheOption)
+{
+    struct Case {
+        std::vector<std::string> args;
+        unsigned allowed;
+        bool edits;
+        std::string error;
+    } cases[] = {
+        {{"-x", "a"}, kAll, true, "-x: unknown option"},
+        {{"-qx"}, kAll, true, "-x: unknown option"},
+        {{"--bogus=1"}, kAll, true, "--bogus: unknown option"},
+        {{"-n", "a"}, kOptQuiet, true, "-n: unknown option"},
+        {{"--level", "5"}, kAll, false, "--level: unknown option"},
+        {{"a", "-j"}, kAll, true, "-j: needs a value"},
+        {{"a", "--jobs"}, kAll, true, "--jobs: needs a value"},
+        {{"-j", "0"}, kAll, true, "--jobs: a number of files from 1 to 1024 is expected: 0"},
+        {{"--fade-in", "11"}, kAll, true, "--fade-in: whole seconds from 0 to 10 are expected: 11"},
+        {{"--normalize=1"}, kAll, true, "--normalize: unknown option"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        CommandLine line;
+        std::string error;
+        EXPECT_FALSE(ParseCommandLine(c.args, c.allowed, c.edits, line, &error));
+        EXPECT_EQ(c.error, error);
+        EXPECT_EQ(std::string::npos, error.find('\n'));
+    }
+}
+
+TEST(CliOptions, EditsTakeValuesThatLookLikeOptions)
+{
+    CommandLine line;
+    std::string error;
+    ASSERT_TRUE(ParseCommandLine({"--level", "-3dB", "--normalize-lufs=-23", "a.wav", "--album"}, kAll,
+                                 true, line, &error))
+        << error;
+    EXPECT_EQ(std::vector<std::string>{"a.wav"}, line.files);
+    ASSERT_TRUE(line.edits.level);
+    EXPECT_EQ(708, *line.edits.level); // 1000 * 10^(-3/20) = 707.9
+    ASSERT_TRUE(line.edits.normalizeLufs);
+    EXPECT_EQ(-23.0, *line.edits.normalizeLufs);
+    EXPECT_TRUE(line.edits.album);
+}
+
+TEST(CliLevel, ThousandthsOrDecibels)
+{
+    // The decibel rows from the rule: round(1000 * 10^(dB / 20)).
+    auto fromDb = [](double db) { return int32_t(std::lround(1000.0 * std::pow(10.0, db / 20.0))); };
+    struct Case {
+        const char* text;
+        bool ok;
+        int32_t level;
+    } cases[] = {
+        {"0", true, 0},           {"1000", true, 1000},        {"32768000", true, 32768000},
+        {"32768001", false, 0},   {"-1", false, 0},            {"0dB", true, 1000},
+        {"-3dB", true, fromDb(-3)}, {"+2.5dB", true, fromDb(2.5)}, {"6db", true, fromDb(6)},
+        {"-60dB", true, 1},       {"-100dB", true, 0},         {"90.3dB", true, fromDb(90.3)},
+        {"90.4dB", false, 0},     {"dB", false, 0},            {"3 dB", false, 0},
+        {"3dBx", false, 0},       {"1e3dB", false, 0},         {"3DB", false, 0},
+    };
+    for (const Case& c : cases) {
+        int32_t level = -7;
+        EXPECT_EQ(c.ok, ParseLevel(c.text, level)) << c.text;
+        if (c.ok)
+            EXPECT_EQ(c.level, level) << c.text;
+    }
+    EXPECT_EQ(1334, fromDb(2.5)); // 1333.52, by hand
+}
+
+} // namespace
