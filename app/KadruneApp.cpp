@@ -2,6 +2,9 @@
 #include "app/KadruneApp.h"
 
 #include <QDir>
+#include <algorithm>
+#include <memory>
+#include <utility>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -10,6 +13,8 @@
 #include "app/AboutDlg.h"
 #include "app/CloseFilter.h"
 #include "app/KadruneDoc.h"
+#include "app/ScreenFit.h"
+#include "app/WhenPainted.h"
 #include "dialogs/UserPrompts.h"
 #include "platform/EventLoop.h"
 #include "res/Resources.h"
@@ -73,24 +78,44 @@ bool CKadruneApp::InitInstance(const QStringList& args, const CMainFrame::ViewFa
     CKadruneView* view = m_pMainFrame->GetActiveView();
     view->OnInitialUpdate();
     RestoreWindowPlace();
-    // Shown first, so that a file that fails has its message over the window.
     m_pMainFrame->show();
-
-    // The files named on the command line are listed; the document stays untitled.
-    for (const QString& arg : FilesFromCommandLine(args)) {
-        const QString path = QFileInfo(arg).absoluteFilePath();
-        const int before = view->GetItemCount();
-        view->Commands().AddWave(path);
-        if (view->GetItemCount() > before)
-            m_recentFiles.Add(path);
-    }
     m_pMainFrame->OnUpdateFrameTitle();
     m_pMainFrame->UpdateCommandUI();
+
+    // The files named on the command line are listed once the window has
+    // painted, under a progress window; the document stays untitled.
+    m_pendingFiles = FilesFromCommandLine(args);
+    m_bCommandLineListed = m_pendingFiles.isEmpty();
+    if (!m_bCommandLineListed)
+        WhenPainted(m_pMainFrame.get(), this, [this] { ListCommandLineFiles(); });
 
     m_pCloseFilter = CreateCloseFilter(m_pMainFrame.get());
     if (m_pCloseFilter)
         installNativeEventFilter(m_pCloseFilter.get());
     return true;
+}
+
+void CKadruneApp::ListCommandLineFiles()
+{
+    if (!m_pMainFrame || m_bCommandLineListed)
+        return;
+    QStringList paths;
+    paths.reserve(m_pendingFiles.size());
+    for (const QString& arg : std::as_const(m_pendingFiles))
+        paths.append(QFileInfo(arg).absoluteFilePath());
+    m_pendingFiles.clear();
+    CKadruneView* view = m_pMainFrame->GetActiveView();
+    QStringList added;
+    {
+        std::unique_ptr<IProgress> progress = view->Prompts().CreateProgress(m_pMainFrame.get());
+        added = view->Commands().AddWaves(paths, progress.get());
+    }
+    // Only the last few matter to the list of recent files.
+    for (qsizetype i = std::max<qsizetype>(0, added.size() - m_recentFiles.GetSize()); i < added.size(); ++i)
+        m_recentFiles.Add(added[i]);
+    m_pMainFrame->UpdateCommandUI();
+    m_bCommandLineListed = true;
+    emit commandLineListed();
 }
 
 int CKadruneApp::ExitInstance()
@@ -129,7 +154,14 @@ constexpr const char* kBarsKey = "Window/State";
 void CKadruneApp::RestoreWindowPlace()
 {
     QSettings settings;
-    m_pMainFrame->restoreGeometry(settings.value(QLatin1String(kGeometryKey)).toByteArray());
+    if (m_pMainFrame->restoreGeometry(settings.value(QLatin1String(kGeometryKey)).toByteArray())) {
+        // Saved on another screen or at another scale, it may not fit this one.
+        const QRect wanted = m_pMainFrame->normalGeometry();
+        const QRect fitted = FitToScreen(wanted, m_pMainFrame->screen(), m_pMainFrame.get());
+        if (fitted != wanted &&
+            !(m_pMainFrame->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+            m_pMainFrame->setGeometry(fitted);
+    }
     m_pMainFrame->restoreState(settings.value(QLatin1String(kBarsKey)).toByteArray());
 }
 

@@ -25,9 +25,9 @@ public:
     CKadruneApp(int& argc, char** argv);
     ~CKadruneApp() override;
 
-    // Creates the document and the main window, adds the WAV files named on
-    // the command line (arguments without the program's name) and shows the
-    // window. makeView: the list view to host (tests); empty for the real one.
+    // Creates the document and the main window and shows it; the WAV files
+    // named on the command line (arguments without the program's name) are
+    // listed once it has painted (commandLineListed). makeView: the list view to host (tests); empty for the real one.
     bool InitInstance(const QStringList& args, const CMainFrame::ViewFactory& makeView = {});
     // Saves the settings and destroys the window and the document.
     int ExitInstance();
@@ -40,6 +40,12 @@ public:
     // (words starting with "-"); "--" ends the options.
     static QStringList FilesFromCommandLine(const QStringList& args);
 
+    // The files named on the command line are in the list (at once when none were named).
+    bool CommandLineListed() const { return m_bCommandLineListed; }
+
+signals:
+    void commandLineListed();
+
 public slots:
     void OnAbout();
     void OnFileNew();
@@ -51,7 +57,11 @@ private:
     void RestoreWindowPlace();
     void SaveWindowPlace();
 
+    void ListCommandLineFiles();
+
     QTranslator m_qtTranslator;
+    QStringList m_pendingFiles;
+    bool m_bCommandLineListed = true;
     std::unique_ptr<CKadruneDoc> m_pDoc;
     std::unique_ptr<CMainFrame> m_pMainFrame;
     CRecentFileList m_recentFiles{4};

@@ -12,6 +12,8 @@
 #include <QToolBar>
 
 #include "app/KadruneDoc.h"
+#include "app/LockPanes.h"
+#include "app/ScreenFit.h"
 #include "dialogs/WaitDlg.h"
 #include "res/Resource.h"
 #include "res/Resources.h"
@@ -43,7 +45,8 @@ CMainFrame::CMainFrame(CKadruneDoc* pDoc, const ViewFactory& makeView) : m_pDoc(
     setCentralWidget(m_pView);
     OnCreate();
     OnUpdateFrameTitle();
-    resize(960, 520);
+    // Wide enough for every column, where the screen allows.
+    resize(FitToScreen(QRect(QPoint(), QSize(m_pView->FullWidth() + 2, 520)), screen()).size());
 
     // The view's actions follow its commandStateChanged themselves.
     UpdateCommandUI();
@@ -82,6 +85,7 @@ bool CMainFrame::OnCreate()
     m_pMessagePane = new QLabel(Text(texts::kIdle), m_statusBar);
     m_pMessagePane->setObjectName(QStringLiteral("ID_SEPARATOR"));
     m_statusBar->addWidget(m_pMessagePane, 1);
+    new CLockPanes(m_statusBar);
     setStatusBar(m_statusBar);
 
     // View menu: checked while the bar shows.

@@ -30,8 +30,9 @@ bool AnswerInfoOption(int argc, char** argv, int& status)
             return true;
         }
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
-            std::printf("usage: kadrune [FILE...]\n"
-                        "Opens the window with the named WAV files listed.\n"
+            std::printf("usage: kadrune [FILE|FOLDER...]\n"
+                        "Opens the window, then lists the named WAV files and the WAV files\n"
+                        "directly inside the named folders.\n"
                         "\n"
                         "  -h, --help     show this help\n"
                         "  -V, --version  print the versions of Kadrune, Qt and SDL\n"

@@ -29,8 +29,7 @@ int main(int argc, char** argv)
         (std::filesystem::temp_directory_path() / "kadrune-idle-clips.wav").string();
     {
         // A quarter second of 16-bit stereo at 44.1 kHz, written by the clip's own writer.
-        CWaveWriter out;
-        out.Format() = WaveFormat{kWaveFormatPcm, 2, 44100, 44100 * 4, 4, 16, 0};
+        CWaveWriter out(WaveFormat{kWaveFormatPcm, 2, 44100, 44100 * 4, 4, 16, 0});
         std::vector<uint8_t> silence(44100, 0);
         if (!out.CreateOutput(path) || out.WriteData(silence.data(), int32_t(silence.size())) < 0 ||
             !out.FinishOutput()) {

@@ -5,6 +5,8 @@
 #include <climits>
 
 #include <QDir>
+#include <QFont>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QEvent>
 #include <QFile>
@@ -87,6 +89,21 @@ CSkipWaveDlg::CSkipWaveDlg(QWidget* parent)
 {
     m_ui->setupUi(this);
     setFixedSize(size());
+    // Enter is OK's, wherever the focus is: a button just pressed (CUT,
+    // PLAY) does not take it over.
+    for (QPushButton* button : {m_ui->IDC_CUT, m_ui->IDC_PLAY_BEFORE, m_ui->IDC_PLAY_AFTER,
+                                m_ui->IDCANCEL})
+        button->setAutoDefault(false);
+    m_ui->IDOK->setDefault(true);
+    // The times mix digits and kana: one font with both, where there is one.
+    const QStringList japanese = QFontDatabase::families(QFontDatabase::Japanese);
+    if (!japanese.isEmpty()) {
+        for (QLabel* label : {m_ui->IDC_TIME_BEFORE, m_ui->IDC_TIME_AFTER, m_ui->IDC_TIME_REGION}) {
+            QFont font = label->font();
+            font.setFamilies(QStringList{japanese.front()} + font.families());
+            label->setFont(font);
+        }
+    }
 
     for (QWidget* picture : {static_cast<QWidget*>(m_ui->IDC_ZOOM_BEFORE),
                              static_cast<QWidget*>(m_ui->IDC_ZOOM_AFTER)}) {
@@ -158,7 +175,7 @@ QString CSkipWaveDlg::TimeText(int which) const
         return QString::fromStdString(FormatExactTime(before, rate));
     if (which == 1)
         return QString::fromStdString(FormatExactTime(after, rate));
-    return QString::fromUtf8("長さ ") +
+    return QString::fromUtf8(texts::kSkipLength) +
            QString::fromStdString(FormatExactTime(after > before ? after - before : 0, rate));
 }
 

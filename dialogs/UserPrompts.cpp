@@ -4,10 +4,13 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QSettings>
 
 #include "dialogs/LoudnessDlg.h"
@@ -43,6 +46,31 @@ void RememberFolder(const char* key, const QString& file)
         QSettings().setValue(QLatin1String(key), QFileInfo(file).absolutePath());
 }
 
+// Qt's own choosers open at their smallest, with their columns cut: give
+// them room for the columns, as far as the screen allows.
+void OpenRoomy(QDialog& dlg, const QSize& wanted)
+{
+    QSize size = dlg.sizeHint().expandedTo(wanted);
+    if (const QScreen* screen = dlg.parentWidget() ? dlg.parentWidget()->screen() : dlg.screen())
+        size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+    dlg.resize(size);
+    // The detail view's columns: the name takes what the others leave, and
+    // size, type and date are as wide as their texts.
+    if (auto* files = qobject_cast<QFileDialog*>(&dlg)) {
+        if (auto* tree = files->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+            QHeaderView* head = tree->header();
+            head->setStretchLastSection(false);
+            head->setSectionResizeMode(0, QHeaderView::Stretch);
+            for (int c = 1; c < head->count(); ++c)
+                head->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+        }
+    }
+}
+
+// Name, size, type and date side by side.
+const QSize kFileDialogSize(860, 520);
+const QSize kPrintDialogSize(560, 0);
+
 // The save chooser of join and CUT: wave files first, "Audio" proposed.
 QString AskOutputName(QWidget* parent, const char* key, const QString& fallback)
 {
@@ -52,6 +80,7 @@ QString AskOutputName(QWidget* parent, const char* key, const QString& fallback)
     dlg.setDefaultSuffix(Utf8(texts::kDefaultSuffix));
     dlg.setNameFilters({Utf8(texts::kWaveFilter), Utf8(texts::kAllFilter)});
     dlg.selectFile(Utf8(texts::kDefaultOutputName));
+    OpenRoomy(dlg, kFileDialogSize);
     if (dlg.exec() != QDialog::Accepted)
         return {};
     const QStringList files = dlg.selectedFiles();
@@ -84,6 +113,7 @@ QStringList CQtPrompts::GetOpenFileNames()
     dlg.setFileMode(QFileDialog::ExistingFiles);
     dlg.setDefaultSuffix(Utf8(texts::kDefaultSuffix));
     dlg.setNameFilters({Utf8(texts::kWaveFilter), Utf8(texts::kAllFilter)});
+    OpenRoomy(dlg, kFileDialogSize);
     if (dlg.exec() != QDialog::Accepted)
         return {};
     const QStringList files = dlg.selectedFiles();
@@ -135,6 +165,7 @@ QAction* CQtPrompts::ExecPopupMenu(QMenu& menu, const QPoint& globalPos)
 bool CQtPrompts::ExecPrintDialog(QPrinter& printer)
 {
     QPrintDialog dlg(&printer, m_pOwner);
+    OpenRoomy(dlg, kPrintDialogSize);
     return dlg.exec() == QDialog::Accepted;
 }
 

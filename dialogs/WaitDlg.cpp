@@ -57,6 +57,8 @@ CWaitDlg::CWaitDlg(QWidget* parent) : QDialog(parent), m_progress(nullptr), m_ui
         m_ui->IDCANCEL->setEnabled(false);
     });
     setFixedSize(size());
+    // Only Cancel ends it: no minimize, maximize or close box.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowModality(Qt::ApplicationModal);
 }
 
@@ -93,6 +95,7 @@ CWaitDlg::~CWaitDlg()
 
 bool CWaitDlg::Begin(const std::string& text, uint64_t total)
 {
+    const bool goesOn = m_bRunning && total == m_total;
     if (!m_bRunning) {
         m_bRunning = true;
         ++g_jobs;
@@ -106,6 +109,9 @@ bool CWaitDlg::Begin(const std::string& text, uint64_t total)
     label->setText(QFontMetrics(label->font())
                        .elidedText(m_strMessage, Qt::ElideMiddle, label->width()));
     m_ui->IDC_MESSAGE->setToolTip(m_strMessage);
+    // A batch begins each file with the batch's total: its bar goes on.
+    if (goesOn)
+        return true;
     m_nShift = 0;
     while ((total >> m_nShift) > 0x7fffffffu)
         ++m_nShift;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kadrune {
 
@@ -55,11 +56,14 @@ private:
 // One window over a batch of files. BeginFile(i) (a batch job's onBegin)
 // says whose turn it is; each Begin then shows "n / N  text", n = i + 1
 // (the text alone in a batch of one), so the jobs keep calling Begin with
-// the path alone. The window stays up until the batch ends, and a stop
-// asked once holds for the rest of the batch.
+// the path alone. The bar covers the whole batch: file i's steps fill its
+// share, in proportion to its size in bytes among the batch's (equal shares
+// without sizes). The window stays up until the batch ends, and a stop asked
+// once holds for the rest of the batch.
 class CBatchProgress : public IProgress {
 public:
-    CBatchProgress(IProgress& window, size_t count) : m_window(window), m_count(count) {}
+    // sizes: each file's bytes, in the batch's order (or none).
+    CBatchProgress(IProgress& window, size_t count, std::vector<uint64_t> sizes = {});
     ~CBatchProgress() override
     {
         if (m_begun)
@@ -68,7 +72,7 @@ public:
     CBatchProgress(const CBatchProgress&) = delete;
     CBatchProgress& operator=(const CBatchProgress&) = delete;
 
-    void BeginFile(size_t index) { m_file = index; }
+    void BeginFile(size_t index) { m_file = index < m_count ? index : m_count ? m_count - 1 : 0; }
 
     bool Begin(const std::string& text, uint64_t total) override;
     bool Step(uint64_t pos) override;
@@ -77,11 +81,15 @@ public:
 
     // A step was refused: the user cancelled.
     bool Stopped() const { return m_stopped; }
+    // The bar's range: the batch's bytes.
+    uint64_t Total() const { return m_starts.back(); }
 
 private:
     IProgress& m_window;
     size_t m_count;
-    size_t m_file = 0;
+    std::vector<uint64_t> m_starts; // where file i's share begins; then the total
+    size_t m_file = 0;              // the file whose turn it is
+    uint64_t m_fileTotal = 0;       // the current file's own total
     bool m_begun = false;
     bool m_stopped = false;
 };

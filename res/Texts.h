@@ -10,6 +10,11 @@ namespace kadrune::texts {
 inline constexpr const char* kAppTitle = "Kadrune";
 inline constexpr const char* kUntitled = "無題";
 inline constexpr const char* kIdle = "ﾚﾃﾞｨ";
+// The status bar's lock-key panes.
+inline constexpr const char* kIndicatorKana = "ｶﾅ";
+inline constexpr const char* kIndicatorCaps = "CAP";
+inline constexpr const char* kIndicatorNum = "NUM";
+inline constexpr const char* kIndicatorScrl = "SCRL";
 
 // File dialogs.
 inline constexpr const char* kWaveFilter = "Wave Files (*.wav)";
@@ -31,6 +36,7 @@ inline constexpr const char* kMeasureFailed = "ﾗｳﾄﾞﾈｽを測定でき
 inline constexpr const char* kMeasureEmpty = "the trims leave nothing to measure";
 inline constexpr const char* kTrimFailed = "無音部分を探せませんでした";
 inline constexpr const char* kTrimAllSilent = "すべて無音のため、そのままにしたﾌｧｲﾙ:";
+inline constexpr const char* kAddingFiles = "ﾌｧｲﾙを一覧に加えています";
 inline constexpr const char* kDiscardEdits = "保存していない変更があります。一覧を空にしますか?";
 
 // Window titles of the tool bar and the status bar when they float.
@@ -78,6 +84,8 @@ inline constexpr const char* kVolumeMain = "Main Volume";
 inline constexpr const char* kVolumeFadeIn = "Fade In";
 inline constexpr const char* kVolumeFadeOut = "Fade Out";
 inline constexpr const char* kSkipCaption = "Skip Wave";
+// Before the length of the region kept.
+inline constexpr const char* kSkipLength = "長さ ";
 inline constexpr const char* kLoudnessCaption = "Loudness Normalize";
 inline constexpr const char* kLoudnessTarget = "Target";
 inline constexpr const char* kLoudnessPresets[3] = {"-23 LUFS (EBU R128)", "-16 LUFS", "-14 LUFS"};

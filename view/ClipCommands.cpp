@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "view/ClipCommands.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "dialogs/SkipWaveDlg.h"
 #include "dialogs/UserPrompts.h"
 #include "dialogs/VolumeDlg.h"
+#include "platform/Progress.h"
 #include "platform/WaveOut.h"
 #include "res/Texts.h"
 #include "view/ClipListModel.h"
@@ -37,10 +39,15 @@ constexpr const char* kLineEnd = "\r\n";
 constexpr const char* kLineEnd = "\n";
 #endif
 
-// A job's result with the file's path put in front of its reason.
+// A job's result with the file's path put in front of its reason, unless
+// the reason names it already: a box names each file once.
 Result AboutFile(const Result& r, const QString& path)
 {
-    std::string reason = QDir::toNativeSeparators(path).toStdString();
+    const std::string shown = QDir::toNativeSeparators(path).toStdString();
+    if (r.reason.find(QFile::encodeName(path).toStdString()) != std::string::npos ||
+        r.reason.find(shown) != std::string::npos)
+        return r;
+    std::string reason = shown;
     if (!r.reason.empty())
         reason += ": " + r.reason;
     return Result::Fail(r.status, reason);
@@ -49,6 +56,32 @@ Result AboutFile(const Result& r, const QString& path)
 QString PathOf(const CWaveFile& clip)
 {
     return QFile::decodeName(clip.Path().c_str());
+}
+
+} // namespace
+
+// Each file's bytes, the weight of its share of a batch's bar.
+std::vector<uint64_t> FileSizes(const std::vector<std::string>& paths)
+{
+    std::vector<uint64_t> sizes;
+    sizes.reserve(paths.size());
+    for (const std::string& path : paths) {
+        struct stat st;
+        sizes.push_back(stat(path.c_str(), &st) == 0 ? uint64_t(st.st_size) : 0);
+    }
+    return sizes;
+}
+
+namespace {
+
+// The batch's weights: each clip's file size, in the batch's order.
+std::vector<uint64_t> ClipFileSizes(const std::vector<CWaveFile*>& clips)
+{
+    std::vector<std::string> paths;
+    paths.reserve(clips.size());
+    for (const CWaveFile* clip : clips)
+        paths.push_back(clip->Path());
+    return FileSizes(paths);
 }
 
 } // namespace
@@ -145,7 +178,7 @@ void CClipCommands::AddWave(const QString& path)
     AddWave(path, listed);
 }
 
-void CClipCommands::AddWave(const QString& path, Listed& listed)
+bool CClipCommands::AddWave(const QString& path, Listed& listed)
 {
     // A file already listed, by any name, is selected rather than listed twice.
     const std::string wanted = QFile::encodeName(path).toStdString();
@@ -153,12 +186,12 @@ void CClipCommands::AddWave(const QString& path, Listed& listed)
         if (const int r = m_model.FindSlot(*slot); r >= 0) {
             m_selection.select(m_model.index(r, 0),
                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-            return;
+            return false;
         }
     }
     if (!m_model.ReserveSlot()) {
         Report(QString::fromUtf8(texts::kAllocError));
-        return;
+        return false;
     }
     auto clip = std::make_unique<CWaveFile>();
     if (!clip->SetFile(wanted) || !IsUsableFormat(clip->Format())) {
@@ -166,11 +199,12 @@ void CClipCommands::AddWave(const QString& path, Listed& listed)
         // The clip is gone before the message box lets anything else in.
         clip.reset();
         Report(FailureText(JobKind::Open, AboutFile(why, path)));
-        return;
+        return false;
     }
     clip->SetSmoothFades(m_bSmoothFades);
     listed.Add(wanted, m_model.Append(std::move(clip)));
     emit commandStateChanged();
+    return true;
 }
 
 void CClipCommands::SetSmoothFades(bool on)
@@ -186,27 +220,41 @@ void CClipCommands::OnFileOpen()
     AddWaves(Prompts().GetOpenFileNames());
 }
 
-void CClipCommands::AddWaves(const QStringList& paths)
+QStringList CClipCommands::AddWaves(const QStringList& paths, IProgress* progress)
 {
     QStringList failures;
+    QStringList added;
     QStringList* outer = m_pCollect;
     m_pCollect = &failures;
     Listed listed = ListedNow();
+    std::optional<CProgressScope> scope;
+    if (progress) {
+        scope.emplace(*progress);
+        scope->Begin(QString::fromUtf8(texts::kAddingFiles).toStdString(), uint64_t(paths.size()));
+    }
+    uint64_t done = 0;
     for (const QString& path : paths) {
         const QFileInfo info(path);
         if (!info.isDir()) {
-            AddWave(path, listed);
-            continue;
+            if (AddWave(path, listed))
+                added.append(path);
+        } else {
+            QDir folder(path);
+            const QStringList names =
+                folder.entryList({QStringLiteral("*.wav")}, QDir::Files | QDir::Readable,
+                                 QDir::Name | QDir::IgnoreCase);
+            for (const QString& name : names)
+                if (AddWave(folder.filePath(name), listed))
+                    added.append(folder.filePath(name));
         }
-        QDir folder(path);
-        const QStringList names =
-            folder.entryList({QStringLiteral("*.wav")}, QDir::Files | QDir::Readable,
-                             QDir::Name | QDir::IgnoreCase);
-        for (const QString& name : names)
-            AddWave(folder.filePath(name), listed);
+        // Cancel keeps what is listed and adds no more.
+        if (scope && !scope->Step(++done))
+            break;
     }
+    scope.reset();
     m_pCollect = outer;
     ShowCollected(failures);
+    return added;
 }
 
 void CClipCommands::Report(const QString& text)
@@ -362,7 +410,7 @@ void CClipCommands::OnWaveNormalize()
     const SelectedClips chosen = SelectedClipsNow();
     if (!chosen.clips.empty()) {
         std::unique_ptr<IProgress> window = Prompts().CreateProgress(m_pOwner);
-        CBatchProgress batch(*window, chosen.clips.size());
+        CBatchProgress batch(*window, chosen.clips.size(), ClipFileSizes(chosen.clips));
         for (size_t i = 0; i < chosen.clips.size(); ++i) {
             CWaveFile* clip = chosen.clips[i];
             batch.BeginFile(i);
@@ -412,6 +460,35 @@ void CClipCommands::OnWaveSkip()
 
 // --- Save and Join --------------------------------------------------------
 
+namespace {
+
+// Runs `before` ahead of each Begin and Step of the progress it wraps: the
+// last chance to change the list before the window lets it paint.
+class CBeforePump : public IProgress {
+public:
+    CBeforePump(IProgress& inner, std::function<void()> before)
+        : m_inner(inner), m_before(std::move(before))
+    {
+    }
+    bool Begin(const std::string& text, uint64_t total) override
+    {
+        m_before();
+        return m_inner.Begin(text, total);
+    }
+    bool Step(uint64_t pos) override
+    {
+        m_before();
+        return m_inner.Step(pos);
+    }
+    void End() override { m_inner.End(); }
+
+private:
+    IProgress& m_inner;
+    std::function<void()> m_before;
+};
+
+} // namespace
+
 void CClipCommands::OnFileSave()
 {
     const SelectedClips chosen = SelectedClipsNow();
@@ -419,21 +496,32 @@ void CClipCommands::OnFileSave()
     std::vector<int> saved;
     if (!chosen.clips.empty()) {
         std::unique_ptr<IProgress> window = Prompts().CreateProgress(m_pOwner);
-        CBatchProgress batch(*window, chosen.clips.size());
-        Jobs().SaveClips(chosen.clips, batch,
+        CBatchProgress batch(*window, chosen.clips.size(), ClipFileSizes(chosen.clips));
+        // A saved row leaves before the list next paints, so it never shows
+        // the edits reset; the rows of a group go together. The clips go
+        // with the batch.
+        std::vector<int> leaving;
+        CBeforePump progress(batch, [&] {
+            if (!leaving.empty())
+                m_model.RemoveRowsOf(leaving);
+            leaving.clear();
+        });
+        Jobs().SaveClips(chosen.clips, progress,
                          {.onBegin = [&](size_t i) { batch.BeginFile(i); },
                           .onDone = [&](size_t i, const Result& r) {
-                              if (r)
+                              if (r) {
                                   saved.push_back(chosen.rowSlots[i]);
-                              else if (r.status != Status::Cancelled)
+                                  leaving.push_back(chosen.rowSlots[i]);
+                              } else if (r.status != Status::Cancelled) {
                                   failures.append(FailureText(
                                       JobKind::Save, AboutFile(r, PathOf(*chosen.clips[i]))));
+                              }
                           }});
     }
     for (int slot : saved)
         if (m_model.ClipAt(slot) == m_pPlaying)
             m_pPlaying = nullptr;
-    // The saved rows leave together, once the window is gone.
+    // The rows still listed leave together, once the window is gone.
     m_model.DeleteClips(saved);
     emit commandStateChanged();
     ShowCollected(failures);

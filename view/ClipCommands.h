@@ -22,7 +22,11 @@ namespace kadrune {
 
 class CClipListModel;
 class IJobBridge;
+class IProgress;
 class IUserPrompts;
+
+// Each file's size in bytes (0 for one that cannot be read).
+std::vector<uint64_t> FileSizes(const std::vector<std::string>& paths);
 
 class CClipCommands : public QObject {
     Q_OBJECT
@@ -41,8 +45,10 @@ public:
 
     void AddWave(const QString& path);
     // Adds files and the WAV files found one level inside folders, in name
-    // order; every failure comes in one message box at the end.
-    void AddWaves(const QStringList& paths);
+    // order; every failure comes in one message box at the end. With a
+    // progress, it steps once per path and the box comes after it ends.
+    // Returns the paths newly listed.
+    QStringList AddWaves(const QStringList& paths, IProgress* progress = nullptr);
     // Plays the row's clip, whatever is selected.
     void PlayRow(int row);
     // Any listed clip has edits that Save would write.
@@ -87,7 +93,7 @@ signals:
 private:
     struct Listed;
     Listed ListedNow() const;
-    void AddWave(const QString& path, Listed& listed);
+    bool AddWave(const QString& path, Listed& listed);
 
     // Visits the selected rows among those counted at the start, with their
     // clips; the visit may pump messages that remove rows.

@@ -183,6 +183,14 @@ void CClipListModel::DeleteClip(int slot)
 
 void CClipListModel::DeleteClips(const std::vector<int>& which)
 {
+    const std::vector<bool> gone = RemoveRowsOf(which);
+    for (size_t slot = 0; slot < gone.size(); ++slot)
+        if (gone[slot])
+            m_clips[slot].reset();
+}
+
+std::vector<bool> CClipListModel::RemoveRowsOf(const std::vector<int>& which)
+{
     std::vector<bool> gone(size_t(SlotCapacity()), false);
     for (int slot : which)
         if (slot >= 0 && slot < SlotCapacity())
@@ -202,9 +210,7 @@ void CClipListModel::DeleteClips(const std::vector<int>& which)
         endRemoveRows();
         end = first;
     }
-    for (size_t slot = 0; slot < gone.size(); ++slot)
-        if (gone[slot])
-            m_clips[slot].reset();
+    return gone;
 }
 
 CWaveFile* CClipListModel::ClipAt(int slot) const

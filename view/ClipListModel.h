@@ -46,6 +46,9 @@ public:
     // Deletes the slots' clips; their rows go in one removal per run of
     // neighbouring rows.
     void DeleteClips(const std::vector<int>& which);
+    // Takes the slots' rows off the list, in the same runs; the clips stay
+    // until DeleteClips. Returns the slots marked, by slot.
+    std::vector<bool> RemoveRowsOf(const std::vector<int>& which);
 
     // Slots handed out so far, and slots there is room for.
     int SlotCount() const { return m_nSlots; }

@@ -141,6 +141,7 @@ const CommandRow kRows[] = {
      .popupAt = 20, .popupText = CMD("ﾗｳﾄﾞﾈｽの測定")},
     {.id = ID_WAVE_LOUDNESS, .menuText = CMD("ﾗｳﾄﾞﾈｽ正規化(&L)..."),
      .prompt = CMD("選択した曲の音量をﾗｳﾄﾞﾈｽの目標に合わせる"), .tip = CMD("ﾗｳﾄﾞﾈｽ正規化"),
+     .icon = "loudness",
      .keys = {Q(CTRL | SHIFT | Qt::Key_L)},
      .run = Clips<&CClipCommands::OnWaveLoudnessNormalize>,
      .menu = Menu::Wave, .menuAt = 31,

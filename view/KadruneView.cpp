@@ -11,6 +11,7 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QHeaderView>
+#include <QStyle>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -117,10 +118,18 @@ void CKadruneView::OnInitialUpdate()
     for (const char* title : texts::kLoudnessColumnTitles)
         titles << Utf8(title);
     m_pModel->Reset(titles);
+    // Each title keeps room for the sort arrow beside it.
+    header()->setSortIndicatorShown(true);
     for (int c = 0; c < kListColumnCount; ++c)
-        header()->resizeSection(c, kColumnWidths[c]);
+        header()->resizeSection(c, std::max(kColumnWidths[c], header()->sectionSizeHint(c)));
     header()->setSortIndicatorShown(false);
     emit commandStateChanged();
+}
+
+int CKadruneView::FullWidth() const
+{
+    return header()->length() + 2 * frameWidth() +
+           style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
 }
 
 void CKadruneView::FormatTime(QString& text, int32_t seconds)
@@ -324,6 +333,10 @@ void CKadruneView::mouseReleaseEvent(QMouseEvent* event)
     const QPoint p = event->position().toPoint();
     // A drag is not a click.
     if ((p - m_ptPress).manhattanLength() >= QApplication::startDragDistance())
+        return;
+    // Ctrl toggles the row and Shift extends from the anchor (the list did
+    // both on the press); only a plain click opens a cell's dialog.
+    if (event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier))
         return;
     OnClick(p);
 }

@@ -45,6 +45,8 @@ public:
     // stay in their slots until the view goes.
     void OnInitialUpdate();
     static void FormatTime(QString& text, int32_t seconds);
+    // The width that shows every column whole, a vertical scroll bar included.
+    int FullWidth() const;
 
     // The list-control operations the commands are written against.
     int GetItemCount() const;

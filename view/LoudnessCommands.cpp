@@ -37,6 +37,7 @@ QString MeasureFailure(const CWaveFile& clip, const Result& r)
 bool CClipCommands::MeasureSlots(const std::vector<int>& picked, QStringList& failures)
 {
     std::vector<int> todo;
+    std::vector<std::string> paths;
     for (int slot : picked) {
         CWaveFile* clip = m_model.ClipAt(slot);
         if (!clip || clip->Loudness().valid)
@@ -45,12 +46,13 @@ bool CClipCommands::MeasureSlots(const std::vector<int>& picked, QStringList& fa
         if (clip == m_pPlaying)
             StopPlaying();
         todo.push_back(slot);
+        paths.push_back(clip->Path());
     }
     if (todo.empty())
         return true;
     // One window for the whole selection, counting "n / N" as Save does.
     std::unique_ptr<IProgress> window = Prompts().CreateProgress(m_pOwner);
-    CBatchProgress batch(*window, todo.size());
+    CBatchProgress batch(*window, todo.size(), FileSizes(paths));
     for (size_t i = 0; i < todo.size(); ++i) {
         const int slot = todo[i];
         CWaveFile* clip = m_model.ClipAt(slot);

@@ -38,25 +38,67 @@ void CRowPrinter::PrintRows(QPagedPaintDevice& device) const
     painter.end();
 }
 
+void CRowPrinter::Layout(QPainter& painter, int width) const
+{
+    QFont font = m_font;
+    QFont bold = m_font;
+    bold.setBold(true);
+    std::vector<int> natural(kColumnCount, 0);
+    int pad = 1;
+    const int count = m_model.Count();
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        painter.setFont(font);
+        const QFontMetrics metrics = painter.fontMetrics();
+        painter.setFont(bold);
+        const QFontMetrics boldMetrics = painter.fontMetrics();
+        pad = std::max(1, metrics.averageCharWidth() / 2);
+        int total = 0;
+        for (int c = 0; c < kColumnCount; ++c) {
+            int widest = boldMetrics.horizontalAdvance(QString::fromUtf8(texts::kColumnTitles[c]));
+            for (int r = 0; r < count; ++r)
+                widest = std::max(widest, metrics.horizontalAdvance(m_model.Text(r, c)));
+            natural[size_t(c)] = widest + 2 * pad + 1;
+            total += natural[size_t(c)];
+        }
+        if (total <= width || font.pointSizeF() <= 1)
+            break;
+        const qreal shrink = qreal(width) / total * 0.98;
+        font.setPointSizeF(std::max<qreal>(1, font.pointSizeF() * shrink));
+        bold.setPointSizeF(font.pointSizeF());
+    }
+    m_pageFont = font;
+    m_natural = std::move(natural);
+    m_pad = pad;
+    m_layoutWidth = width;
+    m_layoutDpi = painter.device()->logicalDpiX();
+}
+
 int CRowPrinter::PaintPage(QPainter& painter, const QSize& size, int first) const
 {
-    // The columns keep their proportions on the screen, spread over the
-    // page's width; the text is the list's font at the device's resolution.
+    // Each column as wide as its longest text (every row's, so that the
+    // pages agree), the spare width shared out evenly. A table wider than
+    // the page is printed in a smaller font rather than cut.
+    if (m_layoutWidth != size.width() || m_layoutDpi != painter.device()->logicalDpiX())
+        Layout(painter, size.width());
+    const QFont& font = m_pageFont;
+    QFont bold = font;
+    bold.setBold(true);
+    const std::vector<int>& natural = m_natural;
+    const int pad = m_pad;
+    const int count = m_model.Count();
     int total = 0;
-    for (int c = 0; c < kColumnCount; ++c)
-        total += std::max(1, m_widths[size_t(c)]);
+    for (int w : natural)
+        total += w;
+    const int spare = std::max(0, size.width() - total);
     std::vector<int> left(kColumnCount + 1, 0);
-    int sum = 0;
-    for (int c = 0; c < kColumnCount; ++c) {
-        left[size_t(c)] = int(int64_t(size.width()) * sum / total);
-        sum += std::max(1, m_widths[size_t(c)]);
-    }
-    left[kColumnCount] = size.width();
+    for (int c = 0; c < kColumnCount; ++c)
+        left[size_t(c) + 1] = left[size_t(c)] + natural[size_t(c)] +
+                              int(int64_t(spare) * (c + 1) / kColumnCount - int64_t(spare) * c / kColumnCount);
+    left[kColumnCount] = std::max(left[kColumnCount], size.width());
 
-    painter.setFont(m_font);
+    painter.setFont(font);
     const QFontMetrics metrics = painter.fontMetrics();
     const int rowHeight = metrics.height() * 3 / 2;
-    const int pad = std::max(1, metrics.averageCharWidth() / 2);
     QPen grid(Qt::black);
     grid.setWidth(std::max(1, rowHeight / 40));
 
@@ -64,23 +106,19 @@ int CRowPrinter::PaintPage(QPainter& painter, const QSize& size, int first) cons
         for (int c = 0; c < kColumnCount; ++c) {
             QRect cell(left[size_t(c)], y, left[size_t(c) + 1] - left[size_t(c)], rowHeight);
             QRect inner = cell.adjusted(pad, 0, -pad, 0);
-            painter.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter,
-                             metrics.elidedText(textOf(c), Qt::ElideRight, inner.width()));
+            painter.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter, textOf(c));
         }
         painter.setPen(grid);
         painter.drawLine(0, y + rowHeight, size.width(), y + rowHeight);
     };
 
     int y = 0;
-    QFont bold = m_font;
-    bold.setBold(true);
     painter.setFont(bold);
     drawRow(y, [](int c) { return QString::fromUtf8(texts::kColumnTitles[c]); });
-    painter.setFont(m_font);
+    painter.setFont(font);
     y += rowHeight;
 
     int row = first;
-    const int count = m_model.Count();
     while (row < count && (y + rowHeight <= size.height() || row == first)) {
         drawRow(y, [&](int c) { return m_model.Text(row, c); });
         y += rowHeight;

@@ -16,11 +16,14 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <filesystem>
 #include <map>
 #include <tuple>
 
 #include "ShellFixture.h"
 #include "app/KadruneDoc.h"
+#include "app/LockPanes.h"
+#include "app/ScreenFit.h"
 #include "res/Resource.h"
 #include "view/ClipListModel.h"
 #include "view/CommandActions.h"
@@ -427,6 +430,110 @@ TEST_F(MainFrameTest, CommandLineFilesAreListedInOrderAndTheTitleStaysUntitled)
     EXPECT_EQ(Frame()->windowTitle(), Q("無題 - Kadrune"));
     // The listed files enter the recent-file list, the last one first.
     EXPECT_EQ(App()->RecentFiles().Files(), (QStringList{b, a}));
+}
+
+// Notes whether a widget has painted.
+class PaintSeen : public QObject {
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        painted = painted || event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+TEST_F(MainFrameTest, CommandLineFoldersBadFilesAndDuplicatesInOneBoxAfterThePaint)
+{
+    // A folder with two WAV files (listed in name order), a text file and a
+    // subfolder (neither listed); two bad files; a file named again through
+    // "./"; a file of the folder named again on its own.
+    const std::filesystem::path folder = dir / "takes";
+    std::filesystem::create_directories(folder / "deeper");
+    WavBuilder::Pcm(1, 8000, 8, Pattern(800)).Write(folder / "z.wav");
+    WavBuilder::Pcm(1, 8000, 8, Pattern(800)).Write(folder / "m.wav");
+    WavBuilder::Pcm(1, 8000, 8, Pattern(800)).Write(folder / "deeper" / "d.wav");
+    WriteAll(folder / "readme.txt", Bytes{'x'});
+    const QString a = Wav("a.wav");
+    const QString bad1 = Text("bad1.wav", "not a wave file");
+    const QString bad2 = Text("bad2.wav", "nor this one");
+    const QString again = QString::fromStdString((dir.path() / "." / "a.wav").string());
+    const QString inFolder = QString::fromStdString((folder / "m.wav").string());
+
+    ASSERT_TRUE(App()->InitInstance({a, bad1, QString::fromStdString(folder.string()), again, bad2,
+                                     inFolder},
+                                    [](QWidget* parent) { return new ShellView(parent); }));
+    // Nothing is listed before the window has painted.
+    EXPECT_EQ(View()->GetItemCount(), 0);
+    PaintSeen seen;
+    Frame()->installEventFilter(&seen);
+    bool paintedFirst = false;
+    View()->prompts.realProgress = false;
+    View()->prompts.onMessage = [&](const QString&) { paintedFirst = seen.painted; };
+    QSignalSpy listed(App(), &CKadruneApp::commandLineListed);
+    ASSERT_TRUE(listed.wait(120000));
+
+    EXPECT_EQ(FileNames(), (std::vector<QString>{Q("a.wav"), Q("m.wav"), Q("z.wav")}));
+    // Both bad files in one box, under one first line, each named once.
+    ASSERT_EQ(View()->prompts.messages.size(), 1u);
+    const QStringList lines = View()->prompts.messages[0].split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], Q("Waveファイルと認識できませんでした"));
+    EXPECT_TRUE(lines[1].startsWith(bad1));
+    EXPECT_TRUE(lines[2].startsWith(bad2));
+    EXPECT_EQ(lines[1].count(Q("bad1.wav")), 1);
+    EXPECT_TRUE(paintedFirst);
+    // One progress window over the six names, stepped once per name, ended
+    // before the box.
+    EXPECT_EQ(View()->prompts.progressWindows, 1);
+    EXPECT_EQ(View()->prompts.progressEnds, 1);
+    EXPECT_EQ(View()->prompts.progressTotals, std::vector<uint64_t>{6});
+    EXPECT_EQ(View()->prompts.progressSteps, (std::vector<uint64_t>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(View()->prompts.endsBeforeMessage, std::vector<int>{1});
+}
+
+// Where the platform cannot tell the locks (here offscreen), the four panes
+// are there, in order after the message pane, and empty.
+TEST_F(MainFrameTest, LockPanesStayEmptyWhereThePlatformCannotTell)
+{
+    Start();
+    ASSERT_FALSE(CLockPanes::CanRead());
+    const char* const ids[] = {"ID_INDICATOR_KANA", "ID_INDICATOR_CAPS", "ID_INDICATOR_NUM",
+                               "ID_INDICATOR_SCRL"};
+    int left = Frame()->MessagePane()->geometry().right();
+    for (const char* id : ids) {
+        SCOPED_TRACE(id);
+        auto* pane = Frame()->StatusBar()->findChild<QLabel*>(id);
+        ASSERT_NE(pane, nullptr);
+        EXPECT_TRUE(pane->text().isEmpty());
+        EXPECT_GT(pane->geometry().left(), left);
+        left = pane->geometry().left();
+    }
+}
+
+// A window place fitted to a screen of 0,0 1000x700 with a frame of 4 at
+// the sides and the bottom and 30 at the top.
+TEST(ScreenFitTest, FitsThePlaceAndItsFrameInsideTheScreen)
+{
+    const QRect screen(0, 0, 1000, 700);
+    const QMargins frame(4, 30, 4, 4);
+    const struct {
+        QRect wanted;
+        QRect fitted;
+    } cases[] = {
+        {{100, 100, 600, 400}, {100, 100, 600, 400}},  // fits: unchanged
+        {{100, 100, 1200, 400}, {4, 100, 992, 400}},   // too wide: screen less the sides
+        {{100, 100, 600, 900}, {100, 30, 600, 666}},   // too high: below the title
+        {{800, 500, 600, 400}, {396, 296, 600, 400}},  // off the bottom right: moved in
+        {{-300, -50, 600, 400}, {4, 30, 600, 400}},    // off the top left: moved in
+        {{1500, 900, 2400, 1600}, {4, 30, 992, 666}},  // saved at twice the scale
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FitInto(c.wanted, screen, frame), c.fitted)
+            << c.wanted.x() << "," << c.wanted.y() << " " << c.wanted.width() << "x" << c.wanted.height();
+    }
 }
 
 TEST_F(MainFrameTest, CommandLineOptionsAreNotFiles)

@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace kadrune::test {
@@ -60,6 +61,11 @@ void ShellTest::Start(const QStringList& args)
 {
     ASSERT_TRUE(App()->InitInstance(args, [](QWidget* parent) { return new ShellView(parent); }));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Frame()));
+    // The named files are listed once the window has painted.
+    if (!App()->CommandLineListed()) {
+        QSignalSpy listed(App(), &CKadruneApp::commandLineListed);
+        ASSERT_TRUE(listed.wait(120000));
+    }
 }
 
 QString ShellTest::Wav(const std::string& name, size_t bytes)

@@ -32,6 +32,44 @@ QLabel* MessageLine(CWaitDlg& dlg)
     return dlg.findChild<QLabel*>(QStringLiteral("IDC_MESSAGE"));
 }
 
+// A batch's window: each file begins with the batch's bytes, and the bar and
+// percentage go on over the whole batch, weighted by the files' sizes.
+TEST_F(WaitDlgTest, ABatchBarCoversTheWholeBatch)
+{
+    CWaitDlg dlg(nullptr);
+    {
+        // 300 and 100 bytes: the first file's half is 150 of 400.
+        CBatchProgress batch(dlg, 2, {300, 100});
+        batch.BeginFile(0);
+        ASSERT_TRUE(batch.Begin("/a.wav", 10));
+        batch.Step(5);
+        EXPECT_EQ(dlg.m_progress->maximum(), 400);
+        EXPECT_EQ(dlg.m_progress->value(), 150);
+        EXPECT_EQ(dlg.PercentLabel()->text(), Q("37%"));
+        batch.Step(10);
+        batch.BeginFile(1);
+        ASSERT_TRUE(batch.Begin("/b.wav", 4));
+        // The next file keeps the bar where the first one left it.
+        EXPECT_EQ(MessageLine(dlg)->text(), Q("2 / 2  /b.wav"));
+        EXPECT_EQ(dlg.m_progress->value(), 300);
+        EXPECT_EQ(dlg.PercentLabel()->text(), Q("75%"));
+        batch.Step(4);
+        EXPECT_EQ(dlg.m_progress->value(), 400);
+        EXPECT_EQ(dlg.PercentLabel()->text(), Q("100%"));
+    }
+    EXPECT_FALSE(dlg.isVisible());
+}
+
+// Only Cancel ends a job: no minimize or maximize box that would do nothing.
+TEST_F(WaitDlgTest, TheWindowHasNoMinimizeOrMaximizeBox)
+{
+    CWaitDlg dlg(nullptr);
+    const Qt::WindowFlags flags = dlg.windowFlags();
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowTitleHint);
+}
+
 TEST_F(WaitDlgTest, ShowsTextAndBarForTheJobThenVanishes)
 {
     CWaitDlg dlg(nullptr);

@@ -324,3 +324,25 @@ TEST_F(SkipWaveCutTest, AFailureFromTheViewShowsTheMainWindowsMessageBox)
 
 } // namespace
 } // namespace kadrune::test
+
+namespace kadrune::test {
+namespace {
+
+// After CUT, Enter is OK's again, wherever the click on CUT left the focus.
+TEST_F(SkipWaveCutTest, EnterAfterCutIsOK)
+{
+    CWaveFile& clip = LongClip(10, 20);
+    CSkipWaveDlg& dlg = Open(clip);
+    ChooseOutput((m_dir / "out.wav").string());
+    Click("IDC_CUT");
+    ASSERT_EQ(m_prompts.exportAsks, 1);
+    Button("IDC_CUT")->setFocus();
+    EXPECT_TRUE(Button("IDOK")->isDefault());
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &dlg, Qt::Key_Return);
+    EXPECT_EQ(m_prompts.exportAsks, 1);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), int(QDialog::Accepted));
+}
+
+} // namespace
+} // namespace kadrune::test

@@ -299,6 +299,29 @@ TEST_F(SkipWaveDlgTest, AClickInAPictureMovesItsPointWithinTheShownSecond)
     EXPECT_EQ(early.SkipIn(), clicked);
 }
 
+// Points less than a second apart: a click in one picture may land past the
+// other point, and stops at it.
+TEST_F(SkipWaveDlgTest, AClickNeverMovesAPointPastTheOther)
+{
+    // Data 2000, W = 100, start 1000 and end 1020: both windows start 50
+    // before their point (950 and 970).
+    CWaveFile& clip = Clip(2000, 1000, 980);
+    CSkipWaveDlg& dlg = Open(clip);
+    ASSERT_EQ(dlg.m_nBeforeShift, 50);
+    ASSERT_EQ(dlg.m_nAfterShift, 50);
+    const QRect before = dlg.PictureRect(true);
+    const QRect after = dlg.PictureRect(false);
+    // Three quarters into Before picks 950 + 75 = 1025, past the end: 1020.
+    ClickDialogAt(QPoint(before.x() + before.width() * 3 / 4, before.center().y()));
+    EXPECT_EQ(m_dlg->SliderBefore()->BytePos(), 1020u);
+    EXPECT_EQ(m_dlg->SliderAfter()->BytePos(), 1020u);
+    // The left edge of After picks 970, before the start: 1000.
+    Open(clip);
+    ClickDialogAt(QPoint(after.x(), after.center().y()));
+    EXPECT_EQ(m_dlg->SliderBefore()->BytePos(), 1000u);
+    EXPECT_EQ(m_dlg->SliderAfter()->BytePos(), 1000u);
+}
+
 TEST_F(SkipWaveDlgTest, OKAppliesBothPointsTheEndLast)
 {
     struct Case {

@@ -12,13 +12,17 @@ namespace {
 class RecordedProgress : public IProgress {
 public:
     explicit RecordedProgress(CScriptedPrompts& prompts) : m_prompts(prompts) {}
-    bool Begin(const std::string& text, uint64_t) override
+    bool Begin(const std::string& text, uint64_t total) override
     {
         m_prompts.progressTexts.push_back(text);
+        m_prompts.progressTotals.push_back(total);
         return true;
     }
-    bool Step(uint64_t) override
+    bool Step(uint64_t pos) override
     {
+        m_prompts.progressSteps.push_back(pos);
+        if (m_prompts.onStep)
+            m_prompts.onStep(pos);
         return m_prompts.cancelInText == 0 || m_prompts.progressTexts.size() < m_prompts.cancelInText;
     }
     void End() override { ++m_prompts.progressEnds; }

@@ -4,6 +4,7 @@
 // dialogs run the test's function (or the real dialog when none is set).
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -35,6 +36,15 @@ public:
     int exportAsks = 0;
     bool realProgress = false;
     std::vector<std::string> progressTexts;
+    // Each Begin's total, and every step's position, in order.
+    std::vector<uint64_t> progressTotals;
+    std::vector<uint64_t> progressSteps;
+    // Called at each step, before it answers.
+    std::function<void(uint64_t)> onStep;
+    // Called with each message as it is shown; and how many progress
+    // windows had ended by then.
+    std::function<void(const QString&)> onMessage;
+    std::vector<int> endsBeforeMessage;
     // Progress windows asked for, and how many of them ended.
     int progressWindows = 0;
     int progressEnds = 0;
@@ -58,7 +68,13 @@ public:
     // The program's own windows.
     CQtPrompts& Real() { return m_real; }
 
-    void ShowMessage(const QString& text) override { messages.push_back(text); }
+    void ShowMessage(const QString& text) override
+    {
+        messages.push_back(text);
+        endsBeforeMessage.push_back(progressEnds);
+        if (onMessage)
+            onMessage(text);
+    }
     bool AskYesNo(const QString& text) override
     {
         questions.push_back(text);

@@ -38,7 +38,9 @@ TEST_F(AddWaveTest, ColumnsHaveTheirTitlesAndWidths)
     for (int c = 0; c < 14; ++c) {
         SCOPED_TRACE(c);
         EXPECT_EQ(view->model()->headerData(c, Qt::Horizontal).toString(), Q(columns[c].title));
-        EXPECT_EQ(view->header()->sectionSize(c), columns[c].width);
+        // At least this wide; wider where the title and the sort arrow need it
+        // (SortTest checks that room).
+        EXPECT_GE(view->header()->sectionSize(c), columns[c].width);
     }
     EXPECT_EQ(view->GetItemCount(), 0);
 }

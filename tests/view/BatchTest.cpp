@@ -2,6 +2,7 @@
 // Save and Normalize of many rows: one progress window for the batch with
 // "n / N" before each file's path, the saved rows leaving the list together,
 // and a Cancel that leaves the current and later files alone.
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -170,4 +171,70 @@ TEST_F(BatchTest, MeasureShowsOneWindowForTheRowsToScanAndCancelStopsThere)
     EXPECT_EQ(prompts->progressTexts.size(), 2u);
 }
 
+} // namespace kadrune::test
+
+namespace kadrune::test {
+namespace {
+
+// The bar of a Save covers the batch: each Begin gets the batch's bytes, and
+// file i's steps stay in its share, which starts at the bytes of the files
+// before it (sizes from the file system, not from the program).
+TEST_F(BatchTest, SaveProgressCoversTheBatchWeightedByFileSizes)
+{
+    const size_t sizes[] = {8000, 40000, 100000};
+    std::vector<QString> paths;
+    std::vector<uint64_t> starts{0};
+    for (size_t i = 0; i < 3; ++i) {
+        paths.push_back(AddWav("w" + std::to_string(i) + ".wav", 1, 8000, 8, sizes[i], uint32_t(i + 1)));
+        Clip(int(i))->SetLevel(500);
+        starts.push_back(starts.back() + std::filesystem::file_size(paths.back().toStdString()));
+    }
+    // Which file's Begin came last when each step came.
+    std::vector<size_t> stepFile;
+    prompts->onStep = [&](uint64_t) { stepFile.push_back(prompts->progressTexts.size() - 1); };
+    Select({0, 1, 2});
+    Commands().OnFileSave();
+
+    ASSERT_EQ(view->GetItemCount(), 0);
+    EXPECT_EQ(prompts->progressTotals, std::vector<uint64_t>(3, starts.back()));
+    ASSERT_EQ(stepFile.size(), prompts->progressSteps.size());
+    ASSERT_FALSE(prompts->progressSteps.empty());
+    uint64_t last = 0;
+    for (size_t k = 0; k < stepFile.size(); ++k) {
+        const uint64_t at = prompts->progressSteps[k];
+        const size_t f = stepFile[k];
+        EXPECT_GE(at, starts[f]) << k;
+        EXPECT_LE(at, starts[f + 1]) << k;
+        EXPECT_GE(at, last) << k;
+        last = at;
+    }
+    // The last file's steps reach past the first two files' shares.
+    EXPECT_GT(last, starts[2]);
+}
+
+// A batch of more files than one flush group: the rows of a group leave
+// as soon as the group is durable, and no row ever shows the level a saved
+// file is reset to.
+TEST_F(BatchTest, SavedRowsLeaveOnceDurableAndNeverShowTheDefaults)
+{
+    const int n = 70;
+    AddEdited(n);
+    view->selectAll();
+    int fewest = n;
+    int wrongLevels = 0;
+    prompts->onStep = [&](uint64_t) {
+        fewest = std::min(fewest, view->GetItemCount());
+        for (int r = 0; r < view->GetItemCount(); ++r)
+            wrongLevels += view->GetItemText(r, kColLevel) != Q("500");
+    };
+    Commands().OnFileSave();
+
+    EXPECT_EQ(view->GetItemCount(), 0);
+    EXPECT_TRUE(prompts->messages.empty());
+    EXPECT_EQ(wrongLevels, 0);
+    // Some rows had left while later files were still being saved.
+    EXPECT_LT(fewest, n);
+}
+
+} // namespace
 } // namespace kadrune::test

@@ -74,13 +74,36 @@ TEST_F(MouseTest, ClickSelectsTheRowAloneAndRoutesByColumn)
     }
 }
 
-TEST_F(MouseTest, ModifierKeysDoNotKeepOtherRows)
+// Ctrl-click toggles a row; Shift-click selects from the anchor (the row of
+// the last plain or Ctrl click) to the clicked row; neither opens a cell's
+// dialog, even on a Level, FeedIn, FeedOut, SkipIn or SkipOut cell.
+TEST_F(MouseTest, CtrlClickTogglesAndShiftClickExtendsFromTheAnchor)
 {
-    Select({0, 1});
-    Click(Cell(3, 2), Qt::ControlModifier);
-    EXPECT_EQ(SelectedRows(), (std::vector<int>{3}));
-    Click(Cell(1, 2), Qt::ShiftModifier);
-    EXPECT_EQ(SelectedRows(), (std::vector<int>{1}));
+    const struct {
+        int row;
+        int column;
+        Qt::KeyboardModifiers mods;
+        std::vector<int> selected;
+    } steps[] = {
+        {1, 0, Qt::NoModifier, {1}},
+        {3, 6, Qt::ShiftModifier, {1, 2, 3}},
+        {0, 9, Qt::ShiftModifier, {0, 1}},
+        {4, 10, Qt::ControlModifier, {0, 1, 4}},
+        {0, 7, Qt::ControlModifier, {1, 4}},
+        {2, 1, Qt::NoModifier, {2}},
+        {4, 8, Qt::ShiftModifier, {2, 3, 4}},
+        {3, 6, Qt::ControlModifier, {2, 4}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.row);
+        Click(Cell(step.row, step.column), step.mods);
+        EXPECT_EQ(SelectedRows(), step.selected);
+    }
+    EXPECT_TRUE(volumeRows.empty());
+    EXPECT_TRUE(skipClips.empty());
+    // A plain click on a Level cell still opens Volume Control for its row alone.
+    Click(Cell(3, 6));
+    EXPECT_EQ(volumeRows, (std::vector<std::vector<int>>{{3}}));
 }
 
 TEST_F(MouseTest, ClicksOutsideTheCellsOpenNothing)

@@ -2,6 +2,8 @@
 // The column sort: the Shift-JIS text order, header clicks, reversal and
 // the tie-break on the file name.
 #include <QHeaderView>
+#include <QFontMetrics>
+#include <QStyle>
 #include <QTest>
 
 #include "ViewFixture.h"
@@ -162,6 +164,38 @@ TEST_F(SortViewTest, ClicksSortReverseAndSwitchColumns)
         EXPECT_EQ(view->header()->sortIndicatorSection(), step.column);
         EXPECT_EQ(view->header()->sortIndicatorOrder(),
                   step.descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    }
+}
+
+// Rows with the same Clip mark are ordered by their sample peak at the
+// level, not by name: the names here run the other way.
+TEST_F(SortViewTest, ClipTiesAreBrokenBySamplePeak)
+{
+    // Rows c, a, d, b; linear sample peaks at level 1000. Over 1.0 clips.
+    const double peaks[] = {0.5, 0.9, 1.2, 1.5};
+    for (int r = 0; r < 4; ++r)
+        Clip(r)->SetLoudness(LoudnessInfo{true, -20.0, 5.0, peaks[r], peaks[r]});
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    ClickHeader(kColClip);
+    EXPECT_EQ(Names(), L({"c.wav", "a.wav", "d.wav", "b.wav"}));
+    ClickHeader(kColClip);
+    EXPECT_EQ(Names(), L({"b.wav", "d.wav", "a.wav", "c.wav"}));
+}
+
+// Every title has room beside it for the sort arrow.
+TEST_F(SortViewTest, TheSortArrowNeverCoversATitle)
+{
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    QHeaderView* head = view->header();
+    const QFontMetrics metrics(head->font());
+    const int arrow = head->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, head);
+    const int margin = head->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, head);
+    for (int c = 0; c < view->model()->columnCount(); ++c) {
+        const QString title = view->model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_GE(head->sectionSize(c), metrics.horizontalAdvance(title) + arrow + 3 * margin)
+            << title.toStdString();
     }
 }
 
