@@ -95,10 +95,9 @@ void BM_FloatEnvelope(benchmark::State& state)
     CWaveFile clip;
     const uint16_t bits = uint16_t(state.range(0));
     const uint16_t align = uint16_t(2 * (bits / 8));
-    clip.m_wfx = {3, 2, 44100, 44100u * align, align, bits, 0};
-    clip.m_dwDataSize = 1u << 30;
-    clip.m_nLevel = int32_t(state.range(1));
-    std::vector<uint8_t> src = StereoBlock(clip.m_wfx), block(kBlockSize);
+    clip.Describe({3, 2, 44100, 44100u * align, align, bits, 0}, 1u << 30);
+    clip.SetLevel(int32_t(state.range(1)));
+    std::vector<uint8_t> src = StereoBlock(clip.Format()), block(kBlockSize);
     uint32_t pos = 0;
     for (auto _ : state) {
         std::memcpy(block.data(), src.data(), kBlockSize);
