@@ -176,7 +176,7 @@ void BM_ReadProcessed(benchmark::State& state)
     const uint32_t size = 64u << 20;
     {
         CWaveWriter out;
-        out.Format() = {1, 2, 44100, 176400, 4, 16, 0};
+        out.m_wfx = {1, 2, 44100, 176400, 4, 16, 0};
         std::vector<uint8_t> noise = Noise(kBlockSize);
         out.CreateOutput(path);
         for (uint32_t done = 0; done < size; done += kBlockSize)

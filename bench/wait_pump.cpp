@@ -69,7 +69,7 @@ int main(int argc, char** argv)
     const std::string out = (dir / "kadrune-wait-pump-out.wav").string();
     {
         CWaveWriter w;
-        w.Format() = WaveFormat{kWaveFormatPcm, 2, 44100, 44100 * 4, 4, 16, 0};
+        w.m_wfx = WaveFormat{kWaveFormatPcm, 2, 44100, 44100 * 4, 4, 16, 0};
         std::vector<uint8_t> block(1 << 20);
         for (size_t i = 0; i < block.size(); ++i)
             block[i] = uint8_t(i * 7 + (i >> 9));
