@@ -113,7 +113,8 @@ def case_short_and_not_finite(d):
         m = ours(path, extra=("--normalize-lufs", "-16"))[path]
         if short:
             check(m["integrated_lufs"] is None and m["no_loudness"] == "too short", repr(m))
-            check("400 ms" in m["reason"] and "399 ms" in m["reason"], repr(m))
+            # Not a failure, so not "reason": the file was read, it only has no loudness.
+            check("400 ms" in m["no_loudness_reason"] and "399 ms" in m["no_loudness_reason"], repr(m))
             check(m["limit"] == "too short" and m["level"] == 1000, repr(m))
             text = cli("loudness", path).stdout.decode()
             check("too short" in text and "400 ms" in text and "-inf" not in text, text)
@@ -140,7 +141,7 @@ def case_short_and_not_finite(d):
     with open(nan, "wb") as f:
         f.write(b"RIFF" + struct.pack("<I", len(body)) + body)
     m = ours(nan, extra=("--normalize-lufs", "-16"))[nan]
-    check(m["no_loudness"] == "not finite" and "NaN" in m["reason"], repr(m))
+    check(m["no_loudness"] == "not finite" and "NaN" in m["no_loudness_reason"], repr(m))
     check(m["limit"] == "not finite" and m["level"] == 1000, repr(m))
 
 

@@ -139,7 +139,7 @@ def case_every_failure_has_a_reason(d):
     make(locked, 0.2)
     cases = [
         (["join", "-o", os.path.join(d, "j.wav"), a, b], b,
-         "設定の違うWAVEファイルが混じっています: the files differ in format (channels, sample rate or bits per sample)"),
+         "設定の違うWAVEファイルが混じっています: sample rates differ: b.wav has 22050, a.wav has 44100"),
         (["join", "-f", "-o", a, a, a], a,
          "結合するファイルと同じファイルには保存できません: the output is one of the files being joined"),
         (["export", a, a], a, "元のファイルと同じファイルには保存できません: the output is the file being read"),

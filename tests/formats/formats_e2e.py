@@ -137,7 +137,7 @@ def case_info_json_matches_sox(d):
         make(p, opts, 1.25, channels=3)
         paths.append((p, tag))
     out = run(CLI, "info", "--json", *[p for p, _ in paths]).stdout.decode()
-    info = json.loads(out)
+    info = [json.loads(line) for line in out.splitlines()]
     check(len(info) == len(paths), "one object per file")
     for (p, tag), o in zip(paths, info):
         check(o["path"] == os.path.abspath(p), "path " + o["path"])
