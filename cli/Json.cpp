@@ -78,7 +78,8 @@ std::string Base64(std::string_view bytes)
     std::string out;
     size_t i = 0;
     for (; i + 3 <= bytes.size(); i += 3) {
-        const uint32_t v = uint8_t(bytes[i]) << 16 | uint8_t(bytes[i + 1]) << 8 | uint8_t(bytes[i + 2]);
+        const uint32_t v = uint32_t(uint8_t(bytes[i])) << 16 | uint32_t(uint8_t(bytes[i + 1])) << 8 |
+                           uint32_t(uint8_t(bytes[i + 2]));
         for (int s = 18; s >= 0; s -= 6)
             out += kDigits[(v >> s) & 63];
     }

@@ -63,7 +63,7 @@ uint16_t CodingOf(const WaveFormat& wfx)
 SampleLayout LayoutOf(const WaveFormat& wfx)
 {
     SampleLayout l;
-    l.containerBytes = wfx.nChannels ? uint16_t(wfx.nBlockAlign / wfx.nChannels) : 0;
+    l.containerBytes = wfx.nChannels ? uint16_t(wfx.nBlockAlign / wfx.nChannels) : uint16_t(0);
     l.isFloat = CodingOf(wfx) == kWaveFormatIeeeFloat;
     if (wfx.wFormatTag == kWaveFormatExtensible && wfx.wValidBitsPerSample != 0)
         l.validBits = wfx.wValidBitsPerSample;
