@@ -23,12 +23,8 @@ namespace {
 void TakeSaved(CWaveFile& clip, ClipIdentity written)
 {
     struct stat st {};
-    if (stat(written.path.c_str(), &st) == 0) {
-        written.device = uint64_t(st.st_dev);
-        written.inode = uint64_t(st.st_ino);
-        written.fileSize = uint64_t(st.st_size);
-        written.mtimeNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    }
+    if (stat(written.path.c_str(), &st) == 0)
+        TakeFileFacts(written, st);
     clip.Saved(written);
 }
 

@@ -298,8 +298,7 @@ bool CClipCommands::HasPendingEdits() const
 {
     for (int r = 0; r < m_model.Count(); ++r) {
         const CWaveFile* clip = m_model.ClipOfRow(r);
-        if (clip && (clip->Level() != 1000 || clip->FeedIn() || clip->FeedOut() ||
-                     clip->SkipIn() || clip->SkipOut()))
+        if (clip && clip->HasEdits())
             return true;
     }
     return false;

@@ -41,6 +41,14 @@ bool SameFormat(const WaveFormat& a, const WaveFormat& b)
 
 } // namespace
 
+void TakeFileFacts(ClipIdentity& id, const struct stat& st)
+{
+    id.device = uint64_t(st.st_dev);
+    id.inode = uint64_t(st.st_ino);
+    id.fileSize = uint64_t(st.st_size);
+    id.mtimeNs = Nanoseconds(st.st_mtim);
+}
+
 Result OpenWave(const std::string& path, std::unique_ptr<CRiffFile>& file, ClipIdentity& id)
 {
     file.reset();
@@ -94,10 +102,7 @@ Result OpenWave(const std::string& path, std::unique_ptr<CRiffFile>& file, ClipI
     if (fstat(f->Fd(), &st) != 0)
         return Result::Errno(Status::OpenFailed);
     id.path = path;
-    id.device = uint64_t(st.st_dev);
-    id.inode = uint64_t(st.st_ino);
-    id.fileSize = uint64_t(st.st_size);
-    id.mtimeNs = Nanoseconds(st.st_mtim);
+    TakeFileFacts(id, st);
     id.wfx = wfx;
     id.riff = riff;
     id.data = sub;

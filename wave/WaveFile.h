@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <sys/stat.h>
 
 #include "platform/EventLoop.h"
 #include "platform/Progress.h"
@@ -83,6 +84,9 @@ struct ClipSnapshot {
 // Scales the region's bytes from `position` by the level and the fades.
 void ApplyEnvelope(const WaveFormat& wfx, const ClipEdits& edits, uint64_t regionLength,
                    uint64_t position, int32_t length, uint8_t* block);
+
+// Takes the file system's part of an identity (device, inode, size, time).
+void TakeFileFacts(ClipIdentity& id, const struct stat& st);
 
 // Opens path as a WAV file and reads its identity; the file is left at the
 // start of its data chunk. NotWave or OpenFailed with the reason.
