@@ -165,7 +165,8 @@ int CKadruneApp::OfferRestore()
         session::Session left;
         if (session::ReadSession(path, left, nullptr) && !left.files.empty() &&
             view->Prompts().AskYesNo(QString::fromUtf8(texts::kRestoreQuestion)
-                                         .arg(qsizetype(left.files.size())))) {
+                                         .arg(qsizetype(left.files.size())),
+                                     true)) {
             view->Commands().OpenSession(QFile::decodeName(path.c_str()));
             ++restored;
         }

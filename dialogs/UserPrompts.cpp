@@ -100,11 +100,11 @@ void CQtPrompts::ShowMessage(const QString& text)
     box.exec();
 }
 
-bool CQtPrompts::AskYesNo(const QString& text)
+bool CQtPrompts::AskYesNo(const QString& text, bool yesByDefault)
 {
     QMessageBox box(QMessageBox::Question, Utf8(texts::kAppTitle), text,
                     QMessageBox::Yes | QMessageBox::No, m_pOwner ? m_pOwner->window() : nullptr);
-    box.setDefaultButton(QMessageBox::No);
+    box.setDefaultButton(yesByDefault ? QMessageBox::Yes : QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
 

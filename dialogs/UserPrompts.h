@@ -30,8 +30,8 @@ public:
 
     // One OK button, no icon, the application's title as caption.
     virtual void ShowMessage(const QString& text) = 0;
-    // Yes and No, No the default; true for Yes.
-    virtual bool AskYesNo(const QString& text) = 0;
+    // Yes and No, No the default unless yesByDefault; true for Yes.
+    virtual bool AskYesNo(const QString& text, bool yesByDefault = false) = 0;
     // The files to add; empty when cancelled.
     virtual QStringList GetOpenFileNames() = 0;
     // The full path of the join's output; empty when cancelled.
@@ -62,7 +62,7 @@ public:
     explicit CQtPrompts(QWidget* owner) : m_pOwner(owner) {}
 
     void ShowMessage(const QString& text) override;
-    bool AskYesNo(const QString& text) override;
+    bool AskYesNo(const QString& text, bool yesByDefault = false) override;
     QStringList GetOpenFileNames() override;
     QString GetJoinFileName() override;
     QString GetExportFileName(QWidget* parent) override;

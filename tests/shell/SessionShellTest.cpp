@@ -166,6 +166,8 @@ TEST_F(CloseQuestionTest, AutosaveIsOfferedAfterAKill)
     EXPECT_EQ(App()->OfferRestore(), 1);
     ASSERT_EQ(View()->prompts.questions.size(), 1u);
     EXPECT_EQ(View()->prompts.questions.front(), Q(texts::kRestoreQuestion).arg(2));
+    // Enter keeps the user's work.
+    EXPECT_TRUE(View()->prompts.questionYesDefaults.front());
     ASSERT_EQ(View()->Model().Count(), 2);
     EXPECT_EQ(View()->Model().ClipOfRow(0)->Level(), 1000);
     EXPECT_EQ(View()->Model().ClipOfRow(1)->Level(), 1234);

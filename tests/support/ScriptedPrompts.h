@@ -84,8 +84,11 @@ public:
         if (onMessage)
             onMessage(text);
     }
-    bool AskYesNo(const QString& text) override
+    // Whether each question had Yes as its default.
+    std::vector<bool> questionYesDefaults;
+    bool AskYesNo(const QString& text, bool yesByDefault = false) override
     {
+        questionYesDefaults.push_back(yesByDefault);
         questions.push_back(text);
         return answerYes;
     }

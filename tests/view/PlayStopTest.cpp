@@ -158,5 +158,33 @@ TEST_F(PlayStopTest, TheViewStopsItsClipWhenItGoes)
     EXPECT_EQ(driver.misuses, 0);
 }
 
+// Delete of the row that plays stops it and lets the device go; Undo brings
+// the row back, not the playback, and Play plays it again from its start.
+TEST_F(PlayStopTest, DeleteDuringPlayStopsItAndUndoBringsTheRowBackSilent)
+{
+    AddWav("long.wav", 1, 8000, 8, kLong);
+    AddWav("other.wav", 1, 8000, 8, kShort);
+    Select({0});
+    Commands().OnWavePlay();
+    CWaveFile* playing = Clip(0);
+    ASSERT_EQ(Commands().Playing(), playing);
+    Commands().OnEditDelete();
+    EXPECT_EQ(Commands().Playing(), nullptr);
+    EXPECT_FALSE(playing->IsPlaying());
+    EXPECT_EQ(driver.closes, 1);
+    DefaultQueueLoop().Drain();
+    ExpectEnabled(true, false);
+
+    Commands().OnEditUndo();
+    ASSERT_EQ(view->Model().Count(), 2);
+    EXPECT_EQ(Clip(0), playing);
+    EXPECT_FALSE(playing->IsPlaying());
+    EXPECT_EQ(driver.opens, 1);
+    Commands().OnWavePlay(); // the restored row is the one selected
+    EXPECT_EQ(Commands().Playing(), playing);
+    EXPECT_EQ(driver.opens, 2);
+    EXPECT_EQ(driver.misuses, 0);
+}
+
 } // namespace
 } // namespace kadrune::test
