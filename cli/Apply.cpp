@@ -272,6 +272,7 @@ public:
         for (const Item& it : items)
             paths.push_back(it.path);
         m_out = std::make_unique<COrderedOutput>(items.size());
+        m_saved.assign(items.size(), 0);
         const unsigned jobs = m_opts.jobs ? m_opts.jobs : CoreCount();
         if (m_opts.outputDir.empty() && !m_opts.dryRun) {
             RunFileRuns(paths, jobs, 64, bar, progress, [&](const FileRun& run, IProgress& inner) {
@@ -280,19 +281,40 @@ public:
         } else {
             RunFiles(paths, jobs, bar, progress, [&](size_t i, IProgress& inner) { OneFile(i, inner); });
         }
-        if (!m_opts.quiet && !CaughtSignal()) {
-            std::lock_guard<std::mutex> lock(OutputMutex());
-            std::fprintf(stderr, "%s%zu %s, %zu already applied, %zu unchanged, %zu failed\n",
-                         m_opts.dryRun ? "dry run: " : "",
-                         m_counts[int(m_opts.dryRun ? Action::Apply : Action::Applied)].load(),
-                         m_opts.dryRun ? "to apply" : "applied", m_counts[int(Action::Already)].load(),
-                         m_counts[int(Action::Unchanged)].load(),
-                         m_counts[int(Action::Failed)].load() + m_counts[int(Action::Refused)].load());
-        }
+        Summarize();
         return m_counts[int(Action::Failed)] || m_counts[int(Action::Refused)] ? kExitFailed : kExitOk;
     }
 
 private:
+    // After an interrupt too, then with the files never begun.
+    void Summarize()
+    {
+        const size_t done = m_counts[int(m_opts.dryRun ? Action::Apply : Action::Applied)].load();
+        const size_t already = m_counts[int(Action::Already)].load();
+        const size_t unchanged = m_counts[int(Action::Unchanged)].load();
+        const size_t failed = m_counts[int(Action::Failed)].load() + m_counts[int(Action::Refused)].load();
+        char text[200];
+        std::snprintf(text, sizeof text, "%s%zu %s, %zu already applied, %zu unchanged, %zu failed",
+                      m_opts.dryRun ? "dry run: " : "", done, m_opts.dryRun ? "to apply" : "applied",
+                      already, unchanged, failed);
+        std::string line = text;
+        Json numbers = Json::object();
+        numbers[m_opts.dryRun ? "to_apply" : "applied"] = done;
+        numbers["already_applied"] = already;
+        numbers["unchanged"] = unchanged;
+        numbers["failed"] = failed;
+        if (CaughtSignal()) {
+            const size_t untouched = items.size() - std::min(items.size(), done + already + unchanged + failed);
+            line += ", " + std::to_string(untouched) + " untouched";
+            numbers["untouched"] = untouched;
+        }
+        std::vector<std::string> saved;
+        for (size_t i = 0; i < items.size(); ++i)
+            if (m_saved[i])
+                saved.push_back(items[i].key);
+        PrintBatchSummary(m_opts, line, numbers, saved);
+    }
+
     std::string Target(const Item& it) const
     {
         return m_opts.outputDir.empty() ? it.path : m_opts.outputDir + "/" + BaseName(it.path);
@@ -409,6 +431,8 @@ private:
     {
         const Item& it = items[i];
         ++m_counts[int(o.action)];
+        if (o.action == Action::Applied)
+            m_saved[i] = 1;
         const bool failed = o.action == Action::Refused || o.action == Action::Failed;
         if (failed && !m_opts.json) {
             if (o.reason.empty())
@@ -534,6 +558,8 @@ private:
     const BatchOptions& m_opts;
     std::string m_sessionDir;
     std::unique_ptr<COrderedOutput> m_out;
+    // Files whose new content was written, by index (one worker each).
+    std::vector<char> m_saved;
     std::atomic<size_t> m_counts[6] = {};
 };
 

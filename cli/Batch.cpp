@@ -54,6 +54,8 @@ std::string BatchHelp(unsigned allowed)
     h += "  --files-from FILE read more file names from FILE, one a line (-: standard input)\n";
     if (allowed & kOptQuiet)
         h += "  -q, --quiet       no progress bar and no summary; errors are still printed\n";
+    if (allowed & kOptVerbose)
+        h += "  -v, --verbose     the summary names each file saved, one a line\n";
     return h;
 }
 

@@ -16,6 +16,7 @@ class CTermProgress;
 
 struct BatchOptions {
     bool quiet = false;
+    bool verbose = false;   // the summary names each file saved
     bool json = false;
     bool dryRun = false;
     bool force = false;     // an existing output may be replaced
@@ -41,6 +42,7 @@ enum BatchOption : unsigned {
     kOptNull = 128,
     kOptDoneList = 256,
     kOptShard = 512,
+    kOptVerbose = 1024,
 };
 
 enum class BatchResult { NotABatchOption, Taken, Bad };

@@ -215,12 +215,16 @@ std::string BaseName(const std::string& path)
 }
 
 struct SaveCounts {
+    explicit SaveCounts(size_t files) : saved(files, 0) {}
     std::atomic<size_t> written{0}, unchanged{0}, failed{0};
     CDoneList* done = nullptr;
+    // By index; each entry is written by the one worker of its file.
+    std::vector<char> saved;
     // Each file that became durable, as named by the user.
-    void Written(const std::string& name)
+    void Written(size_t index, const std::string& name)
     {
         ++written;
+        saved[index] = 1;
         if (done)
             done->Add(name);
     }
@@ -290,7 +294,7 @@ void SaveInPlace(const std::vector<std::string>& files, const Edits& edits, cons
         RunSaveBatch(clips, p, {.onDone = [&](size_t k, const Result& r) {
             const std::string& path = files[which[k]];
             if (r) {
-                counts.Written(path);
+                counts.Written(which[k], path);
                 tell(which[k], SaveLine(opts, path, path, "write", {}));
             } else {
                 ++counts.failed;
@@ -316,7 +320,7 @@ int RunSave(const std::vector<std::string>& files, const Edits& albumEdits, cons
             WriteResult(SaveLine(opts, path, path, "fail", albumFailure));
         return kExitFailed;
     }
-    SaveCounts counts;
+    SaveCounts counts(files.size());
     CDoneList doneList;
     if (!opts.doneList.empty() && !opts.dryRun) {
         if (!doneList.Open(opts.doneList)) {
@@ -379,27 +383,33 @@ int RunSave(const std::vector<std::string>& files, const Edits& albumEdits, cons
                 r.reason = texts::kCliOutputDirIsSource;
             if (!r)
                 return fail(ReportJob(target, Job::Export, r));
-            counts.Written(path);
+            counts.Written(i, path);
             out.Set(i, SaveLine(opts, path, target, "write", {}));
         });
     }
     if (!doneList.Close())
         ReportError(opts.doneList, "cannot write the list of files done", ErrnoText(errno));
     // After an interrupt too: what was done, and what was not even begun.
-    if (!opts.quiet) {
-        const size_t untouched =
-            files.size() - std::min(files.size(), counts.written + counts.unchanged + counts.failed);
-        std::string summary = std::string(opts.dryRun ? "dry run: " : "") +
-                              std::to_string(counts.written.load()) + " " +
-                              (opts.dryRun ? "to write" : "written") + ", " +
-                              std::to_string(counts.unchanged.load()) + " unchanged, " +
-                              std::to_string(counts.failed.load()) + " failed";
-        if (CaughtSignal())
-            summary += ", " + std::to_string(untouched) + " untouched";
-        std::lock_guard<std::mutex> lock(OutputMutex());
-        std::fprintf(stderr, "%s\n", summary.c_str());
-        std::fflush(stderr);
+    const size_t untouched =
+        files.size() - std::min(files.size(), counts.written + counts.unchanged + counts.failed);
+    std::string summary = std::string(opts.dryRun ? "dry run: " : "") +
+                          std::to_string(counts.written.load()) + " " +
+                          (opts.dryRun ? "to write" : "written") + ", " +
+                          std::to_string(counts.unchanged.load()) + " unchanged, " +
+                          std::to_string(counts.failed.load()) + " failed";
+    Json numbers = Json::object();
+    numbers[opts.dryRun ? "to_write" : "written"] = counts.written.load();
+    numbers["unchanged"] = counts.unchanged.load();
+    numbers["failed"] = counts.failed.load();
+    if (CaughtSignal()) {
+        summary += ", " + std::to_string(untouched) + " untouched";
+        numbers["untouched"] = untouched;
     }
+    std::vector<std::string> saved;
+    for (size_t i = 0; i < files.size(); ++i)
+        if (counts.saved[i])
+            saved.push_back(files[i]);
+    PrintBatchSummary(opts, summary, numbers, saved);
     return counts.failed ? kExitFailed : kExitOk;
 }
 
@@ -566,14 +576,14 @@ constexpr unsigned kWrite = kOptJson | kOptQuiet | kOptForce;
 const Command kCommands[] = {
     {"info", texts::kCliHelpInfo, false, kText, 1, SIZE_MAX, false, RunInfo},
     {"peak", texts::kCliHelpPeak, true, kText | kOptJobs | kOptQuiet, 1, SIZE_MAX, false, RunPeak},
-    {"save", texts::kCliHelpSave, true, kText | kOptOutputDir | kOptDoneList | kOptDryRun | kOptJobs | kOptQuiet, 1,
+    {"save", texts::kCliHelpSave, true, kText | kOptOutputDir | kOptDoneList | kOptDryRun | kOptJobs | kOptQuiet | kOptVerbose, 1,
      SIZE_MAX, true, RunSave},
     {"export", texts::kCliHelpExport, true, kWrite, 2, 2, true, RunExportCommand},
     {"join", texts::kCliHelpJoin, true, kWrite | kOptOutput, 1, SIZE_MAX, true, RunJoinCommand},
     {"play", texts::kCliHelpPlay, true, 0, 1, 1, false, RunPlayCommand},
     {"loudness", texts::kCliHelpLoudness, true, kText | kOptJobs | kOptQuiet, 1, SIZE_MAX, false,
      RunLoudness},
-    {"apply", kApplyHelp, false, kText | kOptOutputDir | kOptDryRun | kOptJobs | kOptQuiet | kOptShard, 1,
+    {"apply", kApplyHelp, false, kText | kOptOutputDir | kOptDryRun | kOptJobs | kOptQuiet | kOptShard | kOptVerbose, 1,
      SIZE_MAX, true, RunApply},
 };
 

@@ -13,7 +13,7 @@ const OptionSpec kOptionSpecs[] = {
     {"jobs", 'j', true, kOptJobs},      {"output-dir", 0, true, kOptOutputDir},
     {"force", 'f', false, kOptForce},   {"output", 'o', true, kOptOutput},
     {"done-list", 0, true, kOptDoneList}, {"shard", 0, true, kOptShard},
-    {"files-from", 0, true, 0},
+    {"files-from", 0, true, 0},         {"verbose", 'v', false, kOptVerbose},
 };
 const size_t kOptionSpecCount = sizeof kOptionSpecs / sizeof kOptionSpecs[0];
 
@@ -28,6 +28,8 @@ bool SetBatch(const OptionSpec& spec, const char* value, BatchOptions& opts, std
     const std::string name = spec.name;
     if (name == "quiet")
         opts.quiet = true;
+    else if (name == "verbose")
+        opts.verbose = true;
     else if (name == "json")
         opts.json = true;
     else if (name == "null")

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "cli/Batch.h"
+#include "cli/Json.h"
 #include "wave/WaveFile.h"
 
 namespace kadrune::cli {
@@ -20,5 +23,15 @@ std::string NotWaveMessage(const std::string& path, const CWaveFile& clip);
 
 // Reports that message; returns it.
 std::string ReportNotWave(const std::string& path, const CWaveFile& clip);
+
+// The summary at a batch's end, after an interrupt too. counts: the
+// summary's numbers by name, in the order of `line`, its text
+// ("3 written, 0 unchanged, 1 failed"); saved: the files whose new content
+// was written, in the files' order. On stderr unless -q: the line, then with
+// -v "saved: NAME" for each file saved. After an interrupt with --json, one
+// more JSON line on stdout: {"summary":true,"interrupted":SIGNAL, the
+// counts, "saved":[NAMES]}.
+void PrintBatchSummary(const BatchOptions& opts, const std::string& line, const Json& counts,
+                       const std::vector<std::string>& saved);
 
 } // namespace kadrune::cli

@@ -361,7 +361,11 @@ def case_interrupt_rerun(d):
     err = proc.stderr.read()
     check(proc.wait() == 130, "status %d: %s" % (proc.returncode, err))
     check(err.count(b"interrupted") == 1 and b"SIGINT" in err, err)
+    # The last line is the summary; it names the files applied.
+    summary = first.pop()
+    check(summary.get("summary") is True and summary["interrupted"] == "SIGINT", summary)
     check(0 < len(first) < n and all(r["ok"] for r in first), first)
+    check(summary["saved"] == [r["file"] for r in first if r["action"] == "applied"], summary)
     p = cli("apply", session, "--json")
     again = [json.loads(l) for l in p.stdout.decode().splitlines()]
     done_first = {r["file"] for r in first}

@@ -7,6 +7,7 @@ Every run has a time limit (a hang fails it) and, for the hostile files, an
 address-space limit (a file read whole fails it). Expected outcomes follow
 from the rules; the files are made here byte by byte or by sox.
 """
+import json
 import os
 import resource
 import signal
@@ -320,6 +321,32 @@ def case_summary_after_an_interrupt(d):
     last = [l for l in p.stderr.decode().splitlines() if l.endswith("untouched")][-1]
     counts = [int(x.split()[0]) for x in last.replace("dry run: ", "").split(", ")]
     check(len(counts) == 4 and sum(counts) == 80 and last.endswith("untouched"), last)
+
+    # SIGINT once the first file is reported saved: the summary names exactly
+    # the files whose bytes changed, in JSON and with -v.
+    paths = [os.path.join(d, "g%03d.wav" % i) for i in range(200)]
+    for i, path in enumerate(paths):
+        write(path, riff(FMT, chunk(b"data", bytes((i + k) & 0xFF for k in range(1 << 18)))))
+    before = snapshot(paths)
+    p = subprocess.Popen([e2e.CLI, "save", "-j", "1", "-v", "--json", "--level", "500"] + paths,
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=ENV)
+    records = []
+    for raw in p.stdout:
+        records.append(json.loads(raw))
+        if len(records) == 1:
+            check(records[0].get("action") == "write", records[0])
+            p.send_signal(signal.SIGINT)
+    err = p.stderr.read().decode()
+    check(p.wait() == 130, "rc %d: %s" % (p.returncode, err))
+    changed = [x for x in paths if open(x, "rb").read() != before[x]]
+    summary = records.pop()
+    check(summary.get("summary") is True and summary["interrupted"] == "SIGINT", summary)
+    check(summary["saved"] == changed, "saved %s, changed %s" % (summary["saved"], changed))
+    check(0 < len(changed) and summary["untouched"] > 0, summary)
+    check(summary["written"] + summary["unchanged"] + summary["failed"] + summary["untouched"] == 200, summary)
+    check([r["file"] for r in records if r["action"] == "write"] == changed, records)
+    told = [l[len("saved: "):] for l in err.splitlines() if l.startswith("saved: ")]
+    check(told == changed, err)
 
 
 def case_quoted_names(d):

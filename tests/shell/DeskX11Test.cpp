@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
@@ -15,6 +16,7 @@
 
 #include "ShellFixture.h"
 #include "app/LockPanes.h"
+#include "dialogs/WaitDlg.h"
 
 namespace kadrune::test {
 namespace {
@@ -99,6 +101,41 @@ TEST_F(DeskX11Test, ARememberedPlaceIsFittedToTheScreen)
                                                      << frame.width() << "x" << frame.height();
     EXPECT_LE(Frame()->width(), avail.width());
     EXPECT_LE(Frame()->height(), avail.height());
+}
+
+// What the wait window says on the server, where window managers read it
+// (openbox ignores the Motif hints' functions): a modal dialog transient for
+// the main window, whose least size is its largest, so it cannot be maximized.
+TEST_F(DeskX11Test, TheWaitWindowIsAFixedDialogOfTheMainWindow)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty())
+        GTEST_SKIP() << "xprop is not installed";
+    Start();
+    CWaitDlg dlg(Frame());
+    ASSERT_TRUE(dlg.Begin("a.wav", 100));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(dlg.winId()),
+                                          QStringLiteral("_NET_WM_WINDOW_TYPE"),
+                                          QStringLiteral("WM_TRANSIENT_FOR"),
+                                          QStringLiteral("WM_NORMAL_HINTS")});
+    ASSERT_TRUE(xprop.waitForFinished(20000));
+    const QString props = QString::fromUtf8(xprop.readAllStandardOutput());
+    dlg.End();
+    const QRegularExpressionMatch type =
+        QRegularExpression(QStringLiteral("_NET_WM_WINDOW_TYPE\\(ATOM\\) = (\\S+?)[,\\n]")).match(props);
+    ASSERT_TRUE(type.hasMatch()) << props.toStdString();
+    EXPECT_EQ(type.captured(1), QStringLiteral("_NET_WM_WINDOW_TYPE_DIALOG")) << props.toStdString();
+    EXPECT_TRUE(props.contains(QStringLiteral("window id # 0x") +
+                               QString::number(Frame()->winId(), 16)))
+        << props.toStdString();
+    const QRegularExpressionMatch least =
+        QRegularExpression(QStringLiteral("minimum size: (\\d+) by (\\d+)")).match(props);
+    const QRegularExpressionMatch most =
+        QRegularExpression(QStringLiteral("maximum size: (\\d+) by (\\d+)")).match(props);
+    ASSERT_TRUE(least.hasMatch() && most.hasMatch()) << props.toStdString();
+    EXPECT_EQ(least.captured(1), most.captured(1));
+    EXPECT_EQ(least.captured(2), most.captured(2));
 }
 
 } // namespace
