@@ -66,7 +66,7 @@ int main(int argc, char** argv)
     if (mode == "ours" || mode == "ours-serial" || mode == "lib-tp") {
         ScanOptions options;
         options.parallel = mode == "ours";
-        options.libraryTruePeak = mode == "lib-tp";
+        options.library = mode == "lib-tp";
         CQuietProgress quiet;
         ok = MeasureLoudness(clip, quiet, options).Ok();
         figure = AmplitudeDb(clip.Loudness().truePeak);

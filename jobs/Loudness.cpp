@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "jobs/ChannelWeights.h"
+#include "jobs/KWeighting.h"
 #include "jobs/TruePeak.h"
 #include "wave/SampleCodec.h"
 #include "wave/SampleFormat.h"
@@ -120,10 +121,20 @@ bool HasFades(const CWaveFile& clip)
     return clip.FeedIn() > 0 || clip.FeedOut() > 0;
 }
 
-// Scans the region into st (and, unless the library does it, our peak meter);
-// withFades: as written, with the clip's fades applied.
+using MeterPtr = std::unique_ptr<CKWeightedMeter>;
+
+std::vector<double> WeightFactors(const WaveFormat& wfx)
+{
+    std::vector<double> factors;
+    for (ChannelWeight w : ChannelWeightsOf(wfx))
+        factors.push_back(WeightFactor(w));
+    return factors;
+}
+
+// Scans the region into our meters, or with options.library into
+// libebur128's; withFades: as written, with the clip's fades applied.
 Result Scan(CWaveFile& clip, IProgress& progress, const ScanOptions& options,
-            LoudnessInfo& out, StatePtr* keep, bool withFades = false)
+            LoudnessInfo& out, MeterPtr* keep, bool withFades = false)
 {
     const FrameLayout layout = FrameLayoutOf(clip.Format());
     if (!CanDecode(layout))
@@ -131,13 +142,21 @@ Result Scan(CWaveFile& clip, IProgress& progress, const ScanOptions& options,
     const uint64_t length = clip.RegionLength();
     if (length < layout.blockAlign)
         return Result::Fail(Status::EmptyRegion);
-
-    int mode = EBUR128_MODE_I | EBUR128_MODE_LRA;
-    if (options.libraryTruePeak)
-        mode |= EBUR128_MODE_SAMPLE_PEAK | EBUR128_MODE_TRUE_PEAK;
-    StatePtr st(ebur128_init(layout.channels, clip.Format().nSamplesPerSec, mode));
-    if (!st || !SetChannelWeights(st.get(), clip.Format()))
+    const unsigned long rate = clip.Format().nSamplesPerSec;
+    // The rates libebur128 takes, so that both agree on what is no loudness.
+    if (rate < 16 || rate > 2822400)
         return Result::Fail(Status::NotWave, "channels or sample rate cannot be measured");
+
+    StatePtr st;
+    if (options.library) {
+        st.reset(ebur128_init(layout.channels, rate,
+                              EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_SAMPLE_PEAK |
+                                  EBUR128_MODE_TRUE_PEAK));
+        if (!st || !SetChannelWeights(st.get(), clip.Format()))
+            return Result::Fail(Status::NotWave, "channels or sample rate cannot be measured");
+    }
+    auto meter = std::make_unique<CKWeightedMeter>(rate, WeightFactors(clip.Format()), options.isa);
+    CTruePeakMeter peaks(layout.channels, rate, TruePeakFilter::WindowedSinc, options.isa);
 
     // A measure is of the file listed, read through a handle of its own.
     CRegionReader reader;
@@ -157,8 +176,6 @@ Result Scan(CWaveFile& clip, IProgress& progress, const ScanOptions& options,
     const uint32_t block = kLoudnessBlock / unit * unit;
     std::unique_ptr<uint8_t[]> raw(new uint8_t[block]);
     std::vector<float> samples(size_t(block / align) * layout.channels);
-    CTruePeakMeter meter(layout.channels, clip.Format().nSamplesPerSec);
-    const bool ours = !options.libraryTruePeak;
 
     uint64_t read = 0; // frames
     bool notFinite = false;
@@ -178,16 +195,18 @@ Result Scan(CWaveFile& clip, IProgress& progress, const ScanOptions& options,
         DecodeFrames(raw.get(), frames, layout, samples.data());
         if (layout.isFloat && !notFinite)
             notFinite = !AllFinite(samples.data(), frames * layout.channels);
-        // Our true peak on the second core while libebur128 filters here;
-        // both only read the block.
-        std::thread peaks;
-        if (ours && options.parallel)
-            peaks = std::thread([&] { meter.Add(samples.data(), frames); });
-        else if (ours)
-            meter.Add(samples.data(), frames);
-        ebur128_add_frames_float(st.get(), samples.data(), frames);
-        if (peaks.joinable())
-            peaks.join();
+        if (st) {
+            ebur128_add_frames_float(st.get(), samples.data(), frames);
+        } else if (options.parallel) {
+            // The true peak on the second core while the K-weighting runs
+            // here; both only read the block.
+            std::thread second([&] { peaks.Add(samples.data(), frames); });
+            meter->Add(samples.data(), frames);
+            second.join();
+        } else {
+            peaks.Add(samples.data(), frames);
+            meter->Add(samples.data(), frames);
+        }
         pos += uint64_t(frames) * align;
         if (!scope.Step(pos))
             return Result::Fail(Status::Cancelled);
@@ -197,13 +216,10 @@ Result Scan(CWaveFile& clip, IProgress& progress, const ScanOptions& options,
         return Result::Fail(Status::ReadFailed, "the data chunk holds no samples");
 
     LoudnessInfo m;
-    if (ebur128_loudness_global(st.get(), &m.integrated) != EBUR128_SUCCESS ||
-        ebur128_loudness_range(st.get(), &m.range) != EBUR128_SUCCESS)
-        return Result::Fail(Status::NotWave, "loudness could not be computed");
-    m.samplePeak = meter.SamplePeak();
-    m.truePeak = meter.TruePeak();
-    if (!ours) {
-        m.samplePeak = m.truePeak = 0;
+    if (st) {
+        if (ebur128_loudness_global(st.get(), &m.integrated) != EBUR128_SUCCESS ||
+            ebur128_loudness_range(st.get(), &m.range) != EBUR128_SUCCESS)
+            return Result::Fail(Status::NotWave, "loudness could not be computed");
         for (unsigned c = 0; c < layout.channels; ++c) {
             double sp = 0, tp = 0;
             if (ebur128_sample_peak(st.get(), c, &sp) == EBUR128_SUCCESS)
@@ -211,14 +227,19 @@ Result Scan(CWaveFile& clip, IProgress& progress, const ScanOptions& options,
             if (ebur128_true_peak(st.get(), c, &tp) == EBUR128_SUCCESS)
                 m.truePeak = std::max(m.truePeak, tp);
         }
+    } else {
+        m.integrated = meter->Integrated();
+        m.range = meter->Range();
+        m.samplePeak = peaks.SamplePeak();
+        m.truePeak = peaks.TruePeak();
     }
-    m.seconds = double(read) / double(clip.Format().nSamplesPerSec);
-    m.tooShort = read * 10 < uint64_t(clip.Format().nSamplesPerSec) * 4;
+    m.seconds = double(read) / double(rate);
+    m.tooShort = read * 10 < uint64_t(rate) * 4;
     m.notFinite = notFinite;
     m.valid = true;
     out = m;
     if (keep)
-        *keep = std::move(st);
+        *keep = std::move(meter);
     return Result::Success();
 }
 
@@ -354,14 +375,14 @@ TargetLevel LevelForTarget(const LoudnessInfo& m, double targetLufs, double ceil
 Result AlbumLevelForTarget(const std::vector<CWaveFile*>& clips, double targetLufs,
                            double ceilingDbtp, IProgress& progress, TargetLevel& out)
 {
-    // libebur128 pools the states' gating blocks, so every clip keeps its
-    // state until the end.
-    std::vector<StatePtr> states;
+    // The clips' gating blocks are pooled, so every clip keeps its meter
+    // until the end.
+    std::vector<MeterPtr> meters;
     LoudnessInfo album;
     album.valid = true;
     for (CWaveFile* clip : clips) {
         LoudnessInfo m;
-        StatePtr st;
+        MeterPtr st;
         // The list shows a clip's figures before its fades: those are cached too.
         if (HasFades(*clip) && clip->RegionLength() >= clip->Format().nBlockAlign) {
             if (Result r = MeasureLoudness(*clip, progress); !r)
@@ -378,16 +399,12 @@ Result AlbumLevelForTarget(const std::vector<CWaveFile*>& clips, double targetLu
         album.notFinite = album.notFinite || m.notFinite;
         album.seconds = std::max(album.seconds, m.seconds);
         album.samplePeak = std::max(album.samplePeak, m.samplePeak);
-        states.push_back(std::move(st));
+        meters.push_back(std::move(st));
     }
-    std::vector<ebur128_state*> raw;
-    for (StatePtr& st : states)
+    std::vector<const CKWeightedMeter*> raw;
+    for (const MeterPtr& st : meters)
         raw.push_back(st.get());
-    album.integrated = -HUGE_VAL;
-    if (!raw.empty() &&
-        ebur128_loudness_global_multiple(raw.data(), raw.size(), &album.integrated) !=
-            EBUR128_SUCCESS)
-        return Result::Fail(Status::NotWave, "loudness could not be computed");
+    album.integrated = CKWeightedMeter::IntegratedOf(raw);
     // Blocks do not span clips: the album has none when no clip has one.
     album.tooShort = !raw.empty() && album.seconds * 10 < 4;
     out = LevelForTarget(album, targetLufs, ceilingDbtp);

@@ -114,35 +114,56 @@ __attribute__((target("avx2,fma"))) float Avx2MaxAbs(const float* in, size_t cou
     return MaxAbs(in, count);
 }
 
-bool HasAvx2()
-{
-    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    return has;
-}
 #endif
+
+// One output at a time: the reference the vector loops are tested against.
+template <int P, int T>
+float Scalar(const float* in, size_t count, const float* coef)
+{
+    float result = 0;
+    for (size_t j = 0; j < count; ++j)
+        for (int p = 0; p < P; ++p) {
+            float y = 0;
+            for (int t = 0; t < T; ++t)
+                y += coef[p * T + t] * in[j + size_t(t)];
+            result = std::max(result, std::fabs(y));
+        }
+    return result;
+}
+
+float ScalarMaxAbs(const float* in, size_t count)
+{
+    float peak = 0;
+    for (size_t i = 0; i < count; ++i)
+        peak = std::max(peak, std::fabs(in[i]));
+    return peak;
+}
 
 template <int P, int T>
-Kernel Pick()
+Kernel Pick(Isa isa)
 {
 #ifdef KADRUNE_AVX2
-    if (HasAvx2())
+    if (isa == Isa::Avx2 && IsaSupported(Isa::Avx2))
         return Avx2<P, T>;
 #endif
-    return Plain<P, T>;
+    return isa == Isa::Scalar ? Scalar<P, T> : Plain<P, T>;
 }
 
-float SamplePeakOf(const float* in, size_t count)
+using MaxAbsKernel = float (*)(const float* in, size_t count);
+
+MaxAbsKernel PickMaxAbs(Isa isa)
 {
 #ifdef KADRUNE_AVX2
-    if (HasAvx2())
-        return Avx2MaxAbs(in, count);
+    if (isa == Isa::Avx2 && IsaSupported(Isa::Avx2))
+        return Avx2MaxAbs;
 #endif
-    return PlainMaxAbs(in, count);
+    return isa == Isa::Scalar ? ScalarMaxAbs : PlainMaxAbs;
 }
 
 } // namespace
 
-CTruePeakMeter::CTruePeakMeter(unsigned channels, unsigned long sampleRate, TruePeakFilter filter)
+CTruePeakMeter::CTruePeakMeter(unsigned channels, unsigned long sampleRate, TruePeakFilter filter,
+                               Isa isa)
     : m_channels(channels)
 {
     if (filter == TruePeakFilter::Annex2Table) {
@@ -176,7 +197,10 @@ CTruePeakMeter::CTruePeakMeter(unsigned channels, unsigned long sampleRate, True
     }
     if (m_taps)
         m_history.assign(size_t(channels) * (m_taps - 1), 0.0f);
-    m_kernel = m_phases == 4 ? Pick<4, 12>() : m_phases == 3 ? Pick<3, 12>() : Pick<1, 24>();
+    m_kernel = m_phases == 4   ? Pick<4, 12>(isa)
+               : m_phases == 3 ? Pick<3, 12>(isa)
+                               : Pick<1, 24>(isa);
+    m_maxAbs = PickMaxAbs(isa);
 }
 
 void CTruePeakMeter::Add(const float* frames, size_t count)
@@ -184,7 +208,7 @@ void CTruePeakMeter::Add(const float* frames, size_t count)
     if (count == 0 || m_channels == 0)
         return;
     if (m_taps == 0) {
-        m_samplePeak = std::max(m_samplePeak, SamplePeakOf(frames, count * m_channels));
+        m_samplePeak = std::max(m_samplePeak, m_maxAbs(frames, count * m_channels));
         return;
     }
     const size_t history = m_taps - 1;
@@ -195,7 +219,7 @@ void CTruePeakMeter::Add(const float* frames, size_t count)
         std::memcpy(work, kept, history * sizeof(float));
         for (size_t i = 0; i < count; ++i)
             work[history + i] = frames[i * m_channels + c];
-        m_samplePeak = std::max(m_samplePeak, SamplePeakOf(work + history, count));
+        m_samplePeak = std::max(m_samplePeak, m_maxAbs(work + history, count));
         m_truePeak = std::max(m_truePeak, m_kernel(work, count, m_coef.data()));
         std::memcpy(kept, work + count, history * sizeof(float));
     }

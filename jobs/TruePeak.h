@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "jobs/KWeighting.h"
+
 namespace kadrune {
 
 enum class TruePeakFilter {
@@ -23,7 +25,7 @@ enum class TruePeakFilter {
 class CTruePeakMeter {
 public:
     CTruePeakMeter(unsigned channels, unsigned long sampleRate,
-                   TruePeakFilter filter = TruePeakFilter::WindowedSinc);
+                   TruePeakFilter filter = TruePeakFilter::WindowedSinc, Isa isa = BestIsa());
 
     // Interleaved frames, 1.0 = full scale.
     void Add(const float* frames, size_t count);
@@ -42,8 +44,9 @@ private:
     std::vector<float> m_work;    // one channel's history followed by the block
     float m_samplePeak = 0;
     float m_truePeak = 0;
-    // The vectorized loop for m_phases x m_taps, for this processor.
+    // The loop for m_phases x m_taps, for this processor (or the one asked).
     float (*m_kernel)(const float* in, size_t count, const float* coef) = nullptr;
+    float (*m_maxAbs)(const float* in, size_t count) = nullptr;
 };
 
 } // namespace kadrune
