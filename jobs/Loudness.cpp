@@ -2,6 +2,8 @@
 #include "Loudness.h"
 
 #include <algorithm>
+#include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <ebur128.h>
@@ -42,6 +44,20 @@ SampleLayout SampleLayoutOf(const FrameLayout& l)
 template <class Codec>
 inline void DecodePacked(Codec c, const uint8_t* in, size_t n, float* out)
 {
+    if constexpr (Codec::kBytes == 3 && std::endian::native == std::endian::little) {
+        // Each sample as the top three bytes of a word that starts a byte
+        // before it: one load and a shift instead of three loads.
+        const float unit = float(c.Unit());
+        const unsigned shift = 8 + c.pad;
+        if (n > 0)
+            out[0] = float(c.Load(in)) * unit;
+        for (size_t i = 1; i < n; ++i) {
+            uint32_t w;
+            std::memcpy(&w, in + 3 * i - 1, 4);
+            out[i] = float(int32_t(w) >> shift) * unit;
+        }
+        return;
+    }
     if constexpr (Codec::kFloat) {
         for (size_t i = 0; i < n; ++i)
             out[i] = float(c.LoadRaw(in + Codec::kBytes * i));
@@ -98,7 +114,7 @@ bool SetChannelWeights(ebur128_state* st, const WaveFormat& wfx)
 // are those of the samples a job writes (before the level, a pure gain).
 class FadesAsWritten {
 public:
-    explicit FadesAsWritten(const CWaveFile& clip) : m_snapshot(clip.Snapshot())
+    explicit FadesAsWritten(const ClipSnapshot& snapshot) : m_snapshot(snapshot)
     {
         m_snapshot.edits.level = 1000;
     }
@@ -115,6 +131,11 @@ public:
 private:
     ClipSnapshot m_snapshot;
 };
+
+bool HasFades(const ClipSnapshot& snapshot)
+{
+    return snapshot.edits.feedIn > 0 || snapshot.edits.feedOut > 0;
+}
 
 bool HasFades(const CWaveFile& clip)
 {
@@ -133,16 +154,17 @@ std::vector<double> WeightFactors(const WaveFormat& wfx)
 
 // Scans the region into our meters, or with options.library into
 // libebur128's; withFades: as written, with the clip's fades applied.
-Result Scan(CWaveFile& clip, IProgress& progress, const ScanOptions& options,
+Result Scan(const ClipSnapshot& snapshot, IProgress& progress, const ScanOptions& options,
             LoudnessInfo& out, MeterPtr* keep, bool withFades = false)
 {
-    const FrameLayout layout = FrameLayoutOf(clip.Format());
+    const WaveFormat& wfx = snapshot.id.wfx;
+    const FrameLayout layout = FrameLayoutOf(wfx);
     if (!CanDecode(layout))
         return Result::Fail(Status::NotWave, "sample format cannot be measured");
-    const uint64_t length = clip.RegionLength();
+    const uint64_t length = snapshot.RegionLength();
     if (length < layout.blockAlign)
         return Result::Fail(Status::EmptyRegion);
-    const unsigned long rate = clip.Format().nSamplesPerSec;
+    const unsigned long rate = wfx.nSamplesPerSec;
     // The rates libebur128 takes, so that both agree on what is no loudness.
     if (rate < 16 || rate > 2822400)
         return Result::Fail(Status::NotWave, "channels or sample rate cannot be measured");
@@ -152,39 +174,49 @@ Result Scan(CWaveFile& clip, IProgress& progress, const ScanOptions& options,
         st.reset(ebur128_init(layout.channels, rate,
                               EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_SAMPLE_PEAK |
                                   EBUR128_MODE_TRUE_PEAK));
-        if (!st || !SetChannelWeights(st.get(), clip.Format()))
+        if (!st || !SetChannelWeights(st.get(), wfx))
             return Result::Fail(Status::NotWave, "channels or sample rate cannot be measured");
     }
-    auto meter = std::make_unique<CKWeightedMeter>(rate, WeightFactors(clip.Format()), options.isa);
+    auto meter = std::make_unique<CKWeightedMeter>(rate, WeightFactors(wfx), options.isa);
     CTruePeakMeter peaks(layout.channels, rate, TruePeakFilter::WindowedSinc, options.isa);
 
     // A measure is of the file listed, read through a handle of its own.
     CRegionReader reader;
-    if (Result r = reader.Open(clip.Snapshot()); !r)
+    if (Result r = reader.Open(snapshot); !r)
         return r;
 
     CProgressScope scope(progress);
-    if (!scope.Begin(clip.Path(), length))
+    if (!scope.Begin(snapshot.id.path, length))
         return Result::Fail(Status::Cancelled);
 
     const uint32_t align = layout.blockAlign;
     std::optional<FadesAsWritten> fades;
-    if (withFades && HasFades(clip))
-        fades.emplace(clip);
+    if (withFades && HasFades(snapshot))
+        fades.emplace(snapshot);
     // With fades, whole blocks of the writer's, so each block's gain is the one it writes.
     const uint32_t unit = fades ? fades->Block() : align;
     const uint32_t block = kLoudnessBlock / unit * unit;
     std::unique_ptr<uint8_t[]> raw(new uint8_t[block]);
     std::vector<float> samples(size_t(block / align) * layout.channels);
 
+    // Two raw buffers: the next block is read while this one is measured.
+    std::unique_ptr<uint8_t[]> next(new uint8_t[block]);
+    auto readAt = [&](uint64_t pos, uint8_t* into, int& error) {
+        const uint64_t left = length > pos ? (length - pos) / align * align : 0;
+        if (left == 0)
+            return int32_t(0);
+        const int32_t got = reader.Read(into, uint32_t(std::min<uint64_t>(block, left)));
+        error = got < 0 ? errno : 0;
+        return got;
+    };
+
     uint64_t read = 0; // frames
     bool notFinite = false;
-    for (uint64_t pos = 0; pos + align <= length;) {
-        const uint64_t left = (length - pos) / align * align;
-        const int32_t want = int32_t(std::min<uint64_t>(block, left));
-        const int32_t got = reader.Read(raw.get(), uint32_t(want));
+    int error = 0;
+    int32_t got = readAt(0, raw.get(), error);
+    for (uint64_t pos = 0;;) {
         if (got < 0)
-            return Result::Errno(Status::ReadFailed);
+            return Result::Errno(Status::ReadFailed, error);
         // A data chunk that claims more than the file holds: measure what is
         // there, as the peak scan does.
         if (uint32_t(got) < align)
@@ -195,22 +227,31 @@ Result Scan(CWaveFile& clip, IProgress& progress, const ScanOptions& options,
         DecodeFrames(raw.get(), frames, layout, samples.data());
         if (layout.isFloat && !notFinite)
             notFinite = !AllFinite(samples.data(), frames * layout.channels);
+        const uint64_t after = pos + uint64_t(frames) * align;
+        int32_t following = 0;
         if (st) {
             ebur128_add_frames_float(st.get(), samples.data(), frames);
+            following = readAt(after, next.get(), error);
         } else if (options.parallel) {
-            // The true peak on the second core while the K-weighting runs
-            // here; both only read the block.
-            std::thread second([&] { peaks.Add(samples.data(), frames); });
+            // The true peak and the next read on the second core while the
+            // K-weighting runs here; both only read the samples.
+            std::thread second([&] {
+                peaks.Add(samples.data(), frames);
+                following = readAt(after, next.get(), error);
+            });
             meter->Add(samples.data(), frames);
             second.join();
         } else {
             peaks.Add(samples.data(), frames);
             meter->Add(samples.data(), frames);
+            following = readAt(after, next.get(), error);
         }
-        pos += uint64_t(frames) * align;
+        pos = after;
+        read += frames;
         if (!scope.Step(pos))
             return Result::Fail(Status::Cancelled);
-        read += frames;
+        std::swap(raw, next);
+        got = following;
     }
     if (read == 0)
         return Result::Fail(Status::ReadFailed, "the data chunk holds no samples");
@@ -275,10 +316,16 @@ Result MeasureLoudness(CWaveFile& clip, IProgress& progress, const ScanOptions& 
     if (clip.Loudness().valid)
         return Result::Success();
     LoudnessInfo m;
-    Result r = Scan(clip, progress, options, m, nullptr);
+    Result r = Scan(clip.Snapshot(), progress, options, m, nullptr);
     if (r)
         clip.SetLoudness(m);
     return r;
+}
+
+Result MeasureSnapshot(const ClipSnapshot& snapshot, IProgress& progress, LoudnessInfo& out,
+                       const ScanOptions& options)
+{
+    return Scan(snapshot, progress, options, out, nullptr);
 }
 
 Result MeasureAfterFades(CWaveFile& clip, IProgress& progress, LoudnessInfo& out)
@@ -289,7 +336,7 @@ Result MeasureAfterFades(CWaveFile& clip, IProgress& progress, LoudnessInfo& out
             out = clip.Loudness();
         return r;
     }
-    return Scan(clip, progress, ScanOptions(), out, nullptr, true);
+    return Scan(clip.Snapshot(), progress, ScanOptions(), out, nullptr, true);
 }
 
 double AmplitudeDb(double linear)
@@ -388,7 +435,7 @@ Result AlbumLevelForTarget(const std::vector<CWaveFile*>& clips, double targetLu
             if (Result r = MeasureLoudness(*clip, progress); !r)
                 return r;
         }
-        Result r = Scan(*clip, progress, ScanOptions(), m, &st, true);
+        Result r = Scan(clip->Snapshot(), progress, ScanOptions(), m, &st, true);
         if (r.status == Status::EmptyRegion)
             continue;
         if (!r)

@@ -51,6 +51,11 @@ struct ScanOptions {
 Result MeasureLoudness(CWaveFile& clip, IProgress& progress,
                        const ScanOptions& options = ScanOptions());
 
+// The same scan of a snapshot's region, touching no clip: for a worker
+// thread, whose caller puts the figures on the clip on its own thread.
+Result MeasureSnapshot(const ClipSnapshot& snapshot, IProgress& progress, LoudnessInfo& out,
+                       const ScanOptions& options = ScanOptions());
+
 // The figures of the region as a job writes it at level 1000: with its fades
 // applied. A clip without fades gives its cached scan (MeasureLoudness);
 // one with fades is scanned again, and its cache is left as it was. The level

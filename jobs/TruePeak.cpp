@@ -79,12 +79,20 @@ template <size_t P, int T>
     return result;
 }
 
+// std::max's order with NaN keeps the compiler from vectorizing the plain
+// loop, so the vectors are written out.
 [[gnu::always_inline]] inline float MaxAbs(const float* in, size_t count)
 {
-    float peak = 0;
-    for (size_t i = 0; i < count; ++i)
-        peak = std::max(peak, std::fabs(in[i]));
-    return peak;
+    V8 peak = {};
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8)
+        peak = Max(peak, Abs(Load(in + i)));
+    float result = 0;
+    for (int l = 0; l < 8; ++l)
+        result = std::max(result, peak[l]);
+    for (; i < count; ++i)
+        result = std::max(result, std::fabs(in[i]));
+    return result;
 }
 
 using Kernel = float (*)(const float* in, size_t count, const float* coef);

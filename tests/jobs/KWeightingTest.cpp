@@ -174,3 +174,116 @@ TEST(KWeighting, AlbumPoolsBlocksAsLibebur128)
 
 } // namespace
 } // namespace kadrune::test
+
+#include "jobs/MeasurePool.h"
+
+#include <thread>
+
+namespace kadrune::test {
+namespace {
+
+// Every call the window would see, and the thread it came on.
+class TurnProgress : public IProgress {
+public:
+    bool Begin(const std::string& text, uint64_t) override
+    {
+        threads.push_back(std::this_thread::get_id());
+        texts.push_back(text);
+        return true;
+    }
+    bool Step(uint64_t) override
+    {
+        threads.push_back(std::this_thread::get_id());
+        ++steps;
+        return cancelInText == 0 || texts.size() < cancelInText;
+    }
+    void End() override {}
+
+    std::vector<std::thread::id> threads;
+    std::vector<std::string> texts;
+    size_t steps = 0;
+    size_t cancelInText = 0; // Step refuses once this many texts were shown
+};
+
+struct PoolFiles {
+    TempDir dir;
+    std::vector<CWaveFile> clips = std::vector<CWaveFile>(5);
+    PoolFiles()
+    {
+        for (size_t i = 0; i < clips.size(); ++i) {
+            const auto path = dir / ("p" + std::to_string(i) + ".wav");
+            WriteSignal(path, Noise(2, 48000, 1.0 + 0.5 * double(i), 0.05 * double(i + 1), 0.3,
+                                    uint32_t(i + 1)),
+                        16);
+            Load(clips[i], path);
+        }
+    }
+    std::vector<MeasureItem> Items() const
+    {
+        std::vector<MeasureItem> items;
+        for (const CWaveFile& c : clips)
+            items.push_back({c.Snapshot()});
+        return items;
+    }
+};
+
+Result Scan(const ClipSnapshot& s, IProgress& p, LoudnessInfo& out)
+{
+    ScanOptions one;
+    one.parallel = false;
+    return MeasureSnapshot(s, p, out, one);
+}
+
+// Three workers give each clip the figures libebur128 gives it, and the
+// window hears of them in the clips' order, on its own thread only.
+TEST(MeasurePool, WorkersReportInTurnOnTheCallingThread)
+{
+    PoolFiles f;
+    std::vector<MeasureItem> items = f.Items();
+    TurnProgress progress;
+    std::vector<size_t> begun, done;
+    std::vector<std::thread::id> turnThreads;
+    const MeasureTurns turns{[&](size_t i) { begun.push_back(i), turnThreads.push_back(std::this_thread::get_id()); },
+                             [&](size_t i) { done.push_back(i), turnThreads.push_back(std::this_thread::get_id()); }};
+    ASSERT_TRUE(MeasureInTurn(items, 3, progress, turns, Scan));
+    const std::vector<size_t> order{0, 1, 2, 3, 4};
+    EXPECT_EQ(begun, order);
+    EXPECT_EQ(done, order);
+    ASSERT_EQ(progress.texts.size(), items.size());
+    EXPECT_GE(progress.steps, items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(progress.texts[i], f.clips[i].Path());
+        ASSERT_TRUE(items[i].result.Ok()) << i;
+        ScanOptions library;
+        library.library = true;
+        LoudnessInfo want;
+        CQuietProgress quiet;
+        ASSERT_TRUE(MeasureSnapshot(f.clips[i].Snapshot(), quiet, want, library).Ok());
+        EXPECT_NEAR(want.integrated, items[i].figures.integrated, 0.01) << i;
+        EXPECT_NEAR(AmplitudeDb(want.truePeak), AmplitudeDb(items[i].figures.truePeak), 0.01) << i;
+    }
+    for (std::thread::id id : progress.threads)
+        EXPECT_EQ(id, std::this_thread::get_id());
+    for (std::thread::id id : turnThreads)
+        EXPECT_EQ(id, std::this_thread::get_id());
+}
+
+// A refused step during the second clip's turn: the first keeps its figures,
+// the second and the later ones end Cancelled and are never done.
+TEST(MeasurePool, CancelStopsAtTheTurnAndDropsTheLaterOnes)
+{
+    PoolFiles f;
+    std::vector<MeasureItem> items = f.Items();
+    TurnProgress progress;
+    progress.cancelInText = 2;
+    std::vector<size_t> done;
+    EXPECT_FALSE(MeasureInTurn(items, 2, progress, {nullptr, [&](size_t i) { done.push_back(i); }}, Scan));
+    EXPECT_EQ(done, std::vector<size_t>{0});
+    EXPECT_TRUE(items[0].result.Ok());
+    for (size_t i = 1; i < items.size(); ++i)
+        EXPECT_EQ(items[i].result.status, Status::Cancelled) << i;
+    EXPECT_EQ(progress.texts.size(), 2u);
+}
+
+} // namespace
+} // namespace kadrune::test
