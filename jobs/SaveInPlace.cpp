@@ -54,7 +54,9 @@ Result WriteSaved(CWaveFile& clip, CAtomicOutput& target, CProgressScope& scope,
     if (!target.HoldsFile(reader.Fd()))
         return Result::Fail(Status::Changed, About(clip.Path(), reasons::kChanged));
     CWaveWriter out(clip.Format());
-    PrepareMetadata(clip, out);
+    // The file read is the one locked and checked: its chunks come through
+    // the reader's descriptor.
+    PrepareMetadata(clip, out, reader.Fd());
     // Only this user can read the new file until it gets the old one's mode.
     r = target.Create(out, true, 0600, clip.RegionLength());
     if (!r)
@@ -97,10 +99,12 @@ public:
 
     void Add(size_t index, CWaveFile& clip, std::unique_ptr<CAtomicOutput> target, ClipIdentity written)
     {
-        struct stat st {};
-        (void)stat(target->Target().c_str(), &st);
+        // The file locked is the one replaced.
+        const struct stat& st = target->Locked();
         m_bytes += clip.RegionLength();
-        m_open.push_back({index, &clip, std::move(target), st.st_dev, st.st_ino, {}, std::move(written)});
+        const dev_t dev = st.st_dev;
+        const ino_t ino = st.st_ino;
+        m_open.push_back({index, &clip, std::move(target), dev, ino, {}, std::move(written)});
         if (m_open.size() >= kMaxFiles || m_bytes >= kMaxBytes) {
             // The group before is renamed and reported; this one's flush
             // starts.

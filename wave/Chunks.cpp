@@ -94,11 +94,18 @@ Result ScanChunks(const std::string& path, ChunkList& list)
     const int fd = OpenRegularForRead(path, &why);
     if (fd < 0)
         return Result::Fail(Status::OpenFailed, why);
+    Result r = ScanChunksOf(fd, path, list);
+    close(fd);
+    return r;
+}
+
+Result ScanChunksOf(int fd, const std::string& path, ChunkList& list)
+{
+    list = ChunkList{};
     RiffLayout layout;
     Result r = WalkRiff(fd, layout);
     if (r)
         r = Collect(fd, path, layout, list);
-    close(fd);
     return r;
 }
 
