@@ -179,6 +179,13 @@ Result Scan(const ClipSnapshot& snapshot, IProgress& progress, const ScanOptions
     }
     auto meter = std::make_unique<CKWeightedMeter>(rate, WeightFactors(wfx), options.isa);
     CTruePeakMeter peaks(layout.channels, rate, TruePeakFilter::WindowedSinc, options.isa);
+    // With two threads the channels' true peaks are shared between them.
+    CTruePeakMeter otherPeaks(layout.channels, rate, TruePeakFilter::WindowedSinc, options.isa);
+    const unsigned half = (unsigned(layout.channels) + 1u) / 2u;
+    if (options.parallel) {
+        peaks.Only(0, half);
+        otherPeaks.Only(half, layout.channels);
+    }
 
     // A measure is of the file listed, read through a handle of its own.
     CRegionReader reader;
@@ -233,13 +240,15 @@ Result Scan(const ClipSnapshot& snapshot, IProgress& progress, const ScanOptions
             ebur128_add_frames_float(st.get(), samples.data(), frames);
             following = readAt(after, next.get(), error);
         } else if (options.parallel) {
-            // The true peak and the next read on the second core while the
-            // K-weighting runs here; both only read the samples.
+            // Half the channels' true peaks and the next read on the second
+            // core while the K-weighting and the other half run here; both
+            // only read the samples.
             std::thread second([&] {
                 peaks.Add(samples.data(), frames);
                 following = readAt(after, next.get(), error);
             });
             meter->Add(samples.data(), frames);
+            otherPeaks.Add(samples.data(), frames);
             second.join();
         } else {
             peaks.Add(samples.data(), frames);
@@ -271,8 +280,8 @@ Result Scan(const ClipSnapshot& snapshot, IProgress& progress, const ScanOptions
     } else {
         m.integrated = meter->Integrated();
         m.range = meter->Range();
-        m.samplePeak = peaks.SamplePeak();
-        m.truePeak = peaks.TruePeak();
+        m.samplePeak = std::max(peaks.SamplePeak(), otherPeaks.SamplePeak());
+        m.truePeak = std::max(peaks.TruePeak(), otherPeaks.TruePeak());
     }
     m.seconds = double(read) / double(rate);
     m.tooShort = read * 10 < uint64_t(rate) * 4;

@@ -213,16 +213,23 @@ CTruePeakMeter::CTruePeakMeter(unsigned channels, unsigned long sampleRate, True
 
 void CTruePeakMeter::Add(const float* frames, size_t count)
 {
-    if (count == 0 || m_channels == 0)
+    const unsigned last = std::min(m_last, m_channels);
+    if (count == 0 || m_first >= last)
         return;
-    if (m_taps == 0) {
+    if (m_taps == 0 && m_first == 0 && last == m_channels) {
         m_samplePeak = std::max(m_samplePeak, m_maxAbs(frames, count * m_channels));
+        return;
+    }
+    if (m_taps == 0) {
+        for (size_t i = 0; i < count; ++i)
+            for (unsigned c = m_first; c < last; ++c)
+                m_samplePeak = std::max(m_samplePeak, std::fabs(frames[i * m_channels + c]));
         return;
     }
     const size_t history = m_taps - 1;
     m_work.resize(history + count);
     float* work = m_work.data();
-    for (unsigned c = 0; c < m_channels; ++c) {
+    for (unsigned c = m_first; c < last; ++c) {
         float* kept = m_history.data() + c * history;
         std::memcpy(work, kept, history * sizeof(float));
         for (size_t i = 0; i < count; ++i)

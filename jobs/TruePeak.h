@@ -29,6 +29,13 @@ public:
 
     // Interleaved frames, 1.0 = full scale.
     void Add(const float* frames, size_t count);
+    // Only channels first .. last - 1 of each frame count, so that two meters
+    // can share a block's channels between two threads.
+    void Only(unsigned first, unsigned last)
+    {
+        m_first = first;
+        m_last = last;
+    }
 
     // Linear, over all channels.
     double SamplePeak() const { return m_samplePeak; }
@@ -37,6 +44,7 @@ public:
 
 private:
     unsigned m_channels;
+    unsigned m_first = 0, m_last = ~0u;
     unsigned m_phases = 0; // interpolated phases (the sample itself not counted)
     unsigned m_taps = 0;   // per phase
     std::vector<float> m_coef;    // m_phases x m_taps, applied oldest sample first
