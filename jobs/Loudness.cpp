@@ -24,6 +24,9 @@ namespace {
 // About 6 s of 16-bit stereo per block: few enough steps that the second
 // thread's start-up is lost in the work, enough that Cancel answers at once.
 constexpr uint32_t kLoudnessBlock = 1u << 20;
+// Two threads meet once a block: on a busy machine each meeting waits for
+// the other thread's turn on a core, so their blocks are larger.
+constexpr uint32_t kParallelBlock = 8u << 20;
 
 struct StateDeleter {
     void operator()(ebur128_state* st) const { ebur128_destroy(&st); }
@@ -202,7 +205,7 @@ Result Scan(const ClipSnapshot& snapshot, IProgress& progress, const ScanOptions
         fades.emplace(snapshot);
     // With fades, whole blocks of the writer's, so each block's gain is the one it writes.
     const uint32_t unit = fades ? fades->Block() : align;
-    const uint32_t block = kLoudnessBlock / unit * unit;
+    const uint32_t block = (options.parallel ? kParallelBlock : kLoudnessBlock) / unit * unit;
     std::unique_ptr<uint8_t[]> raw(new uint8_t[block]);
     std::vector<float> samples(size_t(block / align) * layout.channels);
 
