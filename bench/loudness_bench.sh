@@ -1,13 +1,18 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
-# Times a loudness scan with true peak of a one-hour 16-bit stereo 44.1 kHz
-# file (about 635 MB) against cat and ffmpeg's ebur128=peak=true, measured in
-# the same run (medians of 3), then shows where the scan's time goes.
+# Loudness at speed, two ratios measured in the same run:
+#  1. a 10-minute 24-bit stereo 48 kHz file (about 173 MB), integrated
+#     loudness, range and true peak, against ffmpeg's ebur128=peak=true
+#     (medians of 3). Target: at least 10x faster than ffmpeg.
+#  2. a batch of BATCH_FILES (default 1000) one-minute 16-bit stereo 44.1 kHz
+#     files (about 10.6 MB each) measured with kadrune-cli loudness (default
+#     -j), against cat of all their bytes divided by the cores (one run
+#     each, all in the page cache). Target: within 1.2x of it.
+# Then where the scan's time goes, the scan before our K-weighting included.
 #
-# usage: bench/loudness_bench.sh
-# Builds kadrune-cli and loudness_scan (Release) in build-bench.
-#
-# Target: kadrune-cli loudness at least 3x faster than ffmpeg.
+# usage: bench/loudness_bench.sh            (BATCH_FILES=0 skips the batch)
+# Builds kadrune-cli and loudness_scan (Release) in build-bench. The batch
+# needs BATCH_FILES x 10.6 MB in TMPDIR and as much free memory.
 set -euo pipefail
 shopt -s inherit_errexit
 cd "$(dirname "$0")/.."
@@ -17,12 +22,14 @@ cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release \
 cmake --build build-bench --target kadrune-cli loudness_scan >/dev/null
 CLI=$PWD/build-bench/cli/kadrune-cli
 SCAN=$PWD/build-bench/bench/loudness_scan
+BATCH_FILES=${BATCH_FILES:-1000}
+CORES=$(nproc)
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/kadrune-loudness-XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
 cd "$WORK"
-echo "making the one-hour file..." >&2
-sox -D -n -r 44100 -c 2 -b 16 in.wav synth 3600 sine 200-2000 sine 300 vol 0.6
+echo "making the 10-minute file..." >&2
+sox -D -n -r 48000 -c 2 -b 24 in.wav synth 600 pinknoise synth 600 sine amod 0.2 vol 0.5
 cat in.wav >/dev/null # into the page cache, as for every run below
 
 # Seconds taken by a command: the median of three runs.
@@ -40,28 +47,62 @@ seconds() {
   done
   printf '%s\n' "${runs[@]}" | sort -n | sed -n 2p
 }
+once() {
+  local t0 t1
+  t0=$(date +%s.%N)
+  "$@" >/dev/null
+  t1=$(date +%s.%N)
+  awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }'
+}
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 
 cat_null() { cat in.wav >/dev/null; }
 ffmpeg_r128() { ffmpeg -nostdin -nostats -hide_banner -i in.wav -af ebur128=peak=true -f null -; }
 cli_loudness() { "$CLI" loudness in.wav; }
 
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg), cores: $CORES"
 t_cat=$(seconds cat_null)
 t_ffmpeg=$(seconds ffmpeg_r128)
 t_cli=$(seconds cli_loudness)
 echo "kadrune-cli loudness: $("$CLI" loudness in.wav)"
-echo "ffmpeg:              $(ffmpeg_r128 2>&1 | grep -E '^ +(I|Peak):' | tr -s ' ' | tr '\n' ' ')"
+echo "ffmpeg:              $(ffmpeg_r128 2>&1 | grep -E '^ +(I|LRA|Peak):' | tr -s ' ' | tr '\n' ' ')"
 echo
+echo "1. one 10-minute 24-bit stereo file"
 printf '%-44s %8s %10s %12s\n' "run (median of 3)" seconds "x cat" "ffmpeg / it"
 printf '%-44s %8s %10s %12s\n' "cat" "$t_cat" 1.00 "$(ratio "$t_ffmpeg" "$t_cat")"
 printf '%-44s %8s %10s %12s\n' "ffmpeg -af ebur128=peak=true" "$t_ffmpeg" "$(ratio "$t_ffmpeg" "$t_cat")" 1.00
 printf '%-44s %8s %10s %12s\n' "kadrune-cli loudness (integrated, LRA, TP)" "$t_cli" \
   "$(ratio "$t_cli" "$t_cat")" "$(ratio "$t_ffmpeg" "$t_cli")"
+echo "   target: ffmpeg / kadrune-cli >= 10"
 
 echo
 echo "where the time goes (loudness_scan, in-process, median of 3):"
-for mode in lib-i lib-tp tp-only ours-serial ours; do
+for mode in before lib-i ours ours-serial tp-only; do
   scan_mode() { "$SCAN" in.wav "$mode"; }
   t=$(seconds scan_mode)
   printf '  %-12s %8s s  %6s x cat\n' "$mode" "$t" "$(ratio "$t" "$t_cat")"
 done
+
+if [ "$BATCH_FILES" -gt 0 ]; then
+  echo
+  echo "making $BATCH_FILES one-minute files..." >&2
+  mkdir batch
+  sox -D -n -r 44100 -c 2 -b 16 one.wav synth 60 pinknoise synth 60 sine amod 0.3 vol 0.5
+  for i in $(seq -w 1 "$BATCH_FILES"); do cp one.wav "batch/$i.wav"; done
+  rm one.wav
+  cat batch/*.wav >/dev/null
+  bytes=$(du -cb batch/*.wav | tail -1 | cut -f1)
+  cat_all() { cat batch/*.wav >/dev/null; }
+  cli_all() { "$CLI" loudness -q batch/*.wav; }
+  echo "load before the batch: $(cut -d' ' -f1-3 /proc/loadavg)"
+  t_cat_all=$(once cat_all)
+  t_cli_all=$(once cli_all)
+  t_ref=$(awk -v t="$t_cat_all" -v c="$CORES" 'BEGIN { printf "%.3f", t / c }')
+  echo "2. $BATCH_FILES one-minute 16-bit stereo files, $((bytes / 1000000)) MB (one run each)"
+  printf '%-44s %8s %12s\n' run seconds "x (cat / cores)"
+  printf '%-44s %8s %12s\n' "cat of all the bytes" "$t_cat_all" "$(ratio "$t_cat_all" "$t_ref")"
+  printf '%-44s %8s %12s\n' "cat / $CORES cores (the reference)" "$t_ref" 1.00
+  printf '%-44s %8s %12s\n' "kadrune-cli loudness (-j $CORES)" "$t_cli_all" "$(ratio "$t_cli_all" "$t_ref")"
+  echo "   target: kadrune-cli / (cat / cores) <= 1.2"
+fi
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

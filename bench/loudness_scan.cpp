@@ -5,6 +5,8 @@
 // usage: loudness_scan FILE MODE
 //   ours         the scan as the program runs it (true peak on a second thread)
 //   ours-serial  the same on one thread
+//   before       the scan before our K-weighting: libebur128's integrated
+//                loudness and range here, our true peak on a second thread
 //   lib-tp       libebur128 for everything, its own true peak included
 //   lib-i        libebur128's integrated loudness and range only, no peaks
 //   tp-only      our true peak only
@@ -14,6 +16,7 @@
 #include <ebur128.h>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "jobs/Loudness.h"
@@ -51,7 +54,7 @@ bool Stream(CWaveFile& clip, Feed feed)
 int main(int argc, char** argv)
 {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: loudness_scan FILE ours|ours-serial|lib-tp|lib-i|tp-only\n");
+        std::fprintf(stderr, "usage: loudness_scan FILE ours|ours-serial|before|lib-tp|lib-i|tp-only\n");
         return 2;
     }
     const std::string mode = argv[2];
@@ -66,7 +69,7 @@ int main(int argc, char** argv)
     if (mode == "ours" || mode == "ours-serial" || mode == "lib-tp") {
         ScanOptions options;
         options.parallel = mode == "ours";
-        options.libraryTruePeak = mode == "lib-tp";
+        options.library = mode == "lib-tp";
         CQuietProgress quiet;
         ok = MeasureLoudness(clip, quiet, options).Ok();
         figure = AmplitudeDb(clip.Loudness().truePeak);
@@ -74,6 +77,17 @@ int main(int argc, char** argv)
         ebur128_state* st = ebur128_init(clip.Format().nChannels, clip.Format().nSamplesPerSec,
                                          EBUR128_MODE_I | EBUR128_MODE_LRA);
         ok = Stream(clip, [&](const float* s, size_t n) { ebur128_add_frames_float(st, s, n); });
+        ebur128_loudness_global(st, &figure);
+        ebur128_destroy(&st);
+    } else if (mode == "before") {
+        ebur128_state* st = ebur128_init(clip.Format().nChannels, clip.Format().nSamplesPerSec,
+                                         EBUR128_MODE_I | EBUR128_MODE_LRA);
+        CTruePeakMeter meter(clip.Format().nChannels, clip.Format().nSamplesPerSec);
+        ok = Stream(clip, [&](const float* s, size_t n) {
+            std::thread peaks([&] { meter.Add(s, n); });
+            ebur128_add_frames_float(st, s, n);
+            peaks.join();
+        });
         ebur128_loudness_global(st, &figure);
         ebur128_destroy(&st);
     } else if (mode == "tp-only") {

@@ -48,11 +48,11 @@ bool LoadTrimmed(CWaveFile& clip, const std::string& path, const Edits& edits, I
 }
 
 bool LoadMeasured(CWaveFile& clip, const std::string& path, const Edits& edits, IProgress& progress,
-                  std::string* failure)
+                  const ScanOptions& scan, std::string* failure)
 {
     if (!LoadTrimmed(clip, path, edits, progress, failure))
         return false;
-    Result r = MeasureLoudness(clip, progress);
+    Result r = MeasureLoudness(clip, progress, scan);
     if (!r) {
         *failure = Message(r);
         ReportFailure(path, *failure);
@@ -128,12 +128,16 @@ int RunLoudness(const std::vector<std::string>& files, const Edits& edits, const
 
     std::atomic<bool> failed{false};
     COrderedOutput out(files.size());
-    RunFiles(files, opts.jobs ? opts.jobs : CoreCount(), bar, progress, [&](size_t i, IProgress& p) {
+    const unsigned jobs = opts.jobs ? opts.jobs : CoreCount();
+    // Files side by side fill the cores; a file alone takes two of them.
+    ScanOptions scan;
+    scan.parallel = jobs <= 1 || files.size() <= 1;
+    RunFiles(files, jobs, bar, progress, [&](size_t i, IProgress& p) {
         const std::string& path = files[i];
         CWaveFile clip;
         std::string failure;
         CJsonRecord record(path);
-        if (!LoadMeasured(clip, path, edits, p, &failure)) {
+        if (!LoadMeasured(clip, path, edits, p, scan, &failure)) {
             failed = true;
             return out.Set(i, opts.json ? record.Fail(failure).Line() : std::string());
         }

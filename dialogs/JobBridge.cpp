@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "dialogs/JobBridge.h"
 
+#include <algorithm>
+#include <sched.h>
+#include <thread>
+
 #include "jobs/Jobs.h"
 #include "jobs/Messages.h"
 
@@ -37,6 +41,23 @@ Result CJobBridge::ExportClip(CWaveFile& clip, uint64_t before, uint64_t after,
 Result CJobBridge::MeasureClip(CWaveFile& clip, IProgress& progress)
 {
     return MeasureLoudness(clip, progress);
+}
+
+unsigned CJobBridge::MeasureWorkers() const
+{
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return unsigned(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+Result CJobBridge::MeasureSnapshotOnWorker(const ClipSnapshot& snapshot, IProgress& progress,
+                                           LoudnessInfo& out)
+{
+    // The workers fill the cores; a scan of its own would only crowd them.
+    ScanOptions one;
+    one.parallel = false;
+    return MeasureSnapshot(snapshot, progress, out, one);
 }
 
 Result CJobBridge::MeasureForTarget(CWaveFile& clip, IProgress& progress, LoudnessInfo& out)

@@ -51,6 +51,15 @@ public:
     // jobs/Loudness.h (LevelForTarget, WouldClip, ...) touches no file and is
     // used as it stands.
     virtual Result MeasureClip(CWaveFile& clip, IProgress& progress) = 0;
+    // Scans at once for Measure: how many, and the scan a worker thread runs
+    // on a clip's snapshot, touching no clip (MeasureSnapshot). One by
+    // default: MeasureClip in turn.
+    virtual unsigned MeasureWorkers() const { return 1; }
+    virtual Result MeasureSnapshotOnWorker(const ClipSnapshot& snapshot, IProgress& progress,
+                                           LoudnessInfo& out)
+    {
+        return MeasureSnapshot(snapshot, progress, out);
+    }
     // The figures a loudness target is worked out from: the region with its
     // fades, as a job writes it (MeasureAfterFades).
     virtual Result MeasureForTarget(CWaveFile& clip, IProgress& progress, LoudnessInfo& out) = 0;
@@ -73,6 +82,9 @@ public:
     Result ExportClip(CWaveFile& clip, uint64_t before, uint64_t after, const std::string& path,
                       IProgress& progress) override;
     Result MeasureClip(CWaveFile& clip, IProgress& progress) override;
+    unsigned MeasureWorkers() const override;
+    Result MeasureSnapshotOnWorker(const ClipSnapshot& snapshot, IProgress& progress,
+                                   LoudnessInfo& out) override;
     Result MeasureForTarget(CWaveFile& clip, IProgress& progress, LoudnessInfo& out) override;
     Result FindTrims(const CWaveFile& clip, const SilenceOptions& options, IProgress& progress,
                      SilenceTrims& out) override;

@@ -59,14 +59,16 @@ bool InGroup(gid_t gid)
 
 } // namespace
 
-Result CFileGuard::Lock(const std::string& path, bool exclusive)
+Result CFileGuard::Lock(const std::string& path, bool exclusive, const struct stat* given)
 {
     m_path = path;
     // A job that won the file from us may have renamed a new one over the
     // name in between: then the new file is the one to lock.
     for (int attempt = 0; attempt < 8; ++attempt) {
         struct stat named;
-        if (stat(path.c_str(), &named) != 0)
+        if (attempt == 0 && given)
+            named = *given;
+        else if (stat(path.c_str(), &named) != 0)
             return Result::Fail(Status::OpenFailed, About(path, std::strerror(errno)));
         // Opening a device or a FIFO can have effects of its own.
         if (!S_ISREG(named.st_mode))
@@ -120,7 +122,9 @@ Result CheckReplaceable(const std::string& path, const struct stat& st)
     if (!S_ISREG(st.st_mode))
         return Result::Fail(Status::NotReplaceable, About(path, reasons::kNotRegular));
     // root may write anything; the file's mode says whether it should be.
-    const bool writable = geteuid() == 0 ? (st.st_mode & 0222) != 0
+    // Asked once: the check runs twice a file in a batch.
+    const uid_t uid = geteuid();
+    const bool writable = uid == 0 ? (st.st_mode & 0222) != 0
                                          : faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
     if (!writable)
         return Result::Fail(Status::NotReplaceable, About(path, reasons::kReadOnly));
@@ -128,7 +132,7 @@ Result CheckReplaceable(const std::string& path, const struct stat& st)
         return Result::Fail(Status::NotReplaceable, About(path, reasons::kHardLinked));
     // Only root can give the new file the old one's owner or a group this
     // user is not in; otherwise the file would change hands.
-    if (geteuid() != 0 && (st.st_uid != geteuid() || !InGroup(st.st_gid)))
+    if (uid != 0 && (st.st_uid != uid || !InGroup(st.st_gid)))
         return Result::Fail(Status::NotReplaceable, About(path, reasons::kOwner));
     return Result::Success();
 }

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include "platform/Result.h"
 
@@ -38,7 +39,9 @@ public:
     // Opens path, links followed (never a FIFO or a device), and locks it without
     // waiting. InUse when another job holds it; OpenFailed when it cannot be
     // opened. The identity is taken once the lock is held.
-    Result Lock(const std::string& path, bool exclusive);
+    // named: what a stat of path just gave, for the first try (one system
+    // call less a file); the identity is taken on the locked file anyway.
+    Result Lock(const std::string& path, bool exclusive, const struct stat* named = nullptr);
     bool Held() const { return m_fd >= 0; }
     // path still names the locked file, with the size, modification time and
     // change time it had when it was locked.
@@ -57,5 +60,6 @@ private:
 // hard link that this user may write (for root, one with a write bit in its
 // mode). Fails with NotReplaceable and the reason.
 Result CheckReplaceable(const std::string& path, const struct stat& st);
+
 
 } // namespace kadrune

@@ -2,6 +2,8 @@
 #include "Loudness.h"
 
 #include <algorithm>
+#include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <ebur128.h>
@@ -10,6 +12,7 @@
 #include <thread>
 
 #include "jobs/ChannelWeights.h"
+#include "jobs/KWeighting.h"
 #include "jobs/TruePeak.h"
 #include "wave/SampleCodec.h"
 #include "wave/SampleFormat.h"
@@ -21,6 +24,9 @@ namespace {
 // About 6 s of 16-bit stereo per block: few enough steps that the second
 // thread's start-up is lost in the work, enough that Cancel answers at once.
 constexpr uint32_t kLoudnessBlock = 1u << 20;
+// Two threads meet once a block: on a busy machine each meeting waits for
+// the other thread's turn on a core, so their blocks are larger.
+constexpr uint32_t kParallelBlock = 8u << 20;
 
 struct StateDeleter {
     void operator()(ebur128_state* st) const { ebur128_destroy(&st); }
@@ -41,6 +47,20 @@ SampleLayout SampleLayoutOf(const FrameLayout& l)
 template <class Codec>
 inline void DecodePacked(Codec c, const uint8_t* in, size_t n, float* out)
 {
+    if constexpr (Codec::kBytes == 3 && std::endian::native == std::endian::little) {
+        // Each sample as the top three bytes of a word that starts a byte
+        // before it: one load and a shift instead of three loads.
+        const float unit = float(c.Unit());
+        const unsigned shift = 8 + c.pad;
+        if (n > 0)
+            out[0] = float(c.Load(in)) * unit;
+        for (size_t i = 1; i < n; ++i) {
+            uint32_t w;
+            std::memcpy(&w, in + 3 * i - 1, 4);
+            out[i] = float(int32_t(w) >> shift) * unit;
+        }
+        return;
+    }
     if constexpr (Codec::kFloat) {
         for (size_t i = 0; i < n; ++i)
             out[i] = float(c.LoadRaw(in + Codec::kBytes * i));
@@ -97,7 +117,7 @@ bool SetChannelWeights(ebur128_state* st, const WaveFormat& wfx)
 // are those of the samples a job writes (before the level, a pure gain).
 class FadesAsWritten {
 public:
-    explicit FadesAsWritten(const CWaveFile& clip) : m_snapshot(clip.Snapshot())
+    explicit FadesAsWritten(const ClipSnapshot& snapshot) : m_snapshot(snapshot)
     {
         m_snapshot.edits.level = 1000;
     }
@@ -115,59 +135,98 @@ private:
     ClipSnapshot m_snapshot;
 };
 
+bool HasFades(const ClipSnapshot& snapshot)
+{
+    return snapshot.edits.feedIn > 0 || snapshot.edits.feedOut > 0;
+}
+
 bool HasFades(const CWaveFile& clip)
 {
     return clip.FeedIn() > 0 || clip.FeedOut() > 0;
 }
 
-// Scans the region into st (and, unless the library does it, our peak meter);
-// withFades: as written, with the clip's fades applied.
-Result Scan(CWaveFile& clip, IProgress& progress, const ScanOptions& options,
-            LoudnessInfo& out, StatePtr* keep, bool withFades = false)
+using MeterPtr = std::unique_ptr<CKWeightedMeter>;
+
+std::vector<double> WeightFactors(const WaveFormat& wfx)
 {
-    const FrameLayout layout = FrameLayoutOf(clip.Format());
+    std::vector<double> factors;
+    for (ChannelWeight w : ChannelWeightsOf(wfx))
+        factors.push_back(WeightFactor(w));
+    return factors;
+}
+
+// Scans the region into our meters, or with options.library into
+// libebur128's; withFades: as written, with the clip's fades applied.
+Result Scan(const ClipSnapshot& snapshot, IProgress& progress, const ScanOptions& options,
+            LoudnessInfo& out, MeterPtr* keep, bool withFades = false)
+{
+    const WaveFormat& wfx = snapshot.id.wfx;
+    const FrameLayout layout = FrameLayoutOf(wfx);
     if (!CanDecode(layout))
         return Result::Fail(Status::NotWave, "sample format cannot be measured");
-    const uint64_t length = clip.RegionLength();
+    const uint64_t length = snapshot.RegionLength();
     if (length < layout.blockAlign)
         return Result::Fail(Status::EmptyRegion);
-
-    int mode = EBUR128_MODE_I | EBUR128_MODE_LRA;
-    if (options.libraryTruePeak)
-        mode |= EBUR128_MODE_SAMPLE_PEAK | EBUR128_MODE_TRUE_PEAK;
-    StatePtr st(ebur128_init(layout.channels, clip.Format().nSamplesPerSec, mode));
-    if (!st || !SetChannelWeights(st.get(), clip.Format()))
+    const unsigned long rate = wfx.nSamplesPerSec;
+    // The rates libebur128 takes, so that both agree on what is no loudness.
+    if (rate < 16 || rate > 2822400)
         return Result::Fail(Status::NotWave, "channels or sample rate cannot be measured");
+
+    StatePtr st;
+    if (options.library) {
+        st.reset(ebur128_init(layout.channels, rate,
+                              EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_SAMPLE_PEAK |
+                                  EBUR128_MODE_TRUE_PEAK));
+        if (!st || !SetChannelWeights(st.get(), wfx))
+            return Result::Fail(Status::NotWave, "channels or sample rate cannot be measured");
+    }
+    auto meter = std::make_unique<CKWeightedMeter>(rate, WeightFactors(wfx), options.isa);
+    CTruePeakMeter peaks(layout.channels, rate, TruePeakFilter::WindowedSinc, options.isa);
+    // With two threads the channels' true peaks are shared between them.
+    CTruePeakMeter otherPeaks(layout.channels, rate, TruePeakFilter::WindowedSinc, options.isa);
+    const unsigned half = (unsigned(layout.channels) + 1u) / 2u;
+    if (options.parallel) {
+        peaks.Only(0, half);
+        otherPeaks.Only(half, layout.channels);
+    }
 
     // A measure is of the file listed, read through a handle of its own.
     CRegionReader reader;
-    if (Result r = reader.Open(clip.Snapshot()); !r)
+    if (Result r = reader.Open(snapshot); !r)
         return r;
 
     CProgressScope scope(progress);
-    if (!scope.Begin(clip.Path(), length))
+    if (!scope.Begin(snapshot.id.path, length))
         return Result::Fail(Status::Cancelled);
 
     const uint32_t align = layout.blockAlign;
     std::optional<FadesAsWritten> fades;
-    if (withFades && HasFades(clip))
-        fades.emplace(clip);
+    if (withFades && HasFades(snapshot))
+        fades.emplace(snapshot);
     // With fades, whole blocks of the writer's, so each block's gain is the one it writes.
     const uint32_t unit = fades ? fades->Block() : align;
-    const uint32_t block = kLoudnessBlock / unit * unit;
+    const uint32_t block = (options.parallel ? kParallelBlock : kLoudnessBlock) / unit * unit;
     std::unique_ptr<uint8_t[]> raw(new uint8_t[block]);
     std::vector<float> samples(size_t(block / align) * layout.channels);
-    CTruePeakMeter meter(layout.channels, clip.Format().nSamplesPerSec);
-    const bool ours = !options.libraryTruePeak;
+
+    // Two raw buffers: the next block is read while this one is measured.
+    std::unique_ptr<uint8_t[]> next(new uint8_t[block]);
+    auto readAt = [&](uint64_t pos, uint8_t* into, int& error) {
+        const uint64_t left = length > pos ? (length - pos) / align * align : 0;
+        if (left == 0)
+            return int32_t(0);
+        const int32_t got = reader.Read(into, uint32_t(std::min<uint64_t>(block, left)));
+        error = got < 0 ? errno : 0;
+        return got;
+    };
 
     uint64_t read = 0; // frames
     bool notFinite = false;
-    for (uint64_t pos = 0; pos + align <= length;) {
-        const uint64_t left = (length - pos) / align * align;
-        const int32_t want = int32_t(std::min<uint64_t>(block, left));
-        const int32_t got = reader.Read(raw.get(), uint32_t(want));
+    int error = 0;
+    int32_t got = readAt(0, raw.get(), error);
+    for (uint64_t pos = 0;;) {
         if (got < 0)
-            return Result::Errno(Status::ReadFailed);
+            return Result::Errno(Status::ReadFailed, error);
         // A data chunk that claims more than the file holds: measure what is
         // there, as the peak scan does.
         if (uint32_t(got) < align)
@@ -178,32 +237,42 @@ Result Scan(CWaveFile& clip, IProgress& progress, const ScanOptions& options,
         DecodeFrames(raw.get(), frames, layout, samples.data());
         if (layout.isFloat && !notFinite)
             notFinite = !AllFinite(samples.data(), frames * layout.channels);
-        // Our true peak on the second core while libebur128 filters here;
-        // both only read the block.
-        std::thread peaks;
-        if (ours && options.parallel)
-            peaks = std::thread([&] { meter.Add(samples.data(), frames); });
-        else if (ours)
-            meter.Add(samples.data(), frames);
-        ebur128_add_frames_float(st.get(), samples.data(), frames);
-        if (peaks.joinable())
-            peaks.join();
-        pos += uint64_t(frames) * align;
+        const uint64_t after = pos + uint64_t(frames) * align;
+        int32_t following = 0;
+        if (st) {
+            ebur128_add_frames_float(st.get(), samples.data(), frames);
+            following = readAt(after, next.get(), error);
+        } else if (options.parallel) {
+            // Half the channels' true peaks and the next read on the second
+            // core while the K-weighting and the other half run here; both
+            // only read the samples.
+            std::thread second([&] {
+                peaks.Add(samples.data(), frames);
+                following = readAt(after, next.get(), error);
+            });
+            meter->Add(samples.data(), frames);
+            otherPeaks.Add(samples.data(), frames);
+            second.join();
+        } else {
+            peaks.Add(samples.data(), frames);
+            meter->Add(samples.data(), frames);
+            following = readAt(after, next.get(), error);
+        }
+        pos = after;
+        read += frames;
         if (!scope.Step(pos))
             return Result::Fail(Status::Cancelled);
-        read += frames;
+        std::swap(raw, next);
+        got = following;
     }
     if (read == 0)
         return Result::Fail(Status::ReadFailed, "the data chunk holds no samples");
 
     LoudnessInfo m;
-    if (ebur128_loudness_global(st.get(), &m.integrated) != EBUR128_SUCCESS ||
-        ebur128_loudness_range(st.get(), &m.range) != EBUR128_SUCCESS)
-        return Result::Fail(Status::NotWave, "loudness could not be computed");
-    m.samplePeak = meter.SamplePeak();
-    m.truePeak = meter.TruePeak();
-    if (!ours) {
-        m.samplePeak = m.truePeak = 0;
+    if (st) {
+        if (ebur128_loudness_global(st.get(), &m.integrated) != EBUR128_SUCCESS ||
+            ebur128_loudness_range(st.get(), &m.range) != EBUR128_SUCCESS)
+            return Result::Fail(Status::NotWave, "loudness could not be computed");
         for (unsigned c = 0; c < layout.channels; ++c) {
             double sp = 0, tp = 0;
             if (ebur128_sample_peak(st.get(), c, &sp) == EBUR128_SUCCESS)
@@ -211,14 +280,19 @@ Result Scan(CWaveFile& clip, IProgress& progress, const ScanOptions& options,
             if (ebur128_true_peak(st.get(), c, &tp) == EBUR128_SUCCESS)
                 m.truePeak = std::max(m.truePeak, tp);
         }
+    } else {
+        m.integrated = meter->Integrated();
+        m.range = meter->Range();
+        m.samplePeak = std::max(peaks.SamplePeak(), otherPeaks.SamplePeak());
+        m.truePeak = std::max(peaks.TruePeak(), otherPeaks.TruePeak());
     }
-    m.seconds = double(read) / double(clip.Format().nSamplesPerSec);
-    m.tooShort = read * 10 < uint64_t(clip.Format().nSamplesPerSec) * 4;
+    m.seconds = double(read) / double(rate);
+    m.tooShort = read * 10 < uint64_t(rate) * 4;
     m.notFinite = notFinite;
     m.valid = true;
     out = m;
     if (keep)
-        *keep = std::move(st);
+        *keep = std::move(meter);
     return Result::Success();
 }
 
@@ -254,10 +328,16 @@ Result MeasureLoudness(CWaveFile& clip, IProgress& progress, const ScanOptions& 
     if (clip.Loudness().valid)
         return Result::Success();
     LoudnessInfo m;
-    Result r = Scan(clip, progress, options, m, nullptr);
+    Result r = Scan(clip.Snapshot(), progress, options, m, nullptr);
     if (r)
         clip.SetLoudness(m);
     return r;
+}
+
+Result MeasureSnapshot(const ClipSnapshot& snapshot, IProgress& progress, LoudnessInfo& out,
+                       const ScanOptions& options)
+{
+    return Scan(snapshot, progress, options, out, nullptr);
 }
 
 Result MeasureAfterFades(CWaveFile& clip, IProgress& progress, LoudnessInfo& out)
@@ -268,7 +348,7 @@ Result MeasureAfterFades(CWaveFile& clip, IProgress& progress, LoudnessInfo& out
             out = clip.Loudness();
         return r;
     }
-    return Scan(clip, progress, ScanOptions(), out, nullptr, true);
+    return Scan(clip.Snapshot(), progress, ScanOptions(), out, nullptr, true);
 }
 
 double AmplitudeDb(double linear)
@@ -354,20 +434,20 @@ TargetLevel LevelForTarget(const LoudnessInfo& m, double targetLufs, double ceil
 Result AlbumLevelForTarget(const std::vector<CWaveFile*>& clips, double targetLufs,
                            double ceilingDbtp, IProgress& progress, TargetLevel& out)
 {
-    // libebur128 pools the states' gating blocks, so every clip keeps its
-    // state until the end.
-    std::vector<StatePtr> states;
+    // The clips' gating blocks are pooled, so every clip keeps its meter
+    // until the end.
+    std::vector<MeterPtr> meters;
     LoudnessInfo album;
     album.valid = true;
     for (CWaveFile* clip : clips) {
         LoudnessInfo m;
-        StatePtr st;
+        MeterPtr st;
         // The list shows a clip's figures before its fades: those are cached too.
         if (HasFades(*clip) && clip->RegionLength() >= clip->Format().nBlockAlign) {
             if (Result r = MeasureLoudness(*clip, progress); !r)
                 return r;
         }
-        Result r = Scan(*clip, progress, ScanOptions(), m, &st, true);
+        Result r = Scan(clip->Snapshot(), progress, ScanOptions(), m, &st, true);
         if (r.status == Status::EmptyRegion)
             continue;
         if (!r)
@@ -378,16 +458,12 @@ Result AlbumLevelForTarget(const std::vector<CWaveFile*>& clips, double targetLu
         album.notFinite = album.notFinite || m.notFinite;
         album.seconds = std::max(album.seconds, m.seconds);
         album.samplePeak = std::max(album.samplePeak, m.samplePeak);
-        states.push_back(std::move(st));
+        meters.push_back(std::move(st));
     }
-    std::vector<ebur128_state*> raw;
-    for (StatePtr& st : states)
+    std::vector<const CKWeightedMeter*> raw;
+    for (const MeterPtr& st : meters)
         raw.push_back(st.get());
-    album.integrated = -HUGE_VAL;
-    if (!raw.empty() &&
-        ebur128_loudness_global_multiple(raw.data(), raw.size(), &album.integrated) !=
-            EBUR128_SUCCESS)
-        return Result::Fail(Status::NotWave, "loudness could not be computed");
+    album.integrated = CKWeightedMeter::IntegratedOf(raw);
     // Blocks do not span clips: the album has none when no clip has one.
     album.tooShort = !raw.empty() && album.seconds * 10 < 4;
     out = LevelForTarget(album, targetLufs, ceilingDbtp);

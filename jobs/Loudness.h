@@ -2,9 +2,9 @@
 // Loudness of a clip's trimmed region to ITU-R BS.1770-4 / EBU R128:
 // integrated loudness, loudness range, sample peak and true peak, and the
 // level that brings a clip (or an album of clips) to a loudness target.
-// libebur128 does the K-weighting, the gating and the range; the sample and
-// true peaks come from our own vectorized oversampler (jobs/TruePeak.h), run
-// on a second thread beside it.
+// Our vectorized K-weighting and gates (jobs/KWeighting.h) and true-peak
+// oversampler (jobs/TruePeak.h), each on a thread of its own; libebur128
+// stays as the reference the tests and benches compare them with.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "jobs/KWeighting.h"
 #include "platform/Progress.h"
 #include "platform/Result.h"
 #include "platform/WaveFormat.h"
@@ -37,8 +38,9 @@ bool CanDecode(const FrameLayout& layout);
 void DecodeFrames(const uint8_t* in, size_t frames, const FrameLayout& layout, float* out);
 
 struct ScanOptions {
-    bool libraryTruePeak = false; // libebur128's own true peak instead of ours (slow)
-    bool parallel = true;         // our true peak on a second thread
+    bool library = false;  // libebur128 for everything, its own true peak included (slow)
+    bool parallel = true;  // true peak and K-weighting on two threads
+    Isa isa = BestIsa();   // the instructions of our loops
 };
 
 // Scans the clip's trimmed region once and caches the result on the clip
@@ -47,6 +49,11 @@ struct ScanOptions {
 // Cancelled when a step says so; EmptyRegion, OpenFailed, ReadFailed, NotWave
 // (a format or rate libebur128 refuses) otherwise.
 Result MeasureLoudness(CWaveFile& clip, IProgress& progress,
+                       const ScanOptions& options = ScanOptions());
+
+// The same scan of a snapshot's region, touching no clip: for a worker
+// thread, whose caller puts the figures on the clip on its own thread.
+Result MeasureSnapshot(const ClipSnapshot& snapshot, IProgress& progress, LoudnessInfo& out,
                        const ScanOptions& options = ScanOptions());
 
 // The figures of the region as a job writes it at level 1000: with its fades
@@ -85,8 +92,8 @@ TargetLevel LevelForTarget(const LoudnessInfo& m, double targetLufs,
                            double ceilingDbtp = kDefaultTruePeakCeiling);
 
 // Album mode: one level for all the clips, from their combined loudness
-// (every clip's gating blocks pooled, libebur128's global loudness of several
-// states) and the highest true peak among them, so that the clips keep their
+// (every clip's gating blocks pooled, as libebur128's global loudness of
+// several states does) and the highest true peak among them, so that the clips keep their
 // relative levels. Each clip is scanned with its fades applied
 // (MeasureAfterFades), and its cache (before fades) filled on the way.
 Result AlbumLevelForTarget(const std::vector<CWaveFile*>& clips, double targetLufs,

@@ -30,7 +30,9 @@ OutputChunks Serialize(const std::vector<RiffChunk>& chunks);
 
 // Fills out.m_chunks from the source's file for its trimmed region. A source
 // whose chunks cannot be read is written without them.
-void PrepareMetadata(const CWaveFile& source, CWaveWriter& out);
+// fd: a descriptor the job already holds on the source's file, read instead
+// of opening it again (-1: opened by name).
+void PrepareMetadata(const CWaveFile& source, CWaveWriter& out, int fd = -1);
 
 // A join: the first clip's chunks for its region, with the cue points of
 // every clip moved to their place in the output and a cue point labelled

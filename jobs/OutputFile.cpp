@@ -105,13 +105,18 @@ bool MayFollowLink(const struct stat& link, const struct stat& folder)
     return !guarded || link.st_uid == geteuid() || link.st_uid == folder.st_uid;
 }
 
-Result ResolveLinksSafely(const std::string& path, std::string& resolved)
+Result ResolveLinksSafely(const std::string& path, std::string& resolved, struct stat* named)
 {
     std::string p = path;
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st, dir;
-        if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+        const bool found = lstat(p.c_str(), &st) == 0;
+        if (!found || !S_ISLNK(st.st_mode)) {
             resolved = p;
+            if (named && found)
+                *named = st;
+            else if (named)
+                named->st_ino = 0;
             return Result::Success();
         }
         if (stat(FolderOf(p).c_str(), &dir) == 0 && !MayFollowLink(st, dir))
@@ -182,7 +187,15 @@ std::string TempNameFor(const std::string& target, bool dollarSuffix, unsigned a
     const size_t slash = target.rfind('/');
     const std::string prefix = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    long limit = pathconf(FolderOf(target).c_str(), _PC_NAME_MAX);
+    // Asked once per folder in a row: a batch's files mostly share one.
+    thread_local std::string lastFolder;
+    thread_local long lastLimit = 0;
+    const std::string folder = FolderOf(target);
+    if (folder != lastFolder || lastLimit == 0) {
+        lastLimit = pathconf(folder.c_str(), _PC_NAME_MAX);
+        lastFolder = folder;
+    }
+    long limit = lastLimit;
     if (limit <= 0)
         limit = 255;
     if (dollarSuffix && attempt == 0 && name.size() + 4 <= size_t(limit))
@@ -203,7 +216,9 @@ std::string TempNameFor(const std::string& target, bool dollarSuffix, unsigned a
 
 CAtomicOutput::CAtomicOutput(const std::string& outPath)
 {
-    m_resolved = ResolveLinksSafely(outPath, m_target);
+    m_named.st_ino = 0;
+    m_resolved = ResolveLinksSafely(outPath, m_target, &m_named);
+    m_haveNamed = m_resolved.Ok() && m_named.st_ino != 0;
 }
 
 CAtomicOutput::~CAtomicOutput()
@@ -215,15 +230,18 @@ Result CAtomicOutput::Begin(bool inPlace)
 {
     if (!m_resolved)
         return m_resolved;
-    struct stat st;
-    if (lstat(m_target.c_str(), &st) != 0) {
+    // The constructor's look at the name serves once; the identity is
+    // checked again on the file locked anyway.
+    struct stat st = m_named;
+    if (!m_haveNamed && lstat(m_target.c_str(), &st) != 0) {
         if (errno == ENOENT && !inPlace)
             return Result::Success();
         return Result::Errno(inPlace ? Status::OpenFailed : Status::WriteFailed);
     }
+    m_haveNamed = false;
     Result r = CheckReplaceable(m_target, st);
     if (r)
-        r = m_lock.Lock(m_target, true);
+        r = m_lock.Lock(m_target, true, &st);
     // Checked again on the file locked: it may have been replaced meanwhile.
     if (r)
         r = CheckReplaceable(m_target, m_lock.Identity());

@@ -43,7 +43,9 @@ std::string ResolveLinks(const std::string& path);
 // The same under the kernel's rule for protected symbolic links: a link in
 // a sticky, world-writable folder is followed only when its owner is this
 // user or the folder's owner. NotReplaceable with the reason otherwise.
-Result ResolveLinksSafely(const std::string& path, std::string& resolved);
+// named: when given, the lstat of the resolved path, which is no link.
+Result ResolveLinksSafely(const std::string& path, std::string& resolved,
+                          struct stat* named = nullptr);
 // Whether a link at path (in folder st of its folder) may be followed.
 bool MayFollowLink(const struct stat& link, const struct stat& folder);
 // A name inside a folder the user named for outputs: a link there would
@@ -81,6 +83,8 @@ public:
     Result Begin(bool inPlace);
     // Whether fd is open on the locked target.
     bool HoldsFile(int fd) const;
+    // The locked target's identity as Begin took it (zeros when none).
+    const struct stat& Locked() const { return m_lock.Identity(); }
     // Creates the temporary file exclusively and opens out on it with the
     // header written. dollarSuffix: path + ".$$$" when the name allows it
     // and no job holds that name; a short unique name otherwise.
@@ -118,6 +122,8 @@ private:
 
     Result m_resolved; // why the output's links may not be followed
     std::string m_target;
+    struct stat m_named {}; // lstat of m_target when the constructor took it
+    bool m_haveNamed = false;
     std::string m_temp;
     CFileGuard m_lock;
     std::vector<const CFileGuard*> m_sources;

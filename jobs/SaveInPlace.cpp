@@ -50,11 +50,19 @@ Result WriteSaved(CWaveFile& clip, CAtomicOutput& target, CProgressScope& scope,
     r = OpenRegion(clip, reader);
     if (!r)
         return r;
-    // The file read has to be the one locked and checked.
-    if (!target.HoldsFile(reader.Fd()))
+    // The file read has to be the one locked and checked. The reader's
+    // open already found a listed clip's device and inode on it.
+    const ClipIdentity& listed = reader.Snapshot().id;
+    const bool same = listed.Listed()
+                          ? uint64_t(target.Locked().st_dev) == listed.device &&
+                                uint64_t(target.Locked().st_ino) == listed.inode
+                          : target.HoldsFile(reader.Fd());
+    if (!same)
         return Result::Fail(Status::Changed, About(clip.Path(), reasons::kChanged));
     CWaveWriter out(clip.Format());
-    PrepareMetadata(clip, out);
+    // The file read is the one locked and checked: its chunks come through
+    // the reader's descriptor.
+    PrepareMetadata(clip, out, reader.Fd());
     // Only this user can read the new file until it gets the old one's mode.
     r = target.Create(out, true, 0600, clip.RegionLength());
     if (!r)
@@ -82,8 +90,13 @@ Result WriteSaved(CWaveFile& clip, CAtomicOutput& target, CProgressScope& scope,
 class CPendingSaves {
 public:
     // Enough to share the flushes; few enough that a crash or a failure of
-    // the folder's flush concerns a handful of files.
+    // the folder's flush concerns a handful of files. A long batch of small
+    // files doubles its groups up to kMaxGroupFiles, as each syncfs also
+    // waits for everything else dirty on the disk; each file holds three
+    // descriptors until its group is renamed, so two groups stay well under
+    // the usual limit of 1024.
     static constexpr size_t kMaxFiles = 32;
+    static constexpr size_t kMaxGroupFiles = 128;
     static constexpr uint64_t kMaxBytes = 64u << 20;
 
     using Report = std::function<void(size_t, Result)>;
@@ -97,11 +110,15 @@ public:
 
     void Add(size_t index, CWaveFile& clip, std::unique_ptr<CAtomicOutput> target, ClipIdentity written)
     {
-        struct stat st {};
-        (void)stat(target->Target().c_str(), &st);
+        // The file locked is the one replaced.
+        const struct stat& st = target->Locked();
         m_bytes += clip.RegionLength();
-        m_open.push_back({index, &clip, std::move(target), st.st_dev, st.st_ino, {}, std::move(written)});
-        if (m_open.size() >= kMaxFiles || m_bytes >= kMaxBytes) {
+        const dev_t dev = st.st_dev;
+        const ino_t ino = st.st_ino;
+        m_open.push_back({index, &clip, std::move(target), dev, ino, {}, std::move(written)});
+        if (m_open.size() >= m_groupFiles || m_bytes >= kMaxBytes) {
+            if (m_open.size() >= m_groupFiles)
+                m_groupFiles = std::min(m_groupFiles * 2, kMaxGroupFiles);
             // The group before is renamed and reported; this one's flush
             // starts.
             Finish();
@@ -228,6 +245,7 @@ private:
     std::vector<Save> m_open;     // written, waiting for their group to fill
     std::vector<Save> m_flushing; // flushed by m_flusher, then renamed by Finish
     uint64_t m_bytes = 0;
+    size_t m_groupFiles = kMaxFiles;
     std::thread m_flusher;
     std::thread m_closer;
 };

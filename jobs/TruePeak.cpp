@@ -79,12 +79,20 @@ template <size_t P, int T>
     return result;
 }
 
+// std::max's order with NaN keeps the compiler from vectorizing the plain
+// loop, so the vectors are written out.
 [[gnu::always_inline]] inline float MaxAbs(const float* in, size_t count)
 {
-    float peak = 0;
-    for (size_t i = 0; i < count; ++i)
-        peak = std::max(peak, std::fabs(in[i]));
-    return peak;
+    V8 peak = {};
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8)
+        peak = Max(peak, Abs(Load(in + i)));
+    float result = 0;
+    for (int l = 0; l < 8; ++l)
+        result = std::max(result, peak[l]);
+    for (; i < count; ++i)
+        result = std::max(result, std::fabs(in[i]));
+    return result;
 }
 
 using Kernel = float (*)(const float* in, size_t count, const float* coef);
@@ -114,35 +122,56 @@ __attribute__((target("avx2,fma"))) float Avx2MaxAbs(const float* in, size_t cou
     return MaxAbs(in, count);
 }
 
-bool HasAvx2()
-{
-    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    return has;
-}
 #endif
+
+// One output at a time: the reference the vector loops are tested against.
+template <int P, int T>
+float Scalar(const float* in, size_t count, const float* coef)
+{
+    float result = 0;
+    for (size_t j = 0; j < count; ++j)
+        for (int p = 0; p < P; ++p) {
+            float y = 0;
+            for (int t = 0; t < T; ++t)
+                y += coef[p * T + t] * in[j + size_t(t)];
+            result = std::max(result, std::fabs(y));
+        }
+    return result;
+}
+
+float ScalarMaxAbs(const float* in, size_t count)
+{
+    float peak = 0;
+    for (size_t i = 0; i < count; ++i)
+        peak = std::max(peak, std::fabs(in[i]));
+    return peak;
+}
 
 template <int P, int T>
-Kernel Pick()
+Kernel Pick(Isa isa)
 {
 #ifdef KADRUNE_AVX2
-    if (HasAvx2())
+    if (isa == Isa::Avx2 && IsaSupported(Isa::Avx2))
         return Avx2<P, T>;
 #endif
-    return Plain<P, T>;
+    return isa == Isa::Scalar ? Scalar<P, T> : Plain<P, T>;
 }
 
-float SamplePeakOf(const float* in, size_t count)
+using MaxAbsKernel = float (*)(const float* in, size_t count);
+
+MaxAbsKernel PickMaxAbs(Isa isa)
 {
 #ifdef KADRUNE_AVX2
-    if (HasAvx2())
-        return Avx2MaxAbs(in, count);
+    if (isa == Isa::Avx2 && IsaSupported(Isa::Avx2))
+        return Avx2MaxAbs;
 #endif
-    return PlainMaxAbs(in, count);
+    return isa == Isa::Scalar ? ScalarMaxAbs : PlainMaxAbs;
 }
 
 } // namespace
 
-CTruePeakMeter::CTruePeakMeter(unsigned channels, unsigned long sampleRate, TruePeakFilter filter)
+CTruePeakMeter::CTruePeakMeter(unsigned channels, unsigned long sampleRate, TruePeakFilter filter,
+                               Isa isa)
     : m_channels(channels)
 {
     if (filter == TruePeakFilter::Annex2Table) {
@@ -176,26 +205,36 @@ CTruePeakMeter::CTruePeakMeter(unsigned channels, unsigned long sampleRate, True
     }
     if (m_taps)
         m_history.assign(size_t(channels) * (m_taps - 1), 0.0f);
-    m_kernel = m_phases == 4 ? Pick<4, 12>() : m_phases == 3 ? Pick<3, 12>() : Pick<1, 24>();
+    m_kernel = m_phases == 4   ? Pick<4, 12>(isa)
+               : m_phases == 3 ? Pick<3, 12>(isa)
+                               : Pick<1, 24>(isa);
+    m_maxAbs = PickMaxAbs(isa);
 }
 
 void CTruePeakMeter::Add(const float* frames, size_t count)
 {
-    if (count == 0 || m_channels == 0)
+    const unsigned last = std::min(m_last, m_channels);
+    if (count == 0 || m_first >= last)
         return;
+    if (m_taps == 0 && m_first == 0 && last == m_channels) {
+        m_samplePeak = std::max(m_samplePeak, m_maxAbs(frames, count * m_channels));
+        return;
+    }
     if (m_taps == 0) {
-        m_samplePeak = std::max(m_samplePeak, SamplePeakOf(frames, count * m_channels));
+        for (size_t i = 0; i < count; ++i)
+            for (unsigned c = m_first; c < last; ++c)
+                m_samplePeak = std::max(m_samplePeak, std::fabs(frames[i * m_channels + c]));
         return;
     }
     const size_t history = m_taps - 1;
     m_work.resize(history + count);
     float* work = m_work.data();
-    for (unsigned c = 0; c < m_channels; ++c) {
+    for (unsigned c = m_first; c < last; ++c) {
         float* kept = m_history.data() + c * history;
         std::memcpy(work, kept, history * sizeof(float));
         for (size_t i = 0; i < count; ++i)
             work[history + i] = frames[i * m_channels + c];
-        m_samplePeak = std::max(m_samplePeak, SamplePeakOf(work + history, count));
+        m_samplePeak = std::max(m_samplePeak, m_maxAbs(work + history, count));
         m_truePeak = std::max(m_truePeak, m_kernel(work, count, m_coef.data()));
         std::memcpy(kept, work + count, history * sizeof(float));
     }

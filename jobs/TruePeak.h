@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "jobs/KWeighting.h"
+
 namespace kadrune {
 
 enum class TruePeakFilter {
@@ -23,10 +25,17 @@ enum class TruePeakFilter {
 class CTruePeakMeter {
 public:
     CTruePeakMeter(unsigned channels, unsigned long sampleRate,
-                   TruePeakFilter filter = TruePeakFilter::WindowedSinc);
+                   TruePeakFilter filter = TruePeakFilter::WindowedSinc, Isa isa = BestIsa());
 
     // Interleaved frames, 1.0 = full scale.
     void Add(const float* frames, size_t count);
+    // Only channels first .. last - 1 of each frame count, so that two meters
+    // can share a block's channels between two threads.
+    void Only(unsigned first, unsigned last)
+    {
+        m_first = first;
+        m_last = last;
+    }
 
     // Linear, over all channels.
     double SamplePeak() const { return m_samplePeak; }
@@ -35,6 +44,7 @@ public:
 
 private:
     unsigned m_channels;
+    unsigned m_first = 0, m_last = ~0u;
     unsigned m_phases = 0; // interpolated phases (the sample itself not counted)
     unsigned m_taps = 0;   // per phase
     std::vector<float> m_coef;    // m_phases x m_taps, applied oldest sample first
@@ -42,8 +52,9 @@ private:
     std::vector<float> m_work;    // one channel's history followed by the block
     float m_samplePeak = 0;
     float m_truePeak = 0;
-    // The vectorized loop for m_phases x m_taps, for this processor.
+    // The loop for m_phases x m_taps, for this processor (or the one asked).
     float (*m_kernel)(const float* in, size_t count, const float* coef) = nullptr;
+    float (*m_maxAbs)(const float* in, size_t count) = nullptr;
 };
 
 } // namespace kadrune

@@ -11,6 +11,7 @@
 #include "dialogs/JobBridge.h"
 #include "dialogs/LoudnessDlg.h"
 #include "dialogs/UserPrompts.h"
+#include "jobs/MeasurePool.h"
 #include "res/Texts.h"
 #include "view/ClipCommands.h"
 #include "view/ClipListModel.h"
@@ -53,6 +54,35 @@ bool CClipCommands::MeasureSlots(const std::vector<int>& picked, QStringList& fa
     // One window for the whole selection, counting "n / N" as Save does.
     std::unique_ptr<IProgress> window = Prompts().CreateProgress(m_pOwner);
     CBatchProgress batch(*window, todo.size(), FileSizes(paths));
+    if (const unsigned workers = Jobs().MeasureWorkers(); workers > 1 && todo.size() > 1) {
+        // The rows' files on the cores; the window, its Cancel and the rows
+        // stay on this thread.
+        std::vector<MeasureItem> items;
+        for (int slot : todo)
+            items.push_back({m_model.ClipAt(slot)->Snapshot()});
+        IJobBridge& jobs = Jobs();
+        MeasureTurns turns;
+        turns.begin = [&](size_t i) { batch.BeginFile(i); };
+        turns.done = [&](size_t i) {
+            CWaveFile* clip = m_model.ClipAt(todo[i]);
+            const MeasureItem& item = items[i];
+            if (!clip)
+                return; // gone while the window pumped
+            const ClipSnapshot now = clip->Snapshot();
+            // Trimmed again meanwhile: the figures are of another region.
+            if (item.result && now.edits.skipIn == item.snapshot.edits.skipIn &&
+                now.edits.skipOut == item.snapshot.edits.skipOut)
+                clip->SetLoudness(item.figures);
+            else if (!item.result)
+                failures.append(MeasureFailure(*clip, item.result));
+            m_model.LoudnessChanged(m_model.FindSlot(todo[i]));
+        };
+        return MeasureInTurn(items, workers, batch, turns,
+                             [&jobs](const ClipSnapshot& s, IProgress& p, LoudnessInfo& out) {
+                                 return jobs.MeasureSnapshotOnWorker(s, p, out);
+                             }) &&
+               !batch.Stopped();
+    }
     for (size_t i = 0; i < todo.size(); ++i) {
         const int slot = todo[i];
         CWaveFile* clip = m_model.ListedClip(slot);

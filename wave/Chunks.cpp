@@ -93,11 +93,18 @@ Result ScanChunks(const std::string& path, ChunkList& list)
     int fd = -1;
     if (Result r = OpenRegularForRead(path, fd); !r)
         return r;
+    Result r = ScanChunksOf(fd, path, list);
+    close(fd);
+    return r;
+}
+
+Result ScanChunksOf(int fd, const std::string& path, ChunkList& list)
+{
+    list = ChunkList{};
     RiffLayout layout;
     Result r = WalkRiff(fd, layout);
     if (r)
         r = Collect(fd, path, layout, list);
-    close(fd);
     return r;
 }
 

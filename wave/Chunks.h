@@ -48,6 +48,9 @@ struct ChunkList {
 // never read; others over kMaxHeldChunk, or past kMaxHeldTotal in all, are
 // kept by offset.
 Result ScanChunks(const std::string& path, ChunkList& list);
+// The same through fd, a descriptor already open on path's file (read with
+// pread only, so its position stays).
+Result ScanChunksOf(int fd, const std::string& path, ChunkList& list);
 
 constexpr uint32_t kFourCCCue = MakeFourCC('c', 'u', 'e', ' ');
 

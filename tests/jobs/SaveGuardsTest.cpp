@@ -127,8 +127,9 @@ TEST_F(SaveGuards, ASecondClipRightAfterAGroupBoundaryWaitsThenFindsTheFileChang
 TEST_F(SaveGuards, ManySmallFilesHoldAGroupsWorthOfDescriptorsAtMost)
 {
     // 200 files of 100 bytes are far below a group's bytes: only the count
-    // of 32 a group can close them. Each written file holds its temporary
-    // file, the lock of its target and its source while it waits.
+    // a group can close them, 32 at first and at most 128 as the groups
+    // grow. Each written file holds its temporary file, the lock of its
+    // target and its source while it waits: two groups stay under 1024.
     Files f;
     f.Make(200, 100);
     const size_t base = OpenDescriptors();
@@ -137,7 +138,7 @@ TEST_F(SaveGuards, ManySmallFilesHoldAGroupsWorthOfDescriptorsAtMost)
     const std::vector<Result> results = RunSaveBatch(f.Clips(), watch);
     for (const Result& r : results)
         ASSERT_TRUE(r.Ok()) << r.reason;
-    EXPECT_LE(most - base, 2 * 3 * 32u);
+    EXPECT_LE(most - base, 2 * 3 * 128u);
 }
 
 TEST_F(SaveGuards, AnyChangeOfTheFileDuringASaveIsRefused)

@@ -1,0 +1,289 @@
+// SPDX-License-Identifier: MIT
+// Our K-weighting, gates and true peak against libebur128 run here on the
+// same file, for every sample coding and mono, stereo and 5.1; and each
+// vector loop against the one-sample-at-a-time loop.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <ebur128.h>
+
+#include "jobs/JobTestSupport.h"
+#include "jobs/KWeighting.h"
+#include "jobs/Loudness.h"
+#include "jobs/LoudnessSignals.h"
+#include "jobs/TruePeak.h"
+
+namespace kadrune::test {
+namespace {
+
+struct Coding {
+    const char* name;
+    uint16_t tag, bits;
+};
+const Coding kCodings[] = {{"u8", 1, 8},     {"s16", 1, 16},   {"s24", 1, 24},
+                           {"s32", 1, 32},   {"f32", 3, 32},   {"f64", 3, 64}};
+
+Bytes Encode(const Signal& s, const Coding& c)
+{
+    Bytes out;
+    for (double v : s.x) {
+        if (c.tag == 3 && c.bits == 32) {
+            const float f = float(v);
+            uint8_t b[4];
+            std::memcpy(b, &f, 4);
+            out.insert(out.end(), b, b + 4);
+        } else if (c.tag == 3) {
+            uint8_t b[8];
+            std::memcpy(b, &v, 8);
+            out.insert(out.end(), b, b + 8);
+        } else if (c.bits == 8) {
+            out.push_back(uint8_t(std::clamp<long>(std::lround(v * 128.0) + 128, 0, 255)));
+        } else {
+            Signal one{1, s.rate, {v}};
+            const Bytes q = Quantized(one, c.bits);
+            out.insert(out.end(), q.begin(), q.end());
+        }
+    }
+    return out;
+}
+
+void Write(const std::filesystem::path& path, const Signal& s, const Coding& c)
+{
+    const uint16_t align = uint16_t(s.channels * c.bits / 8);
+    WavBuilder b;
+    b.Fmt(c.tag, uint16_t(s.channels), s.rate, s.rate * align, align, c.bits).Data(Encode(s, c));
+    b.Write(path);
+}
+
+// Noise whose level moves every two seconds, so that the gates and the range
+// have work to do, with a quiet stretch under the relative gate.
+Signal Moving(unsigned channels, unsigned rate, uint32_t seed)
+{
+    Signal s{channels, rate, {}};
+    const double levels[] = {0.05, 0.2, 0.002, 0.4, 0.1, 0.3, 0.01};
+    for (double rms : levels) {
+        const Signal part = Noise(channels, rate, 2.0, rms, 0.3, seed++);
+        s.x.insert(s.x.end(), part.x.begin(), part.x.end());
+    }
+    return s;
+}
+
+LoudnessInfo Measure(const std::filesystem::path& path, ScanOptions options)
+{
+    CWaveFile clip;
+    Load(clip, path);
+    CQuietProgress quiet;
+    EXPECT_TRUE(MeasureLoudness(clip, quiet, options).Ok());
+    return clip.Loudness();
+}
+
+struct Layout {
+    unsigned channels, rate;
+};
+const Layout kLayouts[] = {{1, 44100}, {2, 48000}, {6, 48000}};
+
+TEST(KWeighting, EveryCodingAndLayoutAgreesWithLibebur128)
+{
+    TempDir dir;
+    uint32_t seed = 5;
+    for (const Layout& l : kLayouts) {
+        const Signal s = Moving(l.channels, l.rate, seed += 10);
+        for (const Coding& c : kCodings) {
+            const auto path = dir / (std::string(c.name) + ".wav");
+            Write(path, s, c);
+            ScanOptions library;
+            library.library = true;
+            const LoudnessInfo want = Measure(path, library);
+            ASSERT_TRUE(std::isfinite(want.integrated));
+            ASSERT_GT(want.range, 3.0); // the signal's levels are wide apart
+            for (Isa isa : {Isa::Scalar, Isa::Sse2, Isa::Avx2}) {
+                if (!IsaSupported(isa))
+                    continue;
+                ScanOptions ours;
+                ours.isa = isa;
+                const LoudnessInfo got = Measure(path, ours);
+                const std::string where = std::string(c.name) + ", " + std::to_string(l.channels) +
+                                          " ch, isa " + std::to_string(int(isa));
+                EXPECT_NEAR(want.integrated, got.integrated, 0.01) << where;
+                EXPECT_NEAR(want.range, got.range, 0.01) << where;
+                EXPECT_NEAR(AmplitudeDb(want.truePeak), AmplitudeDb(got.truePeak), 0.01) << where;
+                EXPECT_NEAR(AmplitudeDb(want.samplePeak), AmplitudeDb(got.samplePeak), 0.001) << where;
+            }
+        }
+    }
+}
+
+// The vector loops reach the scalar one's figures on random signals fed in
+// blocks of odd sizes, every step and block boundary crossed mid-call.
+TEST(KWeighting, VectorLoopsMatchTheScalarOne)
+{
+    for (unsigned channels : {1u, 2u, 3u, 5u, 6u, 8u}) {
+        const Signal s = Moving(channels, 44100, 40 + channels);
+        const std::vector<float> f(s.x.begin(), s.x.end());
+        std::vector<double> weights(channels, 1.0);
+        if (channels >= 6)
+            weights[3] = 0.0, weights[4] = 1.41, weights[5] = 1.41;
+        auto run = [&](Isa isa, size_t chunk) {
+            CKWeightedMeter k(s.rate, weights, isa);
+            CTruePeakMeter p(channels, s.rate, TruePeakFilter::WindowedSinc, isa);
+            for (size_t at = 0; at < s.Frames(); at += chunk) {
+                const size_t n = std::min(chunk, s.Frames() - at);
+                k.Add(f.data() + at * channels, n);
+                p.Add(f.data() + at * channels, n);
+            }
+            return std::array<double, 4>{k.Integrated(), k.Range(), p.TruePeak(), p.SamplePeak()};
+        };
+        const auto want = run(Isa::Scalar, s.Frames());
+        for (Isa isa : {Isa::Sse2, Isa::Avx2}) {
+            if (!IsaSupported(isa))
+                continue;
+            for (size_t chunk : {size_t(997), size_t(4410), s.Frames()}) {
+                const auto got = run(isa, chunk);
+                EXPECT_NEAR(want[0], got[0], 1e-6) << channels << " ch";
+                EXPECT_NEAR(want[1], got[1], 1e-6) << channels << " ch";
+                EXPECT_NEAR(want[2], got[2], 1e-6 * want[2]) << channels << " ch";
+                EXPECT_EQ(want[3], got[3]) << channels << " ch";
+            }
+        }
+    }
+}
+
+// An album's loudness pools the clips' blocks, as libebur128's of several
+// states does.
+TEST(KWeighting, AlbumPoolsBlocksAsLibebur128)
+{
+    const Signal a = Moving(2, 48000, 70);
+    const Signal b = Noise(2, 48000, 5.0, 0.02, 0.5, 80);
+    std::vector<ebur128_state*> states;
+    std::vector<std::unique_ptr<CKWeightedMeter>> ours;
+    for (const Signal* s : {&a, &b}) {
+        const std::vector<float> f(s->x.begin(), s->x.end());
+        states.push_back(ebur128_init(2, s->rate, EBUR128_MODE_I));
+        ebur128_add_frames_float(states.back(), f.data(), s->Frames());
+        ours.push_back(std::make_unique<CKWeightedMeter>(s->rate, std::vector<double>{1.0, 1.0}));
+        ours.back()->Add(f.data(), s->Frames());
+    }
+    double want = 0;
+    ASSERT_EQ(EBUR128_SUCCESS, ebur128_loudness_global_multiple(states.data(), 2, &want));
+    EXPECT_NEAR(want, CKWeightedMeter::IntegratedOf({ours[0].get(), ours[1].get()}), 0.01);
+    for (ebur128_state*& st : states)
+        ebur128_destroy(&st);
+}
+
+} // namespace
+} // namespace kadrune::test
+
+#include "jobs/MeasurePool.h"
+
+#include <thread>
+
+namespace kadrune::test {
+namespace {
+
+// Every call the window would see, and the thread it came on.
+class TurnProgress : public IProgress {
+public:
+    bool Begin(const std::string& text, uint64_t) override
+    {
+        threads.push_back(std::this_thread::get_id());
+        texts.push_back(text);
+        return true;
+    }
+    bool Step(uint64_t) override
+    {
+        threads.push_back(std::this_thread::get_id());
+        ++steps;
+        return cancelInText == 0 || texts.size() < cancelInText;
+    }
+    void End() override {}
+
+    std::vector<std::thread::id> threads;
+    std::vector<std::string> texts;
+    size_t steps = 0;
+    size_t cancelInText = 0; // Step refuses once this many texts were shown
+};
+
+struct PoolFiles {
+    TempDir dir;
+    std::vector<CWaveFile> clips = std::vector<CWaveFile>(5);
+    PoolFiles()
+    {
+        for (size_t i = 0; i < clips.size(); ++i) {
+            const auto path = dir / ("p" + std::to_string(i) + ".wav");
+            WriteSignal(path, Noise(2, 48000, 1.0 + 0.5 * double(i), 0.05 * double(i + 1), 0.3,
+                                    uint32_t(i + 1)),
+                        16);
+            Load(clips[i], path);
+        }
+    }
+    std::vector<MeasureItem> Items() const
+    {
+        std::vector<MeasureItem> items;
+        for (const CWaveFile& c : clips)
+            items.push_back({c.Snapshot()});
+        return items;
+    }
+};
+
+Result Scan(const ClipSnapshot& s, IProgress& p, LoudnessInfo& out)
+{
+    ScanOptions one;
+    one.parallel = false;
+    return MeasureSnapshot(s, p, out, one);
+}
+
+// Three workers give each clip the figures libebur128 gives it, and the
+// window hears of them in the clips' order, on its own thread only.
+TEST(MeasurePool, WorkersReportInTurnOnTheCallingThread)
+{
+    PoolFiles f;
+    std::vector<MeasureItem> items = f.Items();
+    TurnProgress progress;
+    std::vector<size_t> begun, done;
+    std::vector<std::thread::id> turnThreads;
+    const MeasureTurns turns{[&](size_t i) { begun.push_back(i), turnThreads.push_back(std::this_thread::get_id()); },
+                             [&](size_t i) { done.push_back(i), turnThreads.push_back(std::this_thread::get_id()); }};
+    ASSERT_TRUE(MeasureInTurn(items, 3, progress, turns, Scan));
+    const std::vector<size_t> order{0, 1, 2, 3, 4};
+    EXPECT_EQ(begun, order);
+    EXPECT_EQ(done, order);
+    ASSERT_EQ(progress.texts.size(), items.size());
+    EXPECT_GE(progress.steps, items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(progress.texts[i], f.clips[i].Path());
+        ASSERT_TRUE(items[i].result.Ok()) << i;
+        ScanOptions library;
+        library.library = true;
+        LoudnessInfo want;
+        CQuietProgress quiet;
+        ASSERT_TRUE(MeasureSnapshot(f.clips[i].Snapshot(), quiet, want, library).Ok());
+        EXPECT_NEAR(want.integrated, items[i].figures.integrated, 0.01) << i;
+        EXPECT_NEAR(AmplitudeDb(want.truePeak), AmplitudeDb(items[i].figures.truePeak), 0.01) << i;
+    }
+    for (std::thread::id id : progress.threads)
+        EXPECT_EQ(id, std::this_thread::get_id());
+    for (std::thread::id id : turnThreads)
+        EXPECT_EQ(id, std::this_thread::get_id());
+}
+
+// A refused step during the second clip's turn: the first keeps its figures,
+// the second and the later ones end Cancelled and are never done.
+TEST(MeasurePool, CancelStopsAtTheTurnAndDropsTheLaterOnes)
+{
+    PoolFiles f;
+    std::vector<MeasureItem> items = f.Items();
+    TurnProgress progress;
+    progress.cancelInText = 2;
+    std::vector<size_t> done;
+    EXPECT_FALSE(MeasureInTurn(items, 2, progress, {nullptr, [&](size_t i) { done.push_back(i); }}, Scan));
+    EXPECT_EQ(done, std::vector<size_t>{0});
+    EXPECT_TRUE(items[0].result.Ok());
+    for (size_t i = 1; i < items.size(); ++i)
+        EXPECT_EQ(items[i].result.status, Status::Cancelled) << i;
+    EXPECT_EQ(progress.texts.size(), 2u);
+}
+
+} // namespace
+} // namespace kadrune::test
