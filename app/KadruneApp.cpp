@@ -6,8 +6,6 @@
 #include <memory>
 #include <utility>
 #include <QFileInfo>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QSettings>
 
 #include "app/AboutDlg.h"
@@ -17,6 +15,7 @@
 #include "app/WhenPainted.h"
 #include "dialogs/UserPrompts.h"
 #include "platform/EventLoop.h"
+#include "res/Language.h"
 #include "res/Resources.h"
 #include "res/Texts.h"
 #include "view/ClipCommands.h"
@@ -32,11 +31,13 @@ CKadruneApp::CKadruneApp(int& argc, char** argv) : QApplication(argc, argv)
     setDesktopFileName(QStringLiteral("kadrune"));
     res::InitResources();
     setWindowIcon(res::AppIcon());
-    // Qt's own dialogs and buttons speak the program's language.
-    if (m_qtTranslator.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
-                            QStringLiteral("_"),
-                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        installTranslator(&m_qtTranslator);
+    // --lang, KADRUNE_LANG, the View menu's choice, then the locale; Qt's
+    // own dialogs and buttons follow.
+    const QString stored = res::StoredLanguage();
+    std::optional<Language> storedLanguage;
+    if (!stored.isEmpty())
+        storedLanguage = ParseLanguage(stored.toStdString());
+    res::UseLanguage(ChooseLanguage(res::LanguageAsked(arguments().mid(1)), storedLanguage));
     // The player's completions run on this loop, and inside a job's pump.
     SetEventLoop(&m_eventLoop);
 }
@@ -51,12 +52,17 @@ QStringList CKadruneApp::FilesFromCommandLine(const QStringList& args)
 {
     QStringList files;
     bool options = true;
+    bool skipValue = false;
     for (const QString& arg : args) {
         if (options && arg == QLatin1String("--")) {
             options = false;
             continue;
         }
-        if (options && arg.startsWith(QLatin1Char('-')))
+        if (options && arg.startsWith(QLatin1Char('-'))) {
+            skipValue = arg == QLatin1String("--lang");
+            continue;
+        }
+        if (std::exchange(skipValue, false))
             continue;
         if (!arg.isEmpty())
             files.append(arg);
@@ -185,7 +191,7 @@ void CKadruneApp::OnFileNew()
     // Only edits that Save would write are worth a question.
     CKadruneView* view = m_pMainFrame->GetActiveView();
     if (view->Commands().HasPendingEdits() &&
-        !view->Prompts().AskYesNo(QString::fromUtf8(texts::kDiscardEdits)))
+        !view->Prompts().AskYesNo(texts::Tr(texts::kDiscardEdits)))
         return;
     m_pDoc->OnNewDocument();
     m_pMainFrame->GetActiveView()->OnInitialUpdate();

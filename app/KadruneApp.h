@@ -8,7 +8,6 @@
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QStringList>
-#include <QTranslator>
 
 #include "app/MainFrm.h"
 #include "app/QtEventLoop.h"
@@ -37,7 +36,7 @@ public:
     CRecentFileList& RecentFiles() { return m_recentFiles; }
 
     // The paths a command line names, in order: every argument but options
-    // (words starting with "-"); "--" ends the options.
+    // (words starting with "-", and the value after "--lang"); "--" ends the options.
     static QStringList FilesFromCommandLine(const QStringList& args);
 
     // The files named on the command line are in the list (at once when none were named).
@@ -59,7 +58,6 @@ private:
 
     void ListCommandLineFiles();
 
-    QTranslator m_qtTranslator;
     QStringList m_pendingFiles;
     bool m_bCommandLineListed = true;
     std::unique_ptr<CKadruneDoc> m_pDoc;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The texts of the command-line tool: its usage, its argument errors and
-// what playback reports. The messages of failures are in jobs/Messages.h.
+// what playback reports, written in English and shown through CliText in
+// the language chosen. The messages of failures are in jobs/Messages.h.
 #pragma once
 
 #include "jobs/Messages.h"
@@ -26,7 +27,7 @@ inline constexpr const char* kCliUsage =
     "  apply SESSION [FILE...] save each file of a session (or CSV) with its own edits, once\n"
     "\n"
     "'kadrune-cli COMMAND --help' describes a command; 'kadrune-cli --version'\n"
-    "prints the version.\n"
+    "prints the version; '--lang ja|en' (or KADRUNE_LANG) chooses the language.\n"
     "Exit status: 0 on success, 1 when anything failed, 2 for a usage error or\n"
     "when the results could not be written to standard output.\n";
 inline constexpr const char* kCliEdits =
@@ -107,6 +108,7 @@ inline constexpr const char* kCliWrongCount = "wrong number of files";
 inline constexpr const char* kCliNeedsValue = "needs a value";
 inline constexpr const char* kCliBadJobs = "a number of files from 1 to 1024 is expected";
 inline constexpr const char* kCliTryHelp = "Try 'kadrune-cli%s --help' for more information.\n";
+// Reasons, English in both languages.
 inline constexpr const char* kCliOutputExists = "exists; --force (-f) replaces it";
 inline constexpr const char* kCliOutputDirIsSource = "the output folder holds the file itself";
 inline constexpr const char* kCliNoOutputDir = "the output folder cannot be made";
@@ -122,4 +124,14 @@ inline constexpr const char* kCliBadMargin = "seconds from 0 to 3600 are expecte
 inline constexpr const char* kCliBadEnds = "start, end or both is expected";
 inline constexpr const char* kCliBadPosition = "bytes, or seconds with an 's', are expected";
 
+// The texts above in both languages.
+std::span<const CatalogEntry> CliCatalog();
+
 } // namespace kadrune::texts
+
+namespace kadrune {
+
+// A text of this file or of jobs/Messages.h in the current language.
+const char* CliText(const char* source);
+
+} // namespace kadrune
