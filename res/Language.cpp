@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QSettings>
 #include <QTranslator>
 
@@ -36,6 +37,14 @@ void UseLanguage(Language language)
     }();
     (void)registered;
     SetLanguage(language);
+    // Numbers and dates follow the system's locale when it speaks the same
+    // language, and the language's own otherwise: no German dates beside
+    // English labels.
+    const QLocale::Language wanted = language == Language::Japanese ? QLocale::Japanese : QLocale::English;
+    if (QLocale::system().language() == wanted)
+        QLocale::setDefault(QLocale::system());
+    else
+        QLocale::setDefault(QLocale(wanted, wanted == QLocale::Japanese ? QLocale::Japan : QLocale::UnitedStates));
     const QString code = QString::fromLatin1(LanguageCode(language));
     QTranslator* own = Translator(0);
     QTranslator* qt = Translator(1);

@@ -13,7 +13,8 @@ namespace kadrune::res {
 
 // Makes `language` the one every text is shown in: the program's compiled-in
 // translation, Qt's own (qtbase_ja or qtbase_en, for its dialogs and
-// buttons) and the core's catalog. Replaces the ones installed before; the
+// buttons), the core's catalog and the default locale (the system's when it
+// is of that language). Replaces the ones installed before; the
 // widgets made earlier keep their texts. Needs the application object.
 void UseLanguage(Language language);
 
