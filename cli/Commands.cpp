@@ -580,11 +580,11 @@ const Command kCommands[] = {
 
 std::string HelpText(const Command& cmd)
 {
-    std::string help = CliText(cmd.help);
-    if (cmd.options)
-        help += BatchHelp(cmd.options);
+    std::string help = cmd.help;
+    help += cmd.options ? BatchHelp(cmd.options) : std::string("\noptions:\n");
+    help += texts::kCliHelpLang;
     if (cmd.edits)
-        help += CliText(texts::kCliEdits);
+        help += texts::kCliEdits;
     return help;
 }
 
@@ -608,7 +608,7 @@ int PrepareOutputDir(const std::string& dir, bool dryRun)
     if (stat(dir.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode))
             return kExitOk;
-        return UsageError("save", "--output-dir: " + dir + ": " + CliText(texts::kCliNotADirectory));
+        return UsageError("save", "--output-dir: " + dir + ": " + texts::kCliNotADirectory);
     }
     if (dryRun)
         return kExitOk;
@@ -685,7 +685,7 @@ int Main(int argc, char** argv)
                 }
             return UsageError({}, std::string(CliText(texts::kCliUnknownCommand)) + ": " + argv[2]);
         }
-        WriteResult(CliText(texts::kCliUsage));
+        WriteResult(texts::kCliUsage);
         return kExitOk;
     }
 

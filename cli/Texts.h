@@ -12,7 +12,8 @@ namespace kadrune::texts {
 inline constexpr const char* kPlayNoDevice = "no audio output device could be opened";
 inline constexpr const char* kPlayBadFormat = "the audio output device cannot play this format";
 
-// Command-line tool: usage and argument errors.
+// Command-line tool: usage and argument errors. The usage and the help stay
+// English in both languages, as the man page has them.
 inline constexpr const char* kCliUsage =
     "usage: kadrune-cli COMMAND [OPTIONS] [EDITS] FILE...\n"
     "\n"
@@ -98,6 +99,10 @@ inline constexpr const char* kCliHelpLoudness =
     "(LU), sample peak (dBFS) and true peak (dBTP), all at the --level given.\n"
     "With --normalize-lufs, two more: the level it would set and the limit that\n"
     "set it (target, ceiling or silent).\n";
+// Every command's help ends with it.
+inline constexpr const char* kCliHelpLang =
+    "  --lang ja|en      the language of the messages (else KADRUNE_LANG, then the\n"
+    "                    locale); the usage, the help and the reasons stay English\n";
 inline constexpr const char* kCliBadLufs = "LUFS from -70 to 0 are expected";
 inline constexpr const char* kCliBadTruePeak = "dBTP from -30 to 0 are expected";
 inline constexpr const char* kCliCancelled = "cancelled";
@@ -112,6 +117,7 @@ inline constexpr const char* kCliTryHelp = "Try 'kadrune-cli%s --help' for more 
 inline constexpr const char* kCliOutputExists = "exists; --force (-f) replaces it";
 inline constexpr const char* kCliOutputDirIsSource = "the output folder holds the file itself";
 inline constexpr const char* kCliNoOutputDir = "the output folder cannot be made";
+// As strerror has it: a reason, English in both languages.
 inline constexpr const char* kCliNotADirectory = "Not a directory";
 inline constexpr const char* kCliTwoNamed = "two files named";
 inline constexpr const char* kCliNamedTwice = "named twice";

@@ -386,7 +386,7 @@
     </message>
     <message>
         <source>ｼｽﾃﾑの設定(&amp;S)</source>
-        <translation>As the &amp;System Has It</translation>
+        <translation>The &amp;System's</translation>
     </message>
     <message>
         <source>次回の起動から、この言語で表示</source>

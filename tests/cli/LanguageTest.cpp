@@ -89,7 +89,7 @@ std::map<std::string, std::string> HeaderTexts(const std::string& path)
     buffer << in.rdbuf();
     const std::string source = buffer.str();
     std::map<std::string, std::string> texts;
-    const std::regex constant(R"(inline constexpr const char\* (k\w+) =([^;]*);)");
+    const std::regex constant(R"re(inline constexpr const char\* (k\w+) =((?:[^;"]|"(?:[^"\\]|\\.)*")*);)re");
     const std::regex literal(R"re("((?:[^"\\]|\\.)*)")re");
     for (std::sregex_iterator it(source.begin(), source.end(), constant), end; it != end; ++it) {
         const std::string body = (*it)[2];
@@ -120,7 +120,8 @@ bool HasJapanese(const std::string& s)
 }
 
 // A text left out of the catalog, or given in one language only, fails here.
-// The reasons stay English in both languages and are no part of it.
+// The reasons, the usage and the help stay English in both languages and are
+// no part of it.
 TEST(Language, EveryCoreAndCliTextInBothLanguages)
 {
     const std::string root = KADRUNE_SOURCE_DIR;
@@ -128,7 +129,8 @@ TEST(Language, EveryCoreAndCliTextInBothLanguages)
         std::string header;
         std::span<const CatalogEntry> catalog;
     } headers[] = {{root + "/jobs/Messages.h", MessageCatalog()}, {root + "/cli/Texts.h", texts::CliCatalog()}};
-    const std::regex reason("kReason\\w+|kCliOutputExists|kCliOutputDirIsSource|kCliNotJoined");
+    const std::regex reason(
+        "kReason\\w+|kCliOutputExists|kCliOutputDirIsSource|kCliNotJoined|kCliNotADirectory|kCliUsage|kCliEdits|kCliHelp\\w+");
     for (const auto& h : headers) {
         const std::map<std::string, std::string> texts = HeaderTexts(h.header);
         ASSERT_GT(texts.size(), 5u) << h.header;

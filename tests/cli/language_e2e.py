@@ -74,10 +74,10 @@ def case_lang_refuses_other_values(d):
         p = run(args, LANG="en_US.UTF-8")
         check(p.returncode == 2, "%r: status %d" % (args, p.returncode))
         check(p.stderr.decode().startswith("kadrune-cli: --lang"), "%r: %r" % (args, p.stderr))
-    # Help in each language.
-    ja = run(["--lang", "ja", "--help"]).stdout.decode()
-    en = run(["--lang", "en", "--help"]).stdout.decode()
-    check(ja.startswith("使い方: kadrune-cli") and en.startswith("usage: kadrune-cli"), ja[:40] + en[:40])
+    # The usage and the help are English in both, as the man page has them.
+    ja = run(["--lang", "ja", "--help"]).stdout
+    en = run(["--lang", "en", "--help"]).stdout
+    check(ja == en and en.startswith(b"usage: kadrune-cli") and en.isascii(), repr(ja[:80]))
 
 
 def main():

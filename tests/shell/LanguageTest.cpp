@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The window in each of its languages: title, menus and a failure box, and
 // the View menu's choice of language, kept for the next start.
+#include <QLabel>
 #include <QMenuBar>
 #include <QSettings>
 
