@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <utility>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -20,6 +21,7 @@
 #include "res/Texts.h"
 #include "view/ClipCommands.h"
 #include "view/KadruneView.h"
+#include "view/SessionList.h"
 
 namespace kadrune {
 
@@ -83,6 +85,14 @@ bool CKadruneApp::InitInstance(const QStringList& args, const CMainFrame::ViewFa
 
     CKadruneView* view = m_pMainFrame->GetActiveView();
     view->OnInitialUpdate();
+    // Every change of the list or its edits is on disk soon after.
+    m_autosave = std::make_unique<CAutosave>(CAutosave::DefaultFolder());
+    CClipCommands* commands = &view->Commands();
+    connect(commands, &CClipCommands::editsChanged, this, [this, commands] {
+        if (m_autosave && m_pMainFrame)
+            m_autosave->Schedule(RowsOfList(m_pMainFrame->GetActiveView()->Model()),
+                                 commands->Identities());
+    });
     RestoreWindowPlace();
     m_pMainFrame->show();
     m_pMainFrame->OnUpdateFrameTitle();
@@ -92,8 +102,12 @@ bool CKadruneApp::InitInstance(const QStringList& args, const CMainFrame::ViewFa
     // painted, under a progress window; the document stays untitled.
     m_pendingFiles = FilesFromCommandLine(args);
     m_bCommandLineListed = m_pendingFiles.isEmpty();
-    if (!m_bCommandLineListed)
-        WhenPainted(m_pMainFrame.get(), this, [this] { ListCommandLineFiles(); });
+    const bool orphans = !CAutosave::Orphans(CAutosave::DefaultFolder()).empty();
+    if (!m_bCommandLineListed || orphans)
+        WhenPainted(m_pMainFrame.get(), this, [this] {
+            ListCommandLineFiles();
+            OfferRestore();
+        });
 
     m_pCloseFilter = CreateCloseFilter(m_pMainFrame.get());
     if (m_pCloseFilter)
@@ -130,6 +144,11 @@ int CKadruneApp::ExitInstance()
         removeNativeEventFilter(m_pCloseFilter.get());
         m_pCloseFilter.reset();
     }
+    // A clean end leaves nothing to restore.
+    if (m_autosave) {
+        m_autosave->Remove();
+        m_autosave.reset();
+    }
     if (m_pMainFrame) {
         SaveStdProfileSettings();
         SaveWindowPlace();
@@ -138,6 +157,28 @@ int CKadruneApp::ExitInstance()
         m_pDoc.reset();
     }
     return 0;
+}
+
+int CKadruneApp::OfferRestore()
+{
+    if (!m_pMainFrame)
+        return 0;
+    CKadruneView* view = m_pMainFrame->GetActiveView();
+    int restored = 0;
+    for (const std::string& path : CAutosave::Orphans(CAutosave::DefaultFolder())) {
+        if (m_autosave && path == m_autosave->Path())
+            continue;
+        session::Session left;
+        if (session::ReadSession(path, left, nullptr) && !left.files.empty() &&
+            view->Prompts().AskYesNo(texts::Tr(texts::kRestoreQuestion)
+                                         .arg(qsizetype(left.files.size())))) {
+            view->Commands().OpenSession(QFile::decodeName(path.c_str()));
+            ++restored;
+        }
+        CAutosave::RemoveOrphan(path);
+    }
+    m_pMainFrame->UpdateCommandUI();
+    return restored;
 }
 
 void CKadruneApp::LoadStdProfileSettings()

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QStringList>
 
+#include "app/Autosave.h"
 #include "app/MainFrm.h"
 #include "app/QtEventLoop.h"
 #include "app/RecentFileList.h"
@@ -39,6 +40,13 @@ public:
     // (words starting with "-", and the value after "--lang"); "--" ends the options.
     static QStringList FilesFromCommandLine(const QStringList& args);
 
+    // The window's autosave; null before InitInstance.
+    CAutosave* Autosave() const { return m_autosave.get(); }
+    // Offers to restore each session a window left without ending (a crash,
+    // a kill): Yes lists it, either answer removes it. Returns how many were
+    // restored.
+    int OfferRestore();
+
     // The files named on the command line are in the list (at once when none were named).
     bool CommandLineListed() const { return m_bCommandLineListed; }
 
@@ -65,6 +73,7 @@ private:
     CRecentFileList m_recentFiles{4};
     CQtEventLoop m_eventLoop;
     std::unique_ptr<QAbstractNativeEventFilter> m_pCloseFilter;
+    std::unique_ptr<CAutosave> m_autosave;
 };
 
 } // namespace kadrune

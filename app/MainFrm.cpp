@@ -16,6 +16,7 @@
 #include "app/KadruneDoc.h"
 #include "app/LockPanes.h"
 #include "app/ScreenFit.h"
+#include "dialogs/UserPrompts.h"
 #include "dialogs/WaitDlg.h"
 #include "res/Resource.h"
 #include "res/Resources.h"
@@ -135,6 +136,11 @@ bool CMainFrame::OnCreate()
     const bool smooth = QSettings().value(QLatin1String(kSmoothFadesKey), false).toBool();
     Action(ID_WAVE_SMOOTH_FADES)->setChecked(smooth);
     m_pView->Commands().SetSmoothFades(smooth);
+    // Undo and Redo may turn it too.
+    connect(&m_pView->Commands(), &CClipCommands::smoothFadesChanged, this, [this](bool on) {
+        Action(ID_WAVE_SMOOTH_FADES)->setChecked(on);
+        QSettings().setValue(QLatin1String(kSmoothFadesKey), on);
+    });
     return true;
 }
 
@@ -165,7 +171,7 @@ void CMainFrame::OnViewStatusBar(bool shown)
 
 void CMainFrame::OnWaveSmoothFades(bool on)
 {
-    m_pView->Commands().SetSmoothFades(on);
+    m_pView->Commands().ToggleSmoothFades(on);
     QSettings().setValue(QLatin1String(kSmoothFadesKey), on);
 }
 
@@ -180,24 +186,58 @@ void CMainFrame::UpdateCommandUI()
     m_pView->Actions().Refresh();
 }
 
+bool CMainFrame::AskBeforeClose(QString& sessionPath)
+{
+    IUserPrompts& prompts = m_pView->Prompts();
+    switch (prompts.AskBeforeClose(texts::Tr(texts::kCloseQuestion))) {
+    case IUserPrompts::CloseAnswer::SaveSession:
+        sessionPath = prompts.GetSessionSaveName();
+        return !sessionPath.isEmpty();
+    case IUserPrompts::CloseAnswer::Discard:
+        sessionPath.clear();
+        return true;
+    case IUserPrompts::CloseAnswer::Cancel:
+        break;
+    }
+    return false;
+}
+
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
+    CClipCommands& commands = m_pView->Commands();
     if (CWaitDlg::IsJobRunning()) {
-        // The job still uses the clips; quit once it has ended.
+        // The job still uses the clips: the question is asked now, and the
+        // answer carried out once the job has ended. Cancel keeps the window.
         event->ignore();
-        if (!m_bCloseDeferred) {
-            m_bCloseDeferred = true;
-            QPointer<CMainFrame> self(this);
-            CWaitDlg::WhenJobsEnd([self] {
-                if (!self)
-                    return;
-                self->m_bCloseDeferred = false;
-                self->close();
-            });
-        }
+        if (m_bCloseDeferred)
+            return;
+        QString sessionPath;
+        const bool ask = !m_bCloseAnswered && commands.HasPendingEdits();
+        if (ask && !AskBeforeClose(sessionPath))
+            return;
+        m_bCloseDeferred = true;
+        QPointer<CMainFrame> self(this);
+        CWaitDlg::WhenJobsEnd([self, ask, sessionPath] {
+            if (!self)
+                return;
+            self->m_bCloseDeferred = false;
+            // A session that could not be written keeps the window open.
+            if (!sessionPath.isEmpty() && !self->m_pView->Commands().SaveSession(sessionPath))
+                return;
+            self->m_bCloseAnswered = ask;
+            self->close();
+        });
         return;
     }
-    // The document is never modified: nothing to ask.
+    if (!m_bCloseAnswered && commands.HasPendingEdits()) {
+        QString sessionPath;
+        if (!AskBeforeClose(sessionPath) ||
+            (!sessionPath.isEmpty() && !commands.SaveSession(sessionPath))) {
+            event->ignore();
+            return;
+        }
+    }
+    m_bCloseAnswered = false;
     event->accept();
 }
 

@@ -58,6 +58,9 @@ protected:
 
 private:
     bool OnCreate();
+    // The question before pending edits are lost: false when the user keeps
+    // the window; sessionPath is where to save them, empty to discard.
+    bool AskBeforeClose(QString& sessionPath);
     // The window's own commands of the command table.
     void OnFileNew() override;
     void OnAppExit() override;
@@ -73,6 +76,8 @@ private:
     QLabel* m_pMessagePane = nullptr;
     QMenu* m_pViewMenu = nullptr;
     bool m_bCloseDeferred = false;
+    // The question was answered for the close under way.
+    bool m_bCloseAnswered = false;
 };
 
 } // namespace kadrune

@@ -178,13 +178,19 @@ void BM_ReadProcessed(benchmark::State& state)
         CWaveWriter out;
         out.m_wfx = {1, 2, 44100, 176400, 4, 16, 0};
         std::vector<uint8_t> noise = Noise(kBlockSize);
-        out.CreateOutput(path);
-        for (uint32_t done = 0; done < size; done += kBlockSize)
-            out.WriteData(noise.data(), int32_t(kBlockSize));
-        out.FinishOutput();
+        bool written = out.CreateOutput(path).Ok();
+        for (uint32_t done = 0; written && done < size; done += kBlockSize)
+            written = out.WriteData(noise.data(), int32_t(kBlockSize)) == int32_t(kBlockSize);
+        if (!written || !out.FinishOutput()) {
+            state.SkipWithError("cannot write the source");
+            return;
+        }
     }
     CWaveFile clip;
-    clip.SetFile(path);
+    if (!clip.SetFile(path)) {
+        state.SkipWithError("cannot list the source");
+        return;
+    }
     clip.SetLevel(int32_t(state.range(0)));
     std::vector<uint8_t> block(kBlockSize);
     int64_t bytes = 0;

@@ -54,7 +54,10 @@ int main(int argc, char** argv)
     SetWaveOutDriver(&driver);
     size_t playing = 0;
     for (size_t i = 0; i < count; ++i) {
-        clips[i]->Play();
+        if (!clips[i]->Play()) {
+            std::fprintf(stderr, "cannot play %s\n", path.c_str());
+            return 1;
+        }
         if (i == 0)
             playing = HeapInUse() - before - idle; // buffers, file buffer, record
         clips[i]->Stop();

@@ -79,7 +79,10 @@ int main(int argc, char** argv)
         }
         for (long i = 0; i < mib; ++i)
             w.WriteData(block.data(), int32_t(block.size()));
-        w.FinishOutput();
+        if (!w.FinishOutput()) {
+            std::fprintf(stderr, "cannot write %s\n", path.c_str());
+            return 1;
+        }
     }
     CWaveFile clip;
     if (!clip.SetFile(path)) {

@@ -59,13 +59,13 @@ public:
         : m_inner(std::move(inner)), m_queued(queued)
     {
     }
-    int Prepare(WaveHeader* hdr) override { return m_inner->Prepare(hdr); }
-    int Unprepare(WaveHeader* hdr) override { return m_inner->Unprepare(hdr); }
-    int Write(WaveHeader* hdr) override
+    Result Prepare(WaveHeader* hdr) override { return m_inner->Prepare(hdr); }
+    Result Unprepare(WaveHeader* hdr) override { return m_inner->Unprepare(hdr); }
+    Result Write(WaveHeader* hdr) override
     {
         ++m_queued;
-        int r = m_inner->Write(hdr);
-        if (r != 0)
+        Result r = m_inner->Write(hdr);
+        if (!r)
             --m_queued;
         return r;
     }

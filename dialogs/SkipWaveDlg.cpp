@@ -259,7 +259,7 @@ void CSkipWaveDlg::OnPlayBefore()
         return;
     UpdateData(true);
     m_pWave->SetSkipIn(m_dwBefore);
-    m_pWave->Play();
+    (void)m_pWave->Play(); // a refused preview stays silent
     StartTestTimer();
 }
 
@@ -272,7 +272,7 @@ void CSkipWaveDlg::OnPlayAfter()
     const uint64_t start = m_dwAfter < three ? 0 : m_dwAfter - three;
     m_pWave->SetSkipIn(start);
     m_pWave->SetSkipOutAt(m_dwAfter);
-    m_pWave->Play();
+    (void)m_pWave->Play(); // a refused preview stays silent
     StartTestTimer();
 }
 

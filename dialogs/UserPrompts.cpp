@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPushButton>
 #include <QPrinter>
 #include <QScreen>
 #include <QSettings>
@@ -33,6 +34,7 @@ QString Utf8(const char* text)
 constexpr const char* kOpenFolderKey = "Folders/Open";
 constexpr const char* kJoinFolderKey = "Folders/Join";
 constexpr const char* kCutFolderKey = "Folders/Cut";
+constexpr const char* kSessionFolderKey = "Folders/Session";
 
 QString LastFolder(const char* key, const QString& fallback)
 {
@@ -130,6 +132,56 @@ QString CQtPrompts::GetJoinFileName()
 QString CQtPrompts::GetExportFileName(QWidget* parent)
 {
     return AskOutputName(parent, kCutFolderKey, QDir::currentPath());
+}
+
+QString CQtPrompts::GetSessionOpenName()
+{
+    QFileDialog dlg(m_pOwner, QString(), LastFolder(kSessionFolderKey, QString()));
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setNameFilters({texts::Tr(texts::kSessionFilter), Utf8(texts::kAllFilter)});
+    OpenRoomy(dlg, kFileDialogSize);
+    if (dlg.exec() != QDialog::Accepted)
+        return {};
+    const QStringList files = dlg.selectedFiles();
+    const QString file = files.isEmpty() ? QString() : files.first();
+    RememberFolder(kSessionFolderKey, file);
+    return file;
+}
+
+QString CQtPrompts::GetSessionSaveName()
+{
+    QFileDialog dlg(m_pOwner, QString(), LastFolder(kSessionFolderKey, QString()));
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    dlg.setDefaultSuffix(Utf8(texts::kSessionSuffix));
+    dlg.setNameFilters({texts::Tr(texts::kSessionFilter), Utf8(texts::kAllFilter)});
+    dlg.selectFile(Utf8(texts::kDefaultSessionName));
+    OpenRoomy(dlg, kFileDialogSize);
+    if (dlg.exec() != QDialog::Accepted)
+        return {};
+    const QStringList files = dlg.selectedFiles();
+    const QString file = files.isEmpty() ? QString() : files.first();
+    RememberFolder(kSessionFolderKey, file);
+    return file;
+}
+
+IUserPrompts::CloseAnswer CQtPrompts::AskBeforeClose(const QString& text)
+{
+    // The program's own box: its caption, no icon, and the answer in words.
+    QMessageBox box(QMessageBox::NoIcon, Utf8(texts::kAppTitle), text, QMessageBox::NoButton,
+                    m_pOwner ? m_pOwner->window() : nullptr);
+    QPushButton* save = box.addButton(texts::Tr(texts::kCloseSaveSession), QMessageBox::AcceptRole);
+    QPushButton* discard = box.addButton(texts::Tr(texts::kCloseDiscard), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(texts::Tr(texts::kCancel), QMessageBox::RejectRole);
+    box.setDefaultButton(save);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == save)
+        return CloseAnswer::SaveSession;
+    if (box.clickedButton() == discard)
+        return CloseAnswer::Discard;
+    return CloseAnswer::Cancel;
 }
 
 std::unique_ptr<IProgress> CQtPrompts::CreateProgress(QWidget* parent)

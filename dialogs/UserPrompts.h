@@ -38,6 +38,12 @@ public:
     virtual QString GetJoinFileName() = 0;
     // The full path of CUT's output, asked over `parent`; empty when cancelled.
     virtual QString GetExportFileName(QWidget* parent) = 0;
+    // A session file to open, or to save the list into; empty when cancelled.
+    virtual QString GetSessionOpenName() = 0;
+    virtual QString GetSessionSaveName() = 0;
+    // Asked before pending edits would be lost at close.
+    enum class CloseAnswer { SaveSession, Discard, Cancel };
+    virtual CloseAnswer AskBeforeClose(const QString& text) = 0;
     // The progress window of one job, over `parent`.
     virtual std::unique_ptr<IProgress> CreateProgress(QWidget* parent) = 0;
     virtual int ExecVolumeDlg(CVolumeDlg& dlg) = 0;
@@ -60,6 +66,9 @@ public:
     QStringList GetOpenFileNames() override;
     QString GetJoinFileName() override;
     QString GetExportFileName(QWidget* parent) override;
+    QString GetSessionOpenName() override;
+    QString GetSessionSaveName() override;
+    CloseAnswer AskBeforeClose(const QString& text) override;
     std::unique_ptr<IProgress> CreateProgress(QWidget* parent) override;
     int ExecVolumeDlg(CVolumeDlg& dlg) override;
     int ExecSkipWaveDlg(CSkipWaveDlg& dlg) override;

@@ -114,7 +114,7 @@ void SetEdits(CWaveFile& clip, uint32_t a, uint32_t b, uint32_t c)
 void CheckOutput(const Result& r, const std::string& path, uint64_t region)
 {
     CWaveFile back;
-    const bool read = back.SetFile(path);
+    const bool read = back.SetFile(path).Ok();
     if (r.Ok() && region > 0 && (!read || back.DataSize() > region))
         std::abort();
     if (!r.Ok() && access(path.c_str(), F_OK) == 0)

@@ -69,17 +69,9 @@ Result LockSource(CFileGuard& lock, const std::string& path)
     return r;
 }
 
-Result FinishOutput(CWaveWriter& out)
-{
-    errno = 0;
-    if (!out.FinishOutput())
-        return Result::Errno(Status::WriteFailed);
-    return Result::Success();
-}
-
 Result FinishAndCommit(CWaveWriter& out, CAtomicOutput& target)
 {
-    if (Result r = FinishOutput(out); !r)
+    if (Result r = out.FinishOutput(); !r)
         return r;
     return target.Commit();
 }

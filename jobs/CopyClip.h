@@ -41,9 +41,8 @@ Result CopyClip(CWaveFile& source, CWaveWriter& out, uint8_t* block, uint64_t& w
 // OpenFailed when it cannot be opened or is no regular file.
 Result LockSource(CFileGuard& lock, const std::string& path);
 
-// Closes the output (sizes filled in); WriteFailed with the system's reason.
-Result FinishOutput(CWaveWriter& out);
-// FinishOutput, then commits it over its target.
+// Finishes the output (CWaveWriter::FinishOutput), then commits it over its
+// target.
 Result FinishAndCommit(CWaveWriter& out, CAtomicOutput& target);
 
 } // namespace kadrune

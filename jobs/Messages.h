@@ -31,7 +31,6 @@ inline constexpr const char* kReasonNothingSelected = "no file to join";
 inline constexpr const char* kReasonInUse = "in use by another Kadrune job";
 inline constexpr const char* kReasonChanged = "file changed while it was being saved";
 inline constexpr const char* kReasonNotReplaceable = "not a regular file this user may write";
-inline constexpr const char* kReasonTooLarge = "over 4 GiB";
 inline constexpr const char* kReasonInterrupted = "interrupted; nothing was written";
 inline constexpr const char* kReasonOpenFailed = "the file could not be opened";
 inline constexpr const char* kReasonReadFailed = "the file could not be read to its end";

@@ -267,10 +267,11 @@ Result CAtomicOutput::Create(CWaveWriter& out, bool dollarSuffix, unsigned permi
     auto tryCreate = [&](const std::string& name, Result* failed) {
         m_temp = name;
         errno = 0;
-        if (!out.CreateOutput(name, CRiffFile::CreateMode::Exclusive, expectedData, permissions)) {
+        if (Result r = out.CreateOutput(name, CRiffFile::CreateMode::Exclusive, expectedData, permissions); !r) {
+            // errno is still the create's.
             if (errno == EEXIST)
                 return false;
-            *failed = Result::Errno(Status::WriteFailed);
+            *failed = r;
             // The header's write may have failed on a file already created.
             struct stat st;
             if (lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0)

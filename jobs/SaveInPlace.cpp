@@ -66,7 +66,7 @@ Result WriteSaved(CWaveFile& clip, CAtomicOutput& target, CProgressScope& scope,
     if (!r)
         return r;
     *written = out.Identity(clip.Path());
-    if (r = FinishOutput(out); !r)
+    if (r = out.FinishOutput(); !r)
         return r;
     written->dataSize = out.DataSize();
     *wrote = true;

@@ -111,8 +111,8 @@ Result FindSound(CRiffFile& file, const WaveFormat& wfx, uint64_t dataOffset, ui
     uint64_t first = 0;
     if (ends != TrimEnds::End) {
         file.Rewind();
-        if (file.Seek(int64_t(dataOffset)) != 0)
-            return Result::Errno(Status::ReadFailed);
+        if (Result r = file.Seek(int64_t(dataOffset)); !r)
+            return r;
         bool found = false;
         while (first < frames && !found) {
             const uint64_t want = std::min<uint64_t>(block, (frames - first) * align);

@@ -23,7 +23,7 @@ public:
     bool Read(void* out, size_t n, uint64_t offset)
     {
         if (n > sizeof m_buf)
-            return ReadExact(m_fd, out, n, offset);
+            return ReadExact(m_fd, out, n, offset).Ok();
         if (offset < m_start || offset - m_start + n > m_len) {
             ssize_t r;
             do
@@ -78,18 +78,20 @@ long RiffLayout::Find(uint32_t id, size_t from) const
     return -1;
 }
 
-bool ReadExact(int fd, void* buffer, size_t count, uint64_t offset)
+Result ReadExact(int fd, void* buffer, size_t count, uint64_t offset)
 {
     size_t done = 0;
     while (done < count) {
         ssize_t r = pread(fd, static_cast<uint8_t*>(buffer) + done, count - done, off_t(offset + done));
         if (r < 0 && errno == EINTR)
             continue;
-        if (r <= 0)
-            return false;
+        if (r < 0)
+            return Result::Errno(Status::ReadFailed);
+        if (r == 0)
+            return Result::Fail(Status::ReadFailed, "the file ends early");
         done += size_t(r);
     }
-    return true;
+    return Result::Success();
 }
 
 Result WalkRiff(int fd, RiffLayout& L)
@@ -190,50 +192,49 @@ Result WalkRiff(int fd, RiffLayout& L)
     return Result::Success();
 }
 
-int OpenRegularForRead(const std::string& path, std::string* reason)
+Result OpenRegularForRead(const std::string& path, int& fd)
 {
-    auto refuse = [&](int err, const char* why) {
-        if (reason)
-            *reason = why ? why : std::strerror(err);
-        errno = err;
-        return -1;
-    };
+    fd = -1;
+    const Result notRegular = Result::Fail(Status::OpenFailed, "not a regular file");
     // Never opened at all when the name is not a file: opening a device can
     // have effects of its own, and a FIFO would block.
     struct stat st;
     if (stat(path.c_str(), &st) != 0)
-        return refuse(errno, nullptr);
+        return Result::Errno(Status::OpenFailed);
     if (!S_ISREG(st.st_mode))
-        return refuse(EINVAL, "not a regular file");
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return refuse(errno, nullptr);
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return refuse(EINVAL, "not a regular file");
+        return notRegular;
+    const int opened = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (opened < 0)
+        return Result::Errno(Status::OpenFailed);
+    if (fstat(opened, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(opened);
+        return notRegular;
     }
-    const int fl = fcntl(fd, F_GETFL);
+    const int fl = fcntl(opened, F_GETFL);
     if (fl != -1)
-        fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
-    return fd;
+        fcntl(opened, F_SETFL, fl & ~O_NONBLOCK);
+    fd = opened;
+    return Result::Success();
 }
 
-bool CopyFromFile(CRiffFile& out, const std::string& path, uint64_t offset, uint64_t length)
+Result CopyFromFile(CRiffFile& out, const std::string& path, uint64_t offset, uint64_t length)
 {
-    const int fd = OpenRegularForRead(path);
-    if (fd < 0)
-        return false;
+    int fd = -1;
+    if (Result r = OpenRegularForRead(path, fd); !r)
+        return r;
     constexpr size_t kStep = 1u << 20;
     std::unique_ptr<uint8_t[]> buf(new uint8_t[kStep]);
-    bool ok = true;
-    while (ok && length > 0) {
+    Result r = Result::Success();
+    while (r && length > 0) {
         const size_t n = size_t(std::min<uint64_t>(length, kStep));
-        ok = ReadExact(fd, buf.get(), n, offset) && out.Write(buf.get(), int32_t(n)) == int32_t(n);
+        r = ReadExact(fd, buf.get(), n, offset);
+        if (r && out.Write(buf.get(), int32_t(n)) != int32_t(n))
+            r = Result::Errno(Status::WriteFailed);
         offset += n;
         length -= n;
     }
     close(fd);
-    return ok;
+    return r;
 }
 
 } // namespace kadrune

@@ -47,17 +47,16 @@ struct RiffLayout {
 // only). NotWave with the reason when no form can be walked.
 Result WalkRiff(int fd, RiffLayout& layout);
 
-// Reads count bytes at offset exactly; false on error or a short file.
-bool ReadExact(int fd, void* buffer, size_t count, uint64_t offset);
+// Reads count bytes at offset exactly; ReadFailed on an error or a short file.
+Result ReadExact(int fd, void* buffer, size_t count, uint64_t offset);
 
 // Opens path for reading without blocking and without effects: a FIFO, a
-// device or a socket is refused at once (ENODEV kept in errno is replaced by
-// a reason). -1 and errno set on failure; the descriptor is blocking again
-// on success. reason: why, in words, when it is not errno's text.
-int OpenRegularForRead(const std::string& path, std::string* reason = nullptr);
+// device or a socket is refused at once. OpenFailed with the reason on
+// failure; fd is then -1. On success fd is blocking again.
+Result OpenRegularForRead(const std::string& path, int& fd);
 
-// Appends length bytes of path from offset to out; false when the file
-// could not give them all or a write failed.
-bool CopyFromFile(CRiffFile& out, const std::string& path, uint64_t offset, uint64_t length);
+// Appends length bytes of path from offset to out: OpenFailed or ReadFailed
+// when the file could not give them all, WriteFailed when a write failed.
+Result CopyFromFile(CRiffFile& out, const std::string& path, uint64_t offset, uint64_t length);
 
 } // namespace kadrune

@@ -46,8 +46,10 @@ bool PwriteFull(int fd, const void* buffer, size_t count, uint64_t offset)
                 continue;
             return false;
         }
-        if (r == 0)
+        if (r == 0) {
+            errno = EIO;
             return false;
+        }
         done += size_t(r);
     }
     return true;
@@ -90,7 +92,7 @@ CRiffFile::CRiffFile(int fd, bool writing) : m_fd(fd), m_writing(writing), m_buf
 
 CRiffFile::~CRiffFile()
 {
-    Close();
+    (void)Close();
     GiveBack(std::move(m_buf));
 }
 
@@ -145,7 +147,16 @@ uint64_t CRiffFile::FileSize()
     return m_fileSize;
 }
 
-int CRiffFile::FillRead()
+Result CRiffFile::WriteError()
+{
+    if (!m_error) {
+        m_error = true;
+        m_errno = errno;
+    }
+    return Result::Errno(Status::WriteFailed, m_errno);
+}
+
+Result CRiffFile::FillRead()
 {
     // Up to the size known at open: a file that ends inside the buffer
     // costs one pread, not a second one that finds the end.
@@ -155,12 +166,12 @@ int CRiffFile::FillRead()
     ssize_t r = want ? PreadFull(m_fd, m_buf.get(), want, m_pos) : 0;
     if (r < 0) {
         m_bufLen = 0;
-        return -1;
+        return Result::Errno(Status::ReadFailed);
     }
     m_bufStart = m_pos;
     m_bufLen = uint32_t(r);
     m_bytesRead += uint64_t(r);
-    return int(r);
+    return Result::Success();
 }
 
 int32_t CRiffFile::ReadDirect(uint64_t offset, void* buffer, int32_t count)
@@ -178,7 +189,7 @@ int32_t CRiffFile::Read(void* buffer, int32_t count)
     if (m_fd < 0 || count < 0)
         return -1;
     if (m_writing) {
-        if (FlushWrite() != 0)
+        if (!FlushWrite())
             return -1;
         ssize_t r = PreadFull(m_fd, buffer, size_t(count), m_pos);
         if (r > 0)
@@ -208,25 +219,24 @@ int32_t CRiffFile::Read(void* buffer, int32_t count)
             m_pos += uint64_t(r);
             break;
         }
-        int r = FillRead();
-        if (r < 0)
+        if (!FillRead())
             return done ? done : -1;
-        if (r == 0)
+        if (m_bufLen == 0)
             break;
     }
     return done;
 }
 
-int CRiffFile::FlushWrite()
+Result CRiffFile::FlushWrite()
 {
     if (!m_writing || m_bufLen == 0)
-        return m_error ? -1 : 0;
+        return m_error ? WriteError() : Result::Success();
     if (!PwriteFull(m_fd, m_buf.get(), m_bufLen, m_bufStart))
-        m_error = true;
+        (void)WriteError();
     m_bufStart += m_bufLen;
     m_bufLen = 0;
     StartWriteback();
-    return m_error ? -1 : 0;
+    return m_error ? WriteError() : Result::Success();
 }
 
 void CRiffFile::StartWriteback(bool all)
@@ -250,10 +260,14 @@ void CRiffFile::StartWriteback(bool all)
 
 int32_t CRiffFile::Write(const void* buffer, int32_t count)
 {
-    if (m_fd < 0 || !m_writing || count < 0 || m_error)
+    if (m_error) {
+        errno = m_errno;
+        return -1;
+    }
+    if (m_fd < 0 || !m_writing || count < 0)
         return -1;
     if (m_pos != m_bufStart + m_bufLen) {
-        if (FlushWrite() != 0)
+        if (!FlushWrite())
             return -1;
         m_bufStart = m_pos;
     }
@@ -261,7 +275,7 @@ int32_t CRiffFile::Write(const void* buffer, int32_t count)
     uint32_t left = uint32_t(count);
     if (m_bufLen == 0 && left >= kBufferSize) {
         if (!PwriteFull(m_fd, in, left, m_pos)) {
-            m_error = true;
+            (void)WriteError();
             return -1;
         }
         m_pos += left;
@@ -278,44 +292,48 @@ int32_t CRiffFile::Write(const void* buffer, int32_t count)
         in += n;
         left -= n;
         m_pos += n;
-        if (m_bufLen == kBufferSize && FlushWrite() != 0)
+        if (m_bufLen == kBufferSize && !FlushWrite())
             return -1;
     }
     return count;
 }
 
-int CRiffFile::WriteAt(uint64_t offset, const void* buffer, uint32_t count)
+Result CRiffFile::WriteAt(uint64_t offset, const void* buffer, uint32_t count)
 {
-    if (FlushWrite() != 0)
-        return -1;
-    if (!PwriteFull(m_fd, buffer, count, offset)) {
-        m_error = true;
-        return -1;
-    }
-    return 0;
+    if (Result r = FlushWrite(); !r)
+        return r;
+    if (!PwriteFull(m_fd, buffer, count, offset))
+        return WriteError();
+    return Result::Success();
 }
 
-bool CRiffFile::ReadAt(uint64_t offset, void* buffer, uint32_t count)
+Result CRiffFile::ReadAt(uint64_t offset, void* buffer, uint32_t count)
 {
     uint64_t saved = m_pos;
     m_pos = offset;
+    errno = 0;
     int32_t r = Read(buffer, int32_t(count));
     m_pos = saved;
-    return r == int32_t(count);
+    if (r == int32_t(count))
+        return Result::Success();
+    return r < 0 ? Result::Errno(Status::ReadFailed) : Result::Fail(Status::ReadFailed, "the file ends early");
 }
 
-int CRiffFile::Seek(int64_t offset)
-{
-    if (m_fd < 0 || offset < 0)
-        return -1;
-    m_pos += uint64_t(offset);
-    return 0;
-}
-
-int CRiffFile::Descend(ChunkInfo& ck, const ChunkInfo* parent, unsigned flags)
+Result CRiffFile::Seek(int64_t offset)
 {
     if (m_fd < 0)
-        return -1;
+        return Result::Errno(Status::ReadFailed, EBADF);
+    if (offset < 0)
+        return Result::Errno(Status::ReadFailed, EINVAL);
+    m_pos += uint64_t(offset);
+    return Result::Success();
+}
+
+Result CRiffFile::Descend(ChunkInfo& ck, const ChunkInfo* parent, unsigned flags)
+{
+    if (m_fd < 0)
+        return Result::Errno(Status::ReadFailed, EBADF);
+    const Result notFound = Result::Fail(Status::NotWave, "no such chunk");
     uint64_t end = FileSize();
     if (parent) {
         uint64_t parentEnd = parent->dwDataOffset + parent->cksize;
@@ -324,10 +342,10 @@ int CRiffFile::Descend(ChunkInfo& ck, const ChunkInfo* parent, unsigned flags)
     }
     for (;;) {
         if (m_pos + 8 > end)
-            return 1;
+            return notFound;
         uint8_t header[8];
         if (!ReadAt(m_pos, header, 8))
-            return 1;
+            return notFound;
         uint32_t id = GetLE32(header);
         uint32_t size = GetLE32(header + 4);
         uint64_t data = m_pos + 8;
@@ -339,7 +357,7 @@ int CRiffFile::Descend(ChunkInfo& ck, const ChunkInfo* parent, unsigned flags)
                 ck.dwDataOffset = data;
                 ck.dwFlags = 0;
                 m_pos = data + 4;
-                return 0;
+                return Result::Success();
             }
         } else if (!(flags & kFindChunk) || id == ck.ckid) {
             ck.ckid = id;
@@ -347,46 +365,46 @@ int CRiffFile::Descend(ChunkInfo& ck, const ChunkInfo* parent, unsigned flags)
             ck.dwDataOffset = data;
             ck.dwFlags = 0;
             m_pos = data;
-            return 0;
+            return Result::Success();
         }
         m_pos = data + size + (size & 1u);
     }
 }
 
-int CRiffFile::Ascend(ChunkInfo& ck)
+Result CRiffFile::Ascend(ChunkInfo& ck)
 {
     if (m_fd < 0)
-        return -1;
+        return Result::Errno(Status::WriteFailed, EBADF);
     if ((ck.dwFlags & kChunkDirty) && m_writing) {
         if (m_pos < ck.dwDataOffset)
-            return -1;
+            return Result::Errno(Status::WriteFailed, EINVAL);
         uint64_t size = m_pos - ck.dwDataOffset;
         // A chunk can only say up to 4 GiB - 1; a larger one would be corrupt.
         if (size > UINT32_MAX)
-            return -1;
+            return Result::Fail(Status::WriteFailed, "a chunk larger than its size field can say");
         if (uint32_t(size) != ck.cksize) {
             uint8_t field[4];
             PutLE32(field, uint32_t(size));
-            if (WriteAt(ck.dwDataOffset - 4, field, 4) != 0)
-                return -1;
+            if (Result r = WriteAt(ck.dwDataOffset - 4, field, 4); !r)
+                return r;
             ck.cksize = uint32_t(size);
         }
         if (size & 1) {
             uint8_t pad = 0;
             if (Write(&pad, 1) != 1)
-                return -1;
+                return WriteError();
         }
         ck.dwFlags &= ~kChunkDirty;
-        return 0;
+        return Result::Success();
     }
     m_pos = ck.dwDataOffset + ck.cksize + (ck.cksize & 1u);
-    return 0;
+    return Result::Success();
 }
 
-int CRiffFile::CreateChunk(ChunkInfo& ck, unsigned flags)
+Result CRiffFile::CreateChunk(ChunkInfo& ck, unsigned flags)
 {
     if (m_fd < 0 || !m_writing)
-        return -1;
+        return Result::Errno(Status::WriteFailed, EBADF);
     uint8_t header[12];
     uint32_t n = 8;
     if (flags & kCreateRiff) {
@@ -401,34 +419,34 @@ int CRiffFile::CreateChunk(ChunkInfo& ck, unsigned flags)
     }
     uint64_t start = m_pos;
     if (Write(header, int32_t(n)) != int32_t(n))
-        return -1;
+        return WriteError();
     ck.dwDataOffset = start + 8;
     ck.dwFlags = kChunkDirty;
-    return 0;
+    return Result::Success();
 }
 
-int CRiffFile::Sync()
+Result CRiffFile::Sync()
 {
     if (m_fd < 0)
-        return -1;
-    if (FlushWrite() != 0)
-        return -1;
-    return fsync(m_fd) == 0 ? 0 : -1;
+        return Result::Errno(Status::WriteFailed, EBADF);
+    if (Result r = FlushWrite(); !r)
+        return r;
+    return fsync(m_fd) == 0 ? Result::Success() : Result::Errno(Status::WriteFailed);
 }
 
-int CRiffFile::Close()
+Result CRiffFile::Close()
 {
     if (m_fd < 0)
-        return 0;
-    int rc = FlushWrite();
+        return Result::Success();
+    Result r = FlushWrite();
     // A closed output is synced soon (a job's commit); its writeback runs
     // meanwhile, beside the next file's work.
-    if (m_writing && rc == 0)
+    if (m_writing && r)
         StartWriteback(true);
-    if (close(m_fd) != 0 && m_writing)
-        rc = -1;
+    if (close(m_fd) != 0 && m_writing && r)
+        r = Result::Errno(Status::WriteFailed);
     m_fd = -1;
-    return rc;
+    return r;
 }
 
 } // namespace kadrune

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/Result.h"
+
 namespace kadrune {
 
 constexpr uint32_t MakeFourCC(char a, char b, char c, char d)
@@ -63,27 +65,29 @@ public:
     // From the current position, skip chunks until one matches: a "RIFF"
     // chunk with ck.fccType (kFindRiff), or a chunk with ck.ckid
     // (kFindChunk). The search ends at the end of `parent` or of the file.
-    // 0 when found: ck filled, position at its data (after the form type
-    // for RIFF). Non-zero when not found.
-    int Descend(ChunkInfo& ck, const ChunkInfo* parent, unsigned flags);
+    // Found: ck filled, position at its data (after the form type for
+    // RIFF). NotWave when no chunk matches.
+    Result Descend(ChunkInfo& ck, const ChunkInfo* parent, unsigned flags);
     // Fix the size and pad of a chunk this writer created, then move past
-    // the chunk and its pad byte. 0 on success.
-    int Ascend(ChunkInfo& ck);
-    // Write a chunk header at the current position and mark ck as created.
-    // 0 on success; position at the chunk's data.
-    int CreateChunk(ChunkInfo& ck, unsigned flags);
+    // the chunk and its pad byte. WriteFailed on a write error or a chunk
+    // larger than its size field can say.
+    Result Ascend(ChunkInfo& ck);
+    // Write a chunk header at the current position and mark ck as created;
+    // position at the chunk's data. WriteFailed on a write error.
+    Result CreateChunk(ChunkInfo& ck, unsigned flags);
 
-    // Bytes read; 0 at end of file; -1 on error.
+    // Read and Write give counts, not a Result: bytes read, 0 at end of
+    // file, -1 on error (errno set).
     int32_t Read(void* buffer, int32_t count);
     // Bytes written; -1 on error.
     int32_t Write(const void* buffer, int32_t count);
-    // Move forward by offset bytes from the current position. 0 on success.
-    int Seek(int64_t offset);
+    // Move forward by offset bytes from the current position.
+    Result Seek(int64_t offset);
     // Back to the start of a file being read; what was read stays buffered.
     void Rewind() { m_pos = 0; }
     // Overwrite count bytes at offset of a file being written (a size field
-    // fixed at the end); the position stays. 0 on success.
-    int Patch(uint64_t offset, const void* buffer, uint32_t count) { return WriteAt(offset, buffer, count); }
+    // fixed at the end); the position stays.
+    Result Patch(uint64_t offset, const void* buffer, uint32_t count) { return WriteAt(offset, buffer, count); }
     // Current position.
     uint64_t Tell() const { return m_pos; }
     // Up to count bytes at offset, past the read buffer and without moving
@@ -92,26 +96,31 @@ public:
     // Bytes this handle has read from the file so far, buffered or not.
     uint64_t BytesRead() const { return m_bytesRead; }
 
-    // Write out buffered data and fsync the file. 0 on success.
-    int Sync();
-    // Flush and close. 0 on success, -1 when a buffered write failed.
-    int Close();
+    // Write out buffered data and fsync the file.
+    Result Sync();
+    // Flush and close. WriteFailed when a buffered write or the close of a
+    // file being written failed.
+    Result Close();
 
     int Fd() const { return m_fd; }
 
 private:
     CRiffFile(int fd, bool writing);
-    int FlushWrite();
+    Result FlushWrite();
     // all: everything written so far; otherwise in steps as writing goes on.
     void StartWriteback(bool all = false);
-    int FillRead();
-    bool ReadAt(uint64_t offset, void* buffer, uint32_t count); // exact read, for headers
-    int WriteAt(uint64_t offset, const void* buffer, uint32_t count);
+    // Refills the read buffer at the position; m_bufLen 0 at end of file.
+    Result FillRead();
+    Result ReadAt(uint64_t offset, void* buffer, uint32_t count); // exact read, for headers
+    Result WriteAt(uint64_t offset, const void* buffer, uint32_t count);
     uint64_t FileSize();
+    // Marks the handle failed with errno's text, kept for every later call.
+    Result WriteError();
 
     int m_fd = -1;
     bool m_writing = false;
     bool m_error = false;
+    int m_errno = 0; // of the write that failed
     uint64_t m_pos = 0; // logical position
     // Read buffer: bytes [m_bufStart, m_bufStart + m_bufLen) of the file.
     // Write buffer: pending bytes to go at m_bufStart.

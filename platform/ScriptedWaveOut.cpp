@@ -18,45 +18,45 @@ CScriptedWaveOut::~CScriptedWaveOut()
         m_driver.m_device = nullptr;
 }
 
-int CScriptedWaveOut::Prepare(WaveHeader* hdr)
+Result CScriptedWaveOut::Prepare(WaveHeader* hdr)
 {
     int index = m_driver.prepareCalls++;
     if (!hdr || !hdr->lpData) {
         ++m_driver.misuses;
-        return 1;
+        return BufferRefused();
     }
     if (m_driver.refusePrepare || index == m_driver.failPrepareAt)
-        return 1;
+        return BufferRefused();
     hdr->dwFlags |= kWhdrPrepared;
     m_prepared.insert(hdr);
-    return 0;
+    return Result::Success();
 }
 
-int CScriptedWaveOut::Unprepare(WaveHeader* hdr)
+Result CScriptedWaveOut::Unprepare(WaveHeader* hdr)
 {
     if (!hdr || !m_prepared.count(hdr) || (hdr->dwFlags & kWhdrInQueue)) {
         ++m_driver.misuses;
-        return 1;
+        return BufferRefused();
     }
     hdr->dwFlags &= ~kWhdrPrepared;
     m_prepared.erase(hdr);
-    return 0;
+    return Result::Success();
 }
 
-int CScriptedWaveOut::Write(WaveHeader* hdr)
+Result CScriptedWaveOut::Write(WaveHeader* hdr)
 {
     int index = m_driver.writeCalls++;
     if (!hdr || !m_prepared.count(hdr) || (hdr->dwFlags & kWhdrInQueue)) {
         ++m_driver.misuses;
-        return 1;
+        return BufferRefused();
     }
     if (m_driver.refuseWrite || index == m_driver.failWriteAt)
-        return 1;
+        return BufferRefused();
     hdr->dwFlags = (hdr->dwFlags & ~kWhdrDone) | kWhdrInQueue;
     m_queue.push_back(hdr);
     m_driver.writes.emplace_back(hdr->lpData, hdr->lpData + hdr->dwBufferLength);
     m_driver.writeHeaders.push_back(hdr);
-    return 0;
+    return Result::Success();
 }
 
 void CScriptedWaveOut::Reset()

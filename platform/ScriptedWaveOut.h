@@ -42,9 +42,9 @@ public:
                      WaveDoneCallback done);
     ~CScriptedWaveOut() override;
 
-    int Prepare(WaveHeader* hdr) override;
-    int Unprepare(WaveHeader* hdr) override;
-    int Write(WaveHeader* hdr) override;
+    Result Prepare(WaveHeader* hdr) override;
+    Result Unprepare(WaveHeader* hdr) override;
+    Result Write(WaveHeader* hdr) override;
     void Reset() override;
 
     // The oldest queued buffer is done and reported. false when none is queued.

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "Result.h"
 #include "WaveFormat.h"
 
 namespace kadrune {
@@ -23,17 +24,24 @@ struct WaveHeader {
     uint32_t dwLoops = 0;
 };
 
-// One open device. Destroying it closes the device.
+// What a device answers a header it refuses (DeviceFailed).
+inline Result BufferRefused()
+{
+    return Result::Fail(Status::DeviceFailed, "the device refused a buffer");
+}
+
+// One open device. Destroying it closes the device. A refusal is
+// BufferRefused().
 class IWaveOut {
 public:
     virtual ~IWaveOut() = default;
-    // 0 on success: the header may now be queued until it is unprepared.
-    virtual int Prepare(WaveHeader* hdr) = 0;
-    // Releases a prepared header that is not queued. 0 on success.
-    virtual int Unprepare(WaveHeader* hdr) = 0;
-    // Queues a prepared header behind the others. 0 on success. When it has
-    // been played it is marked done and its completion is reported.
-    virtual int Write(WaveHeader* hdr) = 0;
+    // On success the header may be queued until it is unprepared.
+    virtual Result Prepare(WaveHeader* hdr) = 0;
+    // Releases a prepared header that is not queued.
+    virtual Result Unprepare(WaveHeader* hdr) = 0;
+    // Queues a prepared header behind the others. When it has been played
+    // it is marked done and its completion is reported.
+    virtual Result Write(WaveHeader* hdr) = 0;
     // Output stops at once; every queued header is marked done and its
     // completion reported; nothing stays queued.
     virtual void Reset() = 0;

@@ -111,36 +111,36 @@ public:
         return true;
     }
 
-    int Prepare(WaveHeader* h) override
+    Result Prepare(WaveHeader* h) override
     {
         if (!h || !h->lpData)
-            return 1;
+            return BufferRefused();
         Locked lock(m_sdl, m_dev);
         h->dwFlags |= kWhdrPrepared;
-        return 0;
+        return Result::Success();
     }
 
-    int Unprepare(WaveHeader* h) override
+    Result Unprepare(WaveHeader* h) override
     {
         if (!h)
-            return 1;
+            return BufferRefused();
         Locked lock(m_sdl, m_dev);
         if (h->dwFlags & kWhdrInQueue)
-            return 1;
+            return BufferRefused();
         h->dwFlags &= ~kWhdrPrepared;
-        return 0;
+        return Result::Success();
     }
 
-    int Write(WaveHeader* h) override
+    Result Write(WaveHeader* h) override
     {
         if (!h || !h->lpData)
-            return 1;
+            return BufferRefused();
         Locked lock(m_sdl, m_dev);
         if (!(h->dwFlags & kWhdrPrepared) || (h->dwFlags & kWhdrInQueue))
-            return 1;
+            return BufferRefused();
         h->dwFlags = (h->dwFlags & ~kWhdrDone) | kWhdrInQueue;
         m_queue.push_back(h);
-        return 0;
+        return Result::Success();
     }
 
     void Reset() override

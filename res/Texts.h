@@ -49,6 +49,23 @@ inline constexpr const char* kTrimAllSilent = QT_TRANSLATE_NOOP("Texts", "すべ
 inline constexpr const char* kAddingFiles = QT_TRANSLATE_NOOP("Texts", "ﾌｧｲﾙを一覧に加えています");
 inline constexpr const char* kDiscardEdits = QT_TRANSLATE_NOOP("Texts", "保存していない変更があります。一覧を空にしますか?");
 
+// Sessions, and the question before pending edits are lost.
+inline constexpr const char* kSessionFilter = QT_TRANSLATE_NOOP("Texts", "Kadrune ｾｯｼｮﾝ (*.kadrune)");
+inline constexpr const char* kSessionSuffix = "kadrune";
+inline constexpr const char* kDefaultSessionName = "Session.kadrune";
+inline constexpr const char* kSessionOpenFailed = QT_TRANSLATE_NOOP("Texts", "ｾｯｼｮﾝを開けませんでした");
+inline constexpr const char* kSessionSaveFailed = QT_TRANSLATE_NOOP("Texts", "ｾｯｼｮﾝを保存できませんでした");
+// Followed by each file and what changed in it.
+inline constexpr const char* kSessionChanged =
+    QT_TRANSLATE_NOOP("Texts", "ｾｯｼｮﾝを保存した後に変更されたため、編集を取り消したﾌｧｲﾙ:");
+inline constexpr const char* kCloseQuestion =
+    QT_TRANSLATE_NOOP("Texts", "保存していない変更があります。終了する前にｾｯｼｮﾝを保存しますか?");
+inline constexpr const char* kCloseSaveSession = QT_TRANSLATE_NOOP("Texts", "ｾｯｼｮﾝを保存(&S)");
+inline constexpr const char* kCloseDiscard = QT_TRANSLATE_NOOP("Texts", "保存しない(&N)");
+// %1: how many files the edits were for.
+inline constexpr const char* kRestoreQuestion =
+    QT_TRANSLATE_NOOP("Texts", "前回 Kadrune が終了しなかったときの一覧と編集が残っています (%1 ﾌｧｲﾙ)。復元しますか?");
+
 // Window titles of the tool bar and the status bar when they float.
 inline constexpr const char* kToolBarTitle = QT_TRANSLATE_NOOP("Texts", "ﾂｰﾙ ﾊﾞｰ");
 

@@ -174,6 +174,7 @@ CClipCommands::Listed CClipCommands::ListedNow() const
 
 void CClipCommands::AddWave(const QString& path)
 {
+    CStepScope step(*this, {});
     Listed listed = ListedNow();
     AddWave(path, listed);
 }
@@ -202,9 +203,25 @@ bool CClipCommands::AddWave(const QString& path, Listed& listed)
         return false;
     }
     clip->SetSmoothFades(m_bSmoothFades);
-    listed.Add(wanted, m_model.Append(std::move(clip)));
+    const int slot = m_model.Append(std::move(clip));
+    listed.Add(wanted, slot);
+    if (m_stepDepth > 0)
+        m_stepAdded.push_back(slot);
     emit commandStateChanged();
     return true;
+}
+
+std::vector<int> CClipCommands::ListEach(const QStringList& paths)
+{
+    std::vector<int> out;
+    out.reserve(size_t(paths.size()));
+    Listed listed = ListedNow();
+    for (const QString& path : paths) {
+        const int before = m_model.SlotCount();
+        out.push_back(AddWave(path, listed) && m_model.SlotCount() > before ? m_model.SlotCount() - 1
+                                                                          : -1);
+    }
+    return out;
 }
 
 void CClipCommands::SetSmoothFades(bool on)
@@ -224,6 +241,7 @@ QStringList CClipCommands::AddWaves(const QStringList& paths, IProgress* progres
 {
     QStringList failures;
     QStringList added;
+    CStepScope step(*this, {});
     QStringList* outer = m_pCollect;
     m_pCollect = &failures;
     Listed listed = ListedNow();
@@ -304,16 +322,27 @@ bool CClipCommands::HasPendingEdits() const
     return false;
 }
 
+bool CClipCommands::HasRows() const
+{
+    return m_model.Count() > 0;
+}
+
 void CClipCommands::OnEditDelete()
 {
     std::vector<int> gone;
     for (int r = 0; r < m_model.Count(); ++r)
         if (IsItemSelected(r))
             gone.push_back(m_model.Slot(r));
-    for (int slot : gone) {
+    if (gone.empty())
+        return;
+    for (int slot : gone)
         if (m_model.ClipAt(slot) == m_pPlaying)
             StopPlaying();
-        m_model.DeleteClip(slot);
+    // The clips stay in their slots, so that Undo can put the rows back.
+    {
+        CStepScope step(*this, {});
+        m_step.removed = m_model.PlacesOf(gone);
+        m_model.RemoveRowsOf(gone);
     }
     emit commandStateChanged();
 }
@@ -408,6 +437,7 @@ void CClipCommands::OnWaveNormalize()
 {
     const SelectedClips chosen = SelectedClipsNow();
     if (!chosen.clips.empty()) {
+        CStepScope step(*this, chosen.rowSlots);
         std::unique_ptr<IProgress> window = Prompts().CreateProgress(m_pOwner);
         CBatchProgress batch(*window, chosen.clips.size(), ClipFileSizes(chosen.clips));
         for (size_t i = 0; i < chosen.clips.size(); ++i) {
@@ -427,6 +457,7 @@ void CClipCommands::OnWaveNormalize()
 void CClipCommands::OnWaveVolume()
 {
     CVolumeDlg dlg(m_pOwner);
+    CStepScope step(*this, SelectedClipsNow().rowSlots);
     ForEachSelectedClip([&](int r, CWaveFile& clip) {
         dlg.m_nLevel = clip.Level();
         dlg.m_nFeedIn = clip.FeedIn();
@@ -445,6 +476,7 @@ void CClipCommands::OnWaveSkip()
     CSkipWaveDlg dlg(m_pOwner);
     dlg.m_pPrompts = m_pPrompts;
     dlg.m_pJobs = m_pJobs;
+    CStepScope step(*this, SelectedClipsNow().rowSlots);
     ForEachSelectedClip([&](int r, CWaveFile& clip) {
         dlg.m_pWave = &clip;
         // The trims come back, and with them the figures of their region.
@@ -522,6 +554,10 @@ void CClipCommands::OnFileSave()
             m_pPlaying = nullptr;
     // The rows still listed leave together, once the window is gone.
     m_model.DeleteClips(saved);
+    if (!saved.empty()) {
+        m_history.Forget(saved);
+        emit editsChanged();
+    }
     emit commandStateChanged();
     ShowCollected(failures);
 }

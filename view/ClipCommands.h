@@ -4,6 +4,7 @@
 // user through the prompts; the view only routes the mouse to them.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 
 #include <vector>
 
+#include "view/EditHistory.h"
+#include "view/SessionList.h"
 #include "wave/WaveFile.h"
 
 class QItemSelectionModel;
@@ -53,6 +56,7 @@ public:
     void PlayRow(int row);
     // Any listed clip has edits that Save would write.
     bool HasPendingEdits() const;
+    bool HasRows() const;
     bool IsItemSelected(int row) const;
 
     // The clip Play started last; null after Stop, or when its row was saved.
@@ -61,6 +65,29 @@ public:
     // clip and every clip added later.
     void SetSmoothFades(bool on);
     bool SmoothFades() const { return m_bSmoothFades; }
+    // The same as the user's command: a step of the history.
+    void ToggleSmoothFades(bool on);
+
+    // Undo and Redo of pending edits (view/UndoCommands.cpp).
+    bool OnUpdateEditUndo() const { return m_history.CanUndo(); }
+    bool OnUpdateEditRedo() const { return m_history.CanRedo(); }
+    const CEditHistory& History() const { return m_history; }
+    // Lists a session's files with their edits, as one step; a file changed
+    // since the session was written is listed without edits, and one box
+    // names each such file and why. False when the file is no session.
+    bool OpenSession(const QString& path);
+    // Writes the list and its edits; a failure is shown. False then.
+    bool SaveSession(const QString& path);
+    // The hashes sessions need, shared with the autosave.
+    const std::shared_ptr<CIdentityCache>& Identities() const { return m_identities; }
+
+    // The list starts again (New): no step can come back.
+    void ClearHistory();
+    // Every change of pending edits between BeginStep and the matching
+    // EndStep is one step; they nest, and the outermost pair pushes it.
+    // slots: the clips the command may change.
+    void BeginStep(const std::vector<int>& which);
+    void EndStep();
 
     bool OnUpdateWavePlay() const;
     bool OnUpdateWaveStop() const;
@@ -77,6 +104,11 @@ public slots:
     void OnWaveJoin();
     // Takes the selected rows off the list; their files are left alone.
     void OnEditDelete();
+    void OnEditUndo();
+    void OnEditRedo();
+    // The session chooser, then OpenSession or SaveSession (view/SessionCommands.cpp).
+    void OnFileOpenSession();
+    void OnFileSaveSession();
     // Scans the selected rows that have no loudness yet (view/LoudnessCommands.cpp).
     void OnWaveMeasure();
     // Loudness Normalize: the dialog, a scan of what is not measured yet,
@@ -89,11 +121,18 @@ public slots:
 signals:
     // Play or Stop may have changed their enabling.
     void commandStateChanged();
+    // Undo or Redo changed the smooth-fades choice.
+    void smoothFadesChanged(bool on);
+    // Pending edits or the rows changed: a step was pushed, undone or
+    // redone, or a save took rows off.
+    void editsChanged();
 
 private:
     struct Listed;
     Listed ListedNow() const;
     bool AddWave(const QString& path, Listed& listed);
+    // Lists each file; the slot of each one newly listed, -1 for the others.
+    std::vector<int> ListEach(const QStringList& paths);
 
     // Visits the selected rows among those counted at the start, with their
     // clips; the visit may pump messages that remove rows.
@@ -106,6 +145,11 @@ private:
     };
     SelectedClips SelectedClipsNow() const;
     void StopPlaying();
+    // Applies a step's states, rows and smooth fades, back or forth.
+    void ApplyStep(const EditStep& step, bool undo);
+    // Deletes the clips of those slots that are off the list and that no
+    // step needs any more.
+    void ReleaseClips(const std::vector<int>& which);
     // Shown at once, or kept for one box while a batch collects them.
     void Report(const QString& text);
     void ShowCollected(const QStringList& texts);
@@ -125,6 +169,28 @@ private:
     CWaveFile* m_pPlaying = nullptr;
     QStringList* m_pCollect = nullptr;
     bool m_bSmoothFades = false;
+    CEditHistory m_history;
+    std::shared_ptr<CIdentityCache> m_identities = std::make_shared<CIdentityCache>();
+    // The step being recorded: the states before, by slot, and the rows added.
+    int m_stepDepth = 0;
+    std::vector<std::pair<int, ClipState>> m_stepBefore;
+    std::vector<int> m_stepAdded;
+    EditStep m_step;
+};
+
+// Records one step for as long as it lives.
+class CStepScope {
+public:
+    CStepScope(CClipCommands& commands, const std::vector<int>& which) : m_commands(commands)
+    {
+        m_commands.BeginStep(which);
+    }
+    ~CStepScope() { m_commands.EndStep(); }
+    CStepScope(const CStepScope&) = delete;
+    CStepScope& operator=(const CStepScope&) = delete;
+
+private:
+    CClipCommands& m_commands;
 };
 
 } // namespace kadrune

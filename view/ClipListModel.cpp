@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "view/ClipListModel.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 
@@ -16,6 +17,7 @@ namespace kadrune {
 CClipListModel::CClipListModel(QObject* parent) : QAbstractTableModel(parent)
 {
     m_clips.resize(kGrowBy);
+    m_onList.resize(kGrowBy);
 }
 
 CClipListModel::~CClipListModel() = default;
@@ -130,6 +132,8 @@ void CClipListModel::Reset(const QStringList& titles)
 {
     if (!m_rows.empty()) {
         beginRemoveRows(QModelIndex(), 0, Count() - 1);
+        for (const Row& row : m_rows)
+            m_onList[size_t(row.slot)] = false;
         m_rows.clear();
         endRemoveRows();
     }
@@ -151,6 +155,7 @@ bool CClipListModel::ReserveSlot()
         return true;
     try {
         m_clips.resize(m_clips.size() + kGrowBy);
+        m_onList.resize(m_clips.size());
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -164,6 +169,7 @@ int CClipListModel::Append(std::unique_ptr<CWaveFile> clip)
     const int row = Count();
     beginInsertRows(QModelIndex(), row, row);
     m_rows.push_back(Row{slot, false});
+    m_onList[size_t(slot)] = true;
     endInsertRows();
     return slot;
 }
@@ -178,6 +184,7 @@ void CClipListModel::DeleteClip(int slot)
         m_rows.erase(m_rows.begin() + row);
         endRemoveRows();
     }
+    m_onList[size_t(slot)] = false;
     m_clips[size_t(slot)].reset();
 }
 
@@ -206,6 +213,8 @@ std::vector<bool> CClipListModel::RemoveRowsOf(const std::vector<int>& which)
         while (first > 0 && gone[size_t(Slot(first - 1))])
             --first;
         beginRemoveRows(QModelIndex(), first, end - 1);
+        for (int r = first; r < end; ++r)
+            m_onList[size_t(Slot(r))] = false;
         m_rows.erase(m_rows.begin() + first, m_rows.begin() + end);
         endRemoveRows();
         end = first;
@@ -216,6 +225,39 @@ std::vector<bool> CClipListModel::RemoveRowsOf(const std::vector<int>& which)
 CWaveFile* CClipListModel::ClipAt(int slot) const
 {
     return slot >= 0 && slot < SlotCapacity() ? m_clips[size_t(slot)].get() : nullptr;
+}
+
+CWaveFile* CClipListModel::ListedClip(int slot) const
+{
+    return slot >= 0 && slot < SlotCapacity() && m_onList[size_t(slot)] ? m_clips[size_t(slot)].get()
+                                                                         : nullptr;
+}
+
+std::vector<CClipListModel::RowPlace> CClipListModel::PlacesOf(const std::vector<int>& which) const
+{
+    std::vector<bool> wanted(size_t(SlotCapacity()), false);
+    for (int slot : which)
+        if (slot >= 0 && slot < SlotCapacity())
+            wanted[size_t(slot)] = true;
+    std::vector<RowPlace> places;
+    for (int r = 0; r < Count(); ++r)
+        if (wanted[size_t(Slot(r))])
+            places.push_back({Slot(r), r, m_rows[size_t(r)].plainFades});
+    return places;
+}
+
+void CClipListModel::PutBack(const std::vector<RowPlace>& places)
+{
+    for (const RowPlace& place : places) {
+        if (place.slot < 0 || place.slot >= SlotCapacity() || !m_clips[size_t(place.slot)] ||
+            m_onList[size_t(place.slot)])
+            continue;
+        const int row = std::clamp(place.row, 0, Count());
+        beginInsertRows(QModelIndex(), row, row);
+        m_rows.insert(m_rows.begin() + row, Row{place.slot, place.plainFades});
+        m_onList[size_t(place.slot)] = true;
+        endInsertRows();
+    }
 }
 
 CWaveFile* CClipListModel::ClipOfRow(int row) const
@@ -258,6 +300,11 @@ void CClipListModel::TrimsChanged(int row)
 {
     CellsChanged(row, kColSkipIn, kColSkipOut);
     LoudnessChanged(row);
+}
+
+void CClipListModel::ClipChanged(int row)
+{
+    CellsChanged(row, kColLevel, kListColumnCount - 1);
 }
 
 void CClipListModel::LoudnessChanged(int row)

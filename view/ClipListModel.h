@@ -49,11 +49,26 @@ public:
     // Takes the slots' rows off the list, in the same runs; the clips stay
     // until DeleteClips. Returns the slots marked, by slot.
     std::vector<bool> RemoveRowsOf(const std::vector<int>& which);
+    // Where a slot's row stood and how it showed its fades, to put it back.
+    struct RowPlace {
+        int slot = -1;
+        int row = -1;
+        bool plainFades = false;
+    };
+    // The rows of the slots, top to bottom, as they stand now.
+    std::vector<RowPlace> PlacesOf(const std::vector<int>& which) const;
+    // Puts rows taken off back at their places (clamped to the list's end),
+    // in the order given, which must be top to bottom. A slot without a
+    // clip, or already on the list, is skipped.
+    void PutBack(const std::vector<RowPlace>& places);
 
     // Slots handed out so far, and slots there is room for.
     int SlotCount() const { return m_nSlots; }
     int SlotCapacity() const { return int(m_clips.size()); }
     CWaveFile* ClipAt(int slot) const;
+    // The slot's clip while its row is on the list; null when the row was
+    // taken off (its clip may stay for an undo).
+    CWaveFile* ListedClip(int slot) const;
 
     int Count() const { return int(m_rows.size()); }
     int Slot(int row) const { return m_rows[size_t(row)].slot; }
@@ -69,6 +84,8 @@ public:
     // Fades set in Volume Control show plain seconds from then on.
     void VolumeChanged(int row);
     void TrimsChanged(int row);
+    // Anything of the row's clip may have changed (an undo).
+    void ClipChanged(int row);
     // A scan filled the clip's loudness cache.
     void LoudnessChanged(int row);
     // Loudness Normalize set the row's level; its tool tips say how.
@@ -85,6 +102,8 @@ private:
     void CellsChanged(int row, int first, int last);
 
     std::vector<std::unique_ptr<CWaveFile>> m_clips;
+    // Per slot: its row is on the list.
+    std::vector<bool> m_onList;
     int m_nSlots = 0;
     std::vector<Row> m_rows;
     QStringList m_titles;

@@ -118,6 +118,8 @@ void CKadruneView::OnInitialUpdate()
     for (const char* title : texts::kLoudnessColumnTitles)
         titles << Utf8(title);
     m_pModel->Reset(titles);
+    if (m_pCommands)
+        m_pCommands->ClearHistory();
     // Each title keeps room for the sort arrow beside it.
     header()->setSortIndicatorShown(true);
     for (int c = 0; c < kListColumnCount; ++c)

@@ -39,7 +39,7 @@ bool CClipCommands::MeasureSlots(const std::vector<int>& picked, QStringList& fa
     std::vector<int> todo;
     std::vector<std::string> paths;
     for (int slot : picked) {
-        CWaveFile* clip = m_model.ClipAt(slot);
+        CWaveFile* clip = m_model.ListedClip(slot);
         if (!clip || clip->Loudness().valid)
             continue;
         // The scan reads through the clip's file handle.
@@ -55,7 +55,7 @@ bool CClipCommands::MeasureSlots(const std::vector<int>& picked, QStringList& fa
     CBatchProgress batch(*window, todo.size(), FileSizes(paths));
     for (size_t i = 0; i < todo.size(); ++i) {
         const int slot = todo[i];
-        CWaveFile* clip = m_model.ClipAt(slot);
+        CWaveFile* clip = m_model.ListedClip(slot);
         if (!clip)
             continue; // gone while the window pumped
         batch.BeginFile(i);
@@ -86,7 +86,7 @@ void CClipCommands::ApplyLoudnessLevels(const std::vector<int>& picked, double t
     // Clips with fades are measured again as they will be written.
     std::unique_ptr<IProgress> window;
     for (int slot : picked) {
-        CWaveFile* clip = m_model.ClipAt(slot);
+        CWaveFile* clip = m_model.ListedClip(slot);
         if (!clip || !clip->Loudness().valid)
             continue;
         LoudnessInfo written = clip->Loudness();
@@ -119,7 +119,7 @@ void CClipCommands::ApplyAlbumLevel(const std::vector<int>& picked, double targe
 {
     std::vector<CWaveFile*> clips;
     for (int slot : picked)
-        if (CWaveFile* clip = m_model.ClipAt(slot)) {
+        if (CWaveFile* clip = m_model.ListedClip(slot)) {
             if (clip == m_pPlaying)
                 StopPlaying();
             clips.push_back(clip);
@@ -147,7 +147,7 @@ void CClipCommands::ApplyAlbumLevel(const std::vector<int>& picked, double targe
         return;
     }
     for (int slot : picked) {
-        CWaveFile* clip = m_model.ClipAt(slot);
+        CWaveFile* clip = m_model.ListedClip(slot);
         if (!clip || !clip->Loudness().valid)
             continue; // nothing to measure in it: left as it is
         LoudnessNote note;
@@ -181,10 +181,13 @@ void CClipCommands::OnWaveLoudnessNormalize()
     if (Prompts().ExecLoudnessDlg(dlg) != QDialog::Accepted)
         return;
     QStringList failures;
-    if (dlg.m_bAlbum)
-        ApplyAlbumLevel(picked, dlg.m_dTarget, dlg.m_dCeiling, failures);
-    else
-        ApplyLoudnessLevels(picked, dlg.m_dTarget, dlg.m_dCeiling, failures);
+    {
+        CStepScope step(*this, picked);
+        if (dlg.m_bAlbum)
+            ApplyAlbumLevel(picked, dlg.m_dTarget, dlg.m_dCeiling, failures);
+        else
+            ApplyLoudnessLevels(picked, dlg.m_dTarget, dlg.m_dCeiling, failures);
+    }
     emit commandStateChanged();
     ShowCollected(failures);
 }

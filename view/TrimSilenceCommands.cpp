@@ -37,6 +37,7 @@ void CClipCommands::OnWaveTrimSilence()
     if (Prompts().ExecTrimSilenceDlg(dlg) != QDialog::Accepted)
         return;
     const SilenceOptions options = dlg.m_options;
+    CStepScope step(*this, picked);
 
     // Failures and the all-silent files, for one box at the end; each kind
     // under its first line.
@@ -47,7 +48,7 @@ void CClipCommands::OnWaveTrimSilence()
         CBatchProgress batch(*window, picked.size());
         for (size_t i = 0; i < picked.size(); ++i) {
             const int slot = picked[i];
-            CWaveFile* clip = m_model.ClipAt(slot);
+            CWaveFile* clip = m_model.ListedClip(slot);
             if (!clip)
                 continue; // gone while the window pumped
             batch.BeginFile(i);
@@ -56,7 +57,7 @@ void CClipCommands::OnWaveTrimSilence()
             if (r.status == Status::Cancelled || batch.Stopped())
                 break; // this clip and the later ones stay as they were
             // The window's pump may have taken the clip off the list.
-            clip = m_model.ClipAt(slot);
+            clip = m_model.ListedClip(slot);
             if (!clip)
                 continue;
             if (!r) {

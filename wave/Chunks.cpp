@@ -60,8 +60,8 @@ Result Collect(int fd, const std::string& path, const RiffLayout& layout, ChunkL
         if (w.size > kMaxHeldChunk || held + whole > kMaxHeldTotal) {
             const size_t head = w.id == ChunkId("LIST") && w.size >= 4 ? 12 : 8;
             c.bytes.resize(head);
-            if (!ReadExact(fd, c.bytes.data(), head, w.offset))
-                return Result::Errno(Status::ReadFailed);
+            if (Result r = ReadExact(fd, c.bytes.data(), head, w.offset); !r)
+                return r;
             c.file = path;
             c.offset = w.offset;
             // A missing pad byte at the very end cannot be copied.
@@ -72,8 +72,8 @@ Result Collect(int fd, const std::string& path, const RiffLayout& layout, ChunkL
             held += whole;
             c.bytes.resize(size_t(whole), 0);
             const uint64_t have = std::min<uint64_t>(whole, layout.fileSize - w.offset);
-            if (!ReadExact(fd, c.bytes.data(), size_t(have), w.offset))
-                return Result::Errno(Status::ReadFailed);
+            if (Result r = ReadExact(fd, c.bytes.data(), size_t(have), w.offset); !r)
+                return r;
             // A missing pad byte at the very end is written as 0.
             if (w.size & 1)
                 c.bytes.back() = 0;
@@ -90,10 +90,9 @@ Result Collect(int fd, const std::string& path, const RiffLayout& layout, ChunkL
 Result ScanChunks(const std::string& path, ChunkList& list)
 {
     list = ChunkList{};
-    std::string why;
-    const int fd = OpenRegularForRead(path, &why);
-    if (fd < 0)
-        return Result::Fail(Status::OpenFailed, why);
+    int fd = -1;
+    if (Result r = OpenRegularForRead(path, fd); !r)
+        return r;
     RiffLayout layout;
     Result r = WalkRiff(fd, layout);
     if (r)

@@ -90,7 +90,7 @@ int32_t CWaveFile::DrawZoom(ZoomDrawing& out, ZoomRect& rect, uint64_t position)
         return 0;
 
     int32_t n = 0;
-    if (file->Seek(int64_t(start)) == 0 && want > 0)
+    if (file->Seek(int64_t(start)) && want > 0)
         n = file->Read(buffer.get(), int32_t(want));
     const int32_t N = n > 0 ? int32_t(uint32_t(n) / BA) : 0;
 

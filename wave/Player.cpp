@@ -49,7 +49,7 @@ int32_t CPlayer::FillBuffer(WaveHeader& hdr, uint32_t n)
     return r;
 }
 
-int CWaveFile::Play()
+Result CWaveFile::Play()
 {
     Stop();
     // The clip outlives its player; the player is gone before the clip is.
@@ -58,16 +58,14 @@ int CWaveFile::Play()
             m_onPlayedOut();
     });
     m_lastError = m_player->Start(Snapshot());
-    if (!m_lastError) {
+    if (!m_lastError)
         m_player.reset();
-        return 0;
-    }
-    return 1;
+    return m_lastError;
 }
 
-int CWaveFile::IsPlaying() const
+bool CWaveFile::IsPlaying() const
 {
-    return m_player ? m_player->IsPlaying() : 0;
+    return m_player && m_player->IsPlaying();
 }
 
 void CWaveFile::Stop()
@@ -111,18 +109,18 @@ Result CPlayer::Start(const ClipSnapshot& snapshot)
         hdr = WaveHeader{};
         hdr.lpData = m_buffer.get() + size_t(i) * plan.deviceBytes;
         hdr.dwBufferLength = plan.deviceBytes;
-        if (m_hWaveOut->Prepare(&hdr) != 0) {
+        if (Result r = m_hWaveOut->Prepare(&hdr); !r) {
             hdr.lpData = nullptr;
             Stop();
-            return Result::Fail(Status::DeviceFailed, "the device refused a buffer");
+            return r;
         }
         if (m_dwDone < length) {
             uint32_t n = length - m_dwDone < plan.sourceBytes ? uint32_t(length - m_dwDone) : plan.sourceBytes;
             int32_t r = FillBuffer(hdr, n);
             if (r > 0) {
-                if (m_hWaveOut->Write(&hdr) != 0) {
+                if (Result w = m_hWaveOut->Write(&hdr); !w) {
                     Stop();
-                    return Result::Fail(Status::DeviceFailed, "the device refused a buffer");
+                    return w;
                 }
                 m_dwDone += uint32_t(r);
             }
@@ -132,15 +130,15 @@ Result CPlayer::Start(const ClipSnapshot& snapshot)
     return Result::Success();
 }
 
-int CPlayer::IsPlaying() const
+bool CPlayer::IsPlaying() const
 {
     if (!m_hWaveOut)
-        return 0;
+        return false;
     for (const WaveHeader& hdr : m_whdr) {
         if (hdr.lpData)
-            return 1;
+            return true;
     }
-    return 0;
+    return false;
 }
 
 void CPlayer::Stop()
@@ -157,7 +155,7 @@ void CPlayer::ReleaseDevice()
         m_hWaveOut->Reset();
         for (WaveHeader& hdr : m_whdr) {
             if (hdr.lpData)
-                m_hWaveOut->Unprepare(&hdr);
+                (void)m_hWaveOut->Unprepare(&hdr);
             hdr.lpData = nullptr;
         }
         m_hWaveOut.reset();
@@ -175,7 +173,7 @@ void CPlayer::OnWomDone(WaveHeader* hdr)
         return;
     if (m_bStop) {
         if (hdr->lpData)
-            m_hWaveOut->Unprepare(hdr);
+            (void)m_hWaveOut->Unprepare(hdr);
         hdr->lpData = nullptr;
         // Last: the listener may stop or replay the clip.
         if (!IsPlaying() && m_onPlayedOut)
@@ -204,7 +202,7 @@ void CPlayer::OnWomDone(WaveHeader* hdr)
     // behind the file position would shift later blocks in the fades and read
     // past the end trim.
     m_dwDone += uint32_t(r);
-    m_hWaveOut->Write(hdr);
+    (void)m_hWaveOut->Write(hdr);
 }
 
 } // namespace kadrune

@@ -26,7 +26,7 @@ public:
     // listed), opens the device (DeviceFailed with its reason) and queues
     // the first buffers.
     Result Start(const ClipSnapshot& snapshot);
-    int IsPlaying() const;
+    bool IsPlaying() const;
     // Releases the device, the buffers, the file and the mailbox; nothing
     // still queued for the mailbox is handled afterwards.
     void Stop();

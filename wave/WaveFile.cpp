@@ -96,8 +96,8 @@ Result OpenWave(const std::string& path, std::unique_ptr<CRiffFile>& file, ClipI
     sub.cksize = dc.sizeField;
     sub.dwDataOffset = dc.offset + 8;
     f->Rewind();
-    if (f->Seek(int64_t(sub.dwDataOffset)) != 0)
-        return Result::Errno(Status::ReadFailed);
+    if (Result r = f->Seek(int64_t(sub.dwDataOffset)); !r)
+        return r;
     struct stat st {};
     if (fstat(f->Fd(), &st) != 0)
         return Result::Errno(Status::OpenFailed);
@@ -140,12 +140,11 @@ Result CRegionReader::Open(const ClipSnapshot& snapshot)
     m_done = 0;
     if (Result r = OpenListed(snapshot.id, m_file); !r)
         return r;
-    errno = 0;
-    if (snapshot.edits.skipIn > 0 && m_file->Seek(int64_t(snapshot.edits.skipIn)) != 0) {
-        Result failed = Result::Errno(Status::ReadFailed);
-        m_file.reset();
-        return failed;
-    }
+    if (snapshot.edits.skipIn > 0)
+        if (Result r = m_file->Seek(int64_t(snapshot.edits.skipIn)); !r) {
+            m_file.reset();
+            return r;
+        }
     return Result::Success();
 }
 
@@ -184,28 +183,37 @@ namespace {
 constexpr uint64_t kDs64Offset = 20; // data of the "ds64" chunk that follows "RF64", size, "WAVE"
 constexpr uint32_t kDs64Size = 28;   // three 64-bit sizes and an empty table
 
-bool WriteBytes(CRiffFile& out, const std::vector<uint8_t>& bytes, size_t from, size_t to)
+// A write of count bytes that fell short: errno's text.
+Result Written(int32_t wrote, int32_t count)
+{
+    return wrote == count ? Result::Success() : Result::Errno(Status::WriteFailed);
+}
+
+Result WriteBytes(CRiffFile& out, const std::vector<uint8_t>& bytes, size_t from, size_t to)
 {
     for (size_t at = from; at < to;) {
         const int32_t n = int32_t(std::min<size_t>(to - at, 1u << 20));
-        if (out.Write(bytes.data() + at, n) != n)
-            return false;
+        if (Result r = Written(out.Write(bytes.data() + at, n), n); !r)
+            return r;
         at += size_t(n);
     }
-    return true;
+    return Result::Success();
 }
 
-bool WriteBytes(CRiffFile& out, const std::vector<uint8_t>* bytes,
-                const std::vector<OutputChunks::Copy>* copies = nullptr)
+Result WriteBytes(CRiffFile& out, const std::vector<uint8_t>* bytes,
+                  const std::vector<OutputChunks::Copy>* copies = nullptr)
 {
     if (!bytes)
-        return true;
+        return Result::Success();
     size_t at = 0;
     if (copies)
         for (const OutputChunks::Copy& c : *copies) {
-            if (c.at < at || c.at > bytes->size() || !WriteBytes(out, *bytes, at, c.at) ||
-                !CopyFromFile(out, c.file, c.offset, c.length))
-                return false;
+            if (c.at < at || c.at > bytes->size())
+                return Result::Fail(Status::WriteFailed, "a copied chunk out of place");
+            if (Result r = WriteBytes(out, *bytes, at, c.at); !r)
+                return r;
+            if (Result r = CopyFromFile(out, c.file, c.offset, c.length); !r)
+                return r;
             at = c.at;
         }
     return WriteBytes(out, *bytes, at, bytes->size());
@@ -221,8 +229,8 @@ uint64_t CopiedBytes(const std::vector<OutputChunks::Copy>& copies)
 
 } // namespace
 
-bool WriteWaveHeader(CRiffFile& out, const WaveFormat& wfx, ChunkInfo& riff, ChunkInfo& sub,
-                     uint64_t expectedData, const OutputChunks* chunks)
+Result WriteWaveHeader(CRiffFile& out, const WaveFormat& wfx, ChunkInfo& riff, ChunkInfo& sub,
+                       uint64_t expectedData, const OutputChunks* chunks)
 {
     riff = ChunkInfo{};
     sub = ChunkInfo{};
@@ -242,48 +250,48 @@ bool WriteWaveHeader(CRiffFile& out, const WaveFormat& wfx, ChunkInfo& riff, Chu
         PutLE32(head + 8, kFourCCWave);
         PutLE32(head + 12, kFourCCDs64);
         PutLE32(head + 16, kDs64Size);
-        if (out.Write(head, sizeof head) != int32_t(sizeof head))
-            return false;
+        if (Result r = Written(out.Write(head, sizeof head), int32_t(sizeof head)); !r)
+            return r;
         riff.ckid = kFourCCRf64;
         riff.cksize = UINT32_MAX;
         riff.dwDataOffset = 8;
         riff.dwFlags = kChunkDirty;
-    } else if (out.CreateChunk(riff, kCreateRiff) != 0) {
-        return false;
+    } else if (Result r = out.CreateChunk(riff, kCreateRiff); !r) {
+        return r;
     }
     sub.ckid = kFourCCFmt;
     sub.cksize = fmtSize;
-    if (out.CreateChunk(sub, 0) != 0)
-        return false;
+    if (Result r = out.CreateChunk(sub, 0); !r)
+        return r;
     uint8_t rec[40];
     BuildFormatRecord(wfx, rec);
-    if (out.Write(rec, int32_t(fmtSize)) != int32_t(fmtSize))
-        return false;
-    if (out.Ascend(sub) != 0)
-        return false;
-    if (!WriteBytes(out, chunks ? &chunks->before : nullptr, chunks ? &chunks->copiedBefore : nullptr))
-        return false;
+    if (Result r = Written(out.Write(rec, int32_t(fmtSize)), int32_t(fmtSize)); !r)
+        return r;
+    if (Result r = out.Ascend(sub); !r)
+        return r;
+    if (Result r = WriteBytes(out, chunks ? &chunks->before : nullptr, chunks ? &chunks->copiedBefore : nullptr); !r)
+        return r;
     if (fact) {
         // The count is filled in when the output is finished.
         uint8_t chunk[12] = {};
         PutLE32(chunk, kFourCCFact);
         PutLE32(chunk + 4, 4);
-        if (out.Write(chunk, 12) != 12)
-            return false;
+        if (Result r = Written(out.Write(chunk, 12), 12); !r)
+            return r;
     }
     // The data chunk's size field says what the previous chunk's did until
     // it is left; RF64 says 0xFFFFFFFF for good.
     sub.ckid = kFourCCData;
     if (rf64)
         sub.cksize = UINT32_MAX;
-    return out.CreateChunk(sub, 0) == 0;
+    return out.CreateChunk(sub, 0);
 }
 
-bool FinishWaveOutput(CRiffFile& out, const WaveFormat& wfx, ChunkInfo& riff, ChunkInfo& sub,
-                      const OutputChunks* chunks)
+Result FinishWaveOutput(CRiffFile& out, const WaveFormat& wfx, ChunkInfo& riff, ChunkInfo& sub,
+                        const OutputChunks* chunks)
 {
     if (out.Tell() < sub.dwDataOffset)
-        return false;
+        return Result::Errno(Status::WriteFailed, EINVAL);
     const uint64_t data = out.Tell() - sub.dwDataOffset;
     const uint64_t frames = wfx.nBlockAlign ? data / wfx.nBlockAlign : 0;
     const std::vector<uint8_t>* after = chunks ? &chunks->after : nullptr;
@@ -291,51 +299,58 @@ bool FinishWaveOutput(CRiffFile& out, const WaveFormat& wfx, ChunkInfo& riff, Ch
     if (riff.ckid == kFourCCRf64) {
         if (data & 1) {
             uint8_t pad = 0;
-            if (out.Write(&pad, 1) != 1)
-                return false;
+            if (Result r = Written(out.Write(&pad, 1), 1); !r)
+                return r;
         }
-        if (!WriteBytes(out, after, copied))
-            return false;
+        if (Result r = WriteBytes(out, after, copied); !r)
+            return r;
         uint8_t sizes[24];
         const uint64_t values[3] = {out.Tell() - 8, data, frames};
         for (int i = 0; i < 3; ++i) {
             PutLE32(sizes + 8 * i, uint32_t(values[i]));
             PutLE32(sizes + 8 * i + 4, uint32_t(values[i] >> 32));
         }
-        if (out.Patch(kDs64Offset, sizes, sizeof sizes) != 0)
-            return false;
+        if (Result r = out.Patch(kDs64Offset, sizes, sizeof sizes); !r)
+            return r;
         sub.dwFlags &= ~kChunkDirty;
         riff.dwFlags &= ~kChunkDirty;
-    } else if (out.Ascend(sub) != 0 || !WriteBytes(out, after, copied) || out.Ascend(riff) != 0) {
-        return false;
+    } else {
+        if (Result r = out.Ascend(sub); !r)
+            return r;
+        if (Result r = WriteBytes(out, after, copied); !r)
+            return r;
+        if (Result r = out.Ascend(riff); !r)
+            return r;
     }
     if (NeedsFact(wfx)) {
         uint8_t count[4];
         PutLE32(count, frames > UINT32_MAX ? UINT32_MAX : uint32_t(frames));
         // "fact" lies right before the data chunk's header.
-        if (out.Patch(sub.dwDataOffset - 12, count, 4) != 0)
-            return false;
+        if (Result r = out.Patch(sub.dwDataOffset - 12, count, 4); !r)
+            return r;
     }
-    return true;
+    return Result::Success();
 }
 
-int CWaveWriter::CreateOutput(const std::string& path, CRiffFile::CreateMode mode,
-                              uint64_t expectedData, unsigned permissions)
+Result CWaveWriter::CreateOutput(const std::string& path, CRiffFile::CreateMode mode,
+                                 uint64_t expectedData, unsigned permissions)
 {
     std::unique_ptr<CRiffFile> f = CRiffFile::Create(path, mode, permissions);
     m_file.reset();
     if (!f)
-        return 0;
-    return Begin(std::move(f), expectedData) ? 1 : 0;
+        return Result::Errno(Status::WriteFailed);
+    return Begin(std::move(f), expectedData);
 }
 
-bool CWaveWriter::Begin(std::unique_ptr<CRiffFile> file, uint64_t expectedData)
+Result CWaveWriter::Begin(std::unique_ptr<CRiffFile> file, uint64_t expectedData)
 {
     m_dataSize = 0;
-    if (!file || !WriteWaveHeader(*file, m_wfx, m_ckRiff, m_ckSub, expectedData, &m_chunks))
-        return false;
+    if (!file)
+        return Result::Errno(Status::WriteFailed, EBADF);
+    if (Result r = WriteWaveHeader(*file, m_wfx, m_ckRiff, m_ckSub, expectedData, &m_chunks); !r)
+        return r;
     m_file = std::move(file);
-    return true;
+    return Result::Success();
 }
 
 int32_t CWaveWriter::WriteData(const uint8_t* buffer, int32_t n)
@@ -346,14 +361,14 @@ int32_t CWaveWriter::WriteData(const uint8_t* buffer, int32_t n)
     return m_file->Write(buffer, n);
 }
 
-int CWaveWriter::FinishOutput()
+Result CWaveWriter::FinishOutput()
 {
     if (!m_file)
-        return 0;
-    bool ok = FinishWaveOutput(*m_file, m_wfx, m_ckRiff, m_ckSub, &m_chunks);
-    ok = m_file->Close() == 0 && ok;
+        return Result::Errno(Status::WriteFailed, EBADF);
+    Result r = FinishWaveOutput(*m_file, m_wfx, m_ckRiff, m_ckSub, &m_chunks);
+    Result closed = m_file->Close();
     m_file.reset();
-    return ok ? 1 : 0;
+    return r ? closed : r;
 }
 
 CWaveFile::CWaveFile() = default;
@@ -365,7 +380,7 @@ CWaveFile::~CWaveFile()
     Stop();
 }
 
-int CWaveFile::SetFile(const std::string& path)
+Result CWaveFile::SetFile(const std::string& path)
 {
     std::unique_ptr<CRiffFile> file;
     ClipIdentity id;
@@ -374,14 +389,14 @@ int CWaveFile::SetFile(const std::string& path)
         // A clip that never listed a file still names the one asked for.
         if (!m_id.Listed())
             m_id.path = path;
-        return 0;
+        return m_lastError;
     }
     Stop();
     m_id = std::move(id);
     m_edits = ClipEdits{m_edits.level, m_edits.feedIn, m_edits.feedOut, 0, 0, m_edits.smoothFades};
     m_nPeak = -1;
     EditsChanged(kLevel | kFades | kTrims);
-    return 1;
+    return m_lastError;
 }
 
 void CWaveFile::Saved(const ClipIdentity& now)

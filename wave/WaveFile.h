@@ -130,14 +130,18 @@ public:
     explicit CWaveWriter(const WaveFormat& wfx = {}) : m_wfx(wfx) {}
     // expectedData: the bytes the caller means to write; past what a RIFF
     // size can say, the file is written as RF64.
-    int CreateOutput(const std::string& path,
-                     CRiffFile::CreateMode mode = CRiffFile::CreateMode::Truncate,
-                     uint64_t expectedData = 0, unsigned permissions = 0666);
+    // WriteFailed with errno's text when the file cannot be made or its
+    // header written.
+    Result CreateOutput(const std::string& path,
+                        CRiffFile::CreateMode mode = CRiffFile::CreateMode::Truncate,
+                        uint64_t expectedData = 0, unsigned permissions = 0666);
     // Takes a file already created (the atomic output's temporary file).
-    bool Begin(std::unique_ptr<CRiffFile> file, uint64_t expectedData);
+    Result Begin(std::unique_ptr<CRiffFile> file, uint64_t expectedData);
+    // Bytes written, -1 on error (a count, as CRiffFile::Write).
     int32_t WriteData(const uint8_t* buffer, int32_t n);
-    // 1 when every byte reached the file, 0 when a write or the flush failed.
-    int FinishOutput();
+    // Closes the header's chunks and the file; WriteFailed when a write, the
+    // flush or the close failed.
+    Result FinishOutput();
     // Closes the file as it is; the caller removes it.
     void Abandon() { m_file.reset(); }
     bool IsOpen() const { return m_file != nullptr; }
@@ -202,9 +206,9 @@ public:
     CWaveFile(const CWaveFile&) = delete;
     CWaveFile& operator=(const CWaveFile&) = delete;
 
-    // Lists path: reads its identity. 1 on success; 0 with the reason in
-    // LastOpen(), leaving the clip as it was.
-    int SetFile(const std::string& path);
+    // Lists path: reads its identity. On failure (NotWave or OpenFailed with
+    // the reason, also kept in LastOpen()) the clip stays as it was.
+    Result SetFile(const std::string& path);
     // How the last SetFile or Play ended, with the reason of a refusal.
     const Result& LastOpen() const { return m_lastError; }
     // A save of this clip replaced its file: the new identity, edits reset.
@@ -274,8 +278,10 @@ public:
 
     // Player: the clip's edits as they are at Play, read through the
     // player's own handle. Play refuses a file changed since it was listed.
-    int Play();
-    int IsPlaying() const;
+    // Changed, ReadFailed or DeviceFailed with the reason, also kept in
+    // LastOpen().
+    Result Play();
+    bool IsPlaying() const;
     void Stop();
     CPlayer* Player() const { return m_player.get(); }
     // Runs on the UI thread, from the event loop, when a playback ends by
@@ -316,12 +322,12 @@ private:
 // chunk. When expectedData would not fit a RIFF size, the header is RF64
 // with a "ds64" chunk.
 // chunks: written between "fmt " and "fact"/"data", and after the data.
-bool WriteWaveHeader(CRiffFile& out, const WaveFormat& wfx, ChunkInfo& riff, ChunkInfo& sub,
-                     uint64_t expectedData = 0, const OutputChunks* chunks = nullptr);
+Result WriteWaveHeader(CRiffFile& out, const WaveFormat& wfx, ChunkInfo& riff, ChunkInfo& sub,
+                       uint64_t expectedData = 0, const OutputChunks* chunks = nullptr);
 // Closes what WriteWaveHeader opened at the current position: the data
 // chunk's size and pad byte, the RIFF size, the "fact" count and the "ds64"
-// sizes. false on a write error or a size the header cannot say.
-bool FinishWaveOutput(CRiffFile& out, const WaveFormat& wfx, ChunkInfo& riff, ChunkInfo& sub,
+// sizes. WriteFailed on a write error or a size the header cannot say.
+Result FinishWaveOutput(CRiffFile& out, const WaveFormat& wfx, ChunkInfo& riff, ChunkInfo& sub,
                       const OutputChunks* chunks = nullptr);
 
 // The largest sample magnitude of the whole frames in bytes, in the units of

@@ -86,6 +86,30 @@
         <translation>Save</translation>
     </message>
     <message>
+        <source>ｾｯｼｮﾝを開く...</source>
+        <translation>Open Session...</translation>
+    </message>
+    <message>
+        <source>保存したｾｯｼｮﾝのﾌｧｲﾙと編集を一覧に加える</source>
+        <translation>Add the files and edits of a saved session to the list</translation>
+    </message>
+    <message>
+        <source>ｾｯｼｮﾝを開く</source>
+        <translation>Open Session</translation>
+    </message>
+    <message>
+        <source>ｾｯｼｮﾝを保存...</source>
+        <translation>Save Session...</translation>
+    </message>
+    <message>
+        <source>一覧のﾌｧｲﾙと保存していない編集をｾｯｼｮﾝとして保存</source>
+        <translation>Save the listed files and their unsaved edits as a session</translation>
+    </message>
+    <message>
+        <source>ｾｯｼｮﾝを保存</source>
+        <translation>Save Session</translation>
+    </message>
+    <message>
         <source>ｱｸﾃｨﾌﾞなﾄﾞｷｭﾒﾝﾄを印刷</source>
         <translation>Print the list</translation>
     </message>
@@ -116,6 +140,18 @@
     <message>
         <source>元に戻す</source>
         <translation>Undo</translation>
+    </message>
+    <message>
+        <source>やり直し(&amp;R)</source>
+        <translation>&amp;Redo</translation>
+    </message>
+    <message>
+        <source>元に戻した動作をやり直す</source>
+        <translation>Redo the action undone last</translation>
+    </message>
+    <message>
+        <source>やり直し</source>
+        <translation>Redo</translation>
     </message>
     <message>
         <source>切り取り(&amp;T)</source>
@@ -481,6 +517,38 @@
     <message>
         <source>保存していない変更があります。一覧を空にしますか?</source>
         <translation>There are unsaved edits. Clear the list?</translation>
+    </message>
+    <message>
+        <source>Kadrune ｾｯｼｮﾝ (*.kadrune)</source>
+        <translation>Kadrune Sessions (*.kadrune)</translation>
+    </message>
+    <message>
+        <source>ｾｯｼｮﾝを開けませんでした</source>
+        <translation>The session could not be opened</translation>
+    </message>
+    <message>
+        <source>ｾｯｼｮﾝを保存できませんでした</source>
+        <translation>The session could not be saved</translation>
+    </message>
+    <message>
+        <source>ｾｯｼｮﾝを保存した後に変更されたため、編集を取り消したﾌｧｲﾙ:</source>
+        <translation>Edits dropped, as these files changed after the session was saved:</translation>
+    </message>
+    <message>
+        <source>保存していない変更があります。終了する前にｾｯｼｮﾝを保存しますか?</source>
+        <translation>There are unsaved edits. Save them as a session before quitting?</translation>
+    </message>
+    <message>
+        <source>ｾｯｼｮﾝを保存(&amp;S)</source>
+        <translation>&amp;Save Session</translation>
+    </message>
+    <message>
+        <source>保存しない(&amp;N)</source>
+        <translation>&amp;Don't Save</translation>
+    </message>
+    <message>
+        <source>前回 Kadrune が終了しなかったときの一覧と編集が残っています (%1 ﾌｧｲﾙ)。復元しますか?</source>
+        <translation>The list and edits from when Kadrune last did not quit are still there (%1 files). Restore them?</translation>
     </message>
     <message>
         <source>ﾂｰﾙ ﾊﾞｰ</source>

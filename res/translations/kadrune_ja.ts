@@ -86,6 +86,30 @@
         <translation>上書き保存</translation>
     </message>
     <message>
+        <source>ｾｯｼｮﾝを開く...</source>
+        <translation>ｾｯｼｮﾝを開く...</translation>
+    </message>
+    <message>
+        <source>保存したｾｯｼｮﾝのﾌｧｲﾙと編集を一覧に加える</source>
+        <translation>保存したｾｯｼｮﾝのﾌｧｲﾙと編集を一覧に加える</translation>
+    </message>
+    <message>
+        <source>ｾｯｼｮﾝを開く</source>
+        <translation>ｾｯｼｮﾝを開く</translation>
+    </message>
+    <message>
+        <source>ｾｯｼｮﾝを保存...</source>
+        <translation>ｾｯｼｮﾝを保存...</translation>
+    </message>
+    <message>
+        <source>一覧のﾌｧｲﾙと保存していない編集をｾｯｼｮﾝとして保存</source>
+        <translation>一覧のﾌｧｲﾙと保存していない編集をｾｯｼｮﾝとして保存</translation>
+    </message>
+    <message>
+        <source>ｾｯｼｮﾝを保存</source>
+        <translation>ｾｯｼｮﾝを保存</translation>
+    </message>
+    <message>
         <source>ｱｸﾃｨﾌﾞなﾄﾞｷｭﾒﾝﾄを印刷</source>
         <translation>ｱｸﾃｨﾌﾞなﾄﾞｷｭﾒﾝﾄを印刷</translation>
     </message>
@@ -116,6 +140,18 @@
     <message>
         <source>元に戻す</source>
         <translation>元に戻す</translation>
+    </message>
+    <message>
+        <source>やり直し(&amp;R)</source>
+        <translation>やり直し(&amp;R)</translation>
+    </message>
+    <message>
+        <source>元に戻した動作をやり直す</source>
+        <translation>元に戻した動作をやり直す</translation>
+    </message>
+    <message>
+        <source>やり直し</source>
+        <translation>やり直し</translation>
     </message>
     <message>
         <source>切り取り(&amp;T)</source>
@@ -481,6 +517,38 @@
     <message>
         <source>保存していない変更があります。一覧を空にしますか?</source>
         <translation>保存していない変更があります。一覧を空にしますか?</translation>
+    </message>
+    <message>
+        <source>Kadrune ｾｯｼｮﾝ (*.kadrune)</source>
+        <translation>Kadrune ｾｯｼｮﾝ (*.kadrune)</translation>
+    </message>
+    <message>
+        <source>ｾｯｼｮﾝを開けませんでした</source>
+        <translation>ｾｯｼｮﾝを開けませんでした</translation>
+    </message>
+    <message>
+        <source>ｾｯｼｮﾝを保存できませんでした</source>
+        <translation>ｾｯｼｮﾝを保存できませんでした</translation>
+    </message>
+    <message>
+        <source>ｾｯｼｮﾝを保存した後に変更されたため、編集を取り消したﾌｧｲﾙ:</source>
+        <translation>ｾｯｼｮﾝを保存した後に変更されたため、編集を取り消したﾌｧｲﾙ:</translation>
+    </message>
+    <message>
+        <source>保存していない変更があります。終了する前にｾｯｼｮﾝを保存しますか?</source>
+        <translation>保存していない変更があります。終了する前にｾｯｼｮﾝを保存しますか?</translation>
+    </message>
+    <message>
+        <source>ｾｯｼｮﾝを保存(&amp;S)</source>
+        <translation>ｾｯｼｮﾝを保存(&amp;S)</translation>
+    </message>
+    <message>
+        <source>保存しない(&amp;N)</source>
+        <translation>保存しない(&amp;N)</translation>
+    </message>
+    <message>
+        <source>前回 Kadrune が終了しなかったときの一覧と編集が残っています (%1 ﾌｧｲﾙ)。復元しますか?</source>
+        <translation>前回 Kadrune が終了しなかったときの一覧と編集が残っています (%1 ﾌｧｲﾙ)。復元しますか?</translation>
     </message>
     <message>
         <source>ﾂｰﾙ ﾊﾞｰ</source>

@@ -136,7 +136,7 @@ protected:
     void Make(const std::vector<int16_t>& samples)
     {
         WavBuilder::Pcm(2, 8000, 16, Samples16(samples)).Write(dir / "a.wav");
-        ASSERT_EQ(1, clip.SetFile((dir / "a.wav").string()));
+        ASSERT_TRUE(clip.SetFile((dir / "a.wav").string()));
     }
     static Position Pos(const char* text)
     {

@@ -73,7 +73,7 @@ TEST_F(FormatsTest, EveryCodingOpensWithItsBitsAndTime)
         // 2.5 seconds: the Time column counts frames from the block align.
         const Bytes data = SampleBytes(c, kRate * 5 / 2, 1);
         CWaveFile clip;
-        ASSERT_EQ(1, clip.SetFile(Write(c, data, std::string(c.name) + ".wav", true).string()))
+        ASSERT_TRUE(clip.SetFile(Write(c, data, std::string(c.name) + ".wav", true).string()))
             << clip.LastOpen().reason;
         EXPECT_EQ(data.size(), clip.DataSize());
         EXPECT_EQ(c.bitsText, ColumnText(clip, kColBits));
@@ -140,7 +140,7 @@ TEST_F(FormatsTest, OtherCodingsAreRefusedWithTheirReason)
         std::filesystem::path p = m_dir / (std::string(c.name) + ".wav");
         WriteAll(p, c.file);
         CWaveFile clip;
-        EXPECT_EQ(0, clip.SetFile(p.string()));
+        EXPECT_FALSE(clip.SetFile(p.string()));
         EXPECT_EQ(Status::NotWave, clip.LastOpen().status);
         EXPECT_NE(std::string::npos, clip.LastOpen().reason.find(c.reason)) << clip.LastOpen().reason;
         EXPECT_EQ(0, test::OpenHandles(clip.Path()));
@@ -164,7 +164,7 @@ TEST_F(FormatsTest, ExportRendersTheRuleAndKeepsTheFormatRecord)
             SCOPED_TRACE(std::string(c.name) + " level " + std::to_string(e.level) + " fades " +
                          std::to_string(e.fadeIn) + "/" + std::to_string(e.fadeOut));
             CWaveFile clip;
-            ASSERT_EQ(1, clip.SetFile(in.string()));
+            ASSERT_TRUE(clip.SetFile(in.string()));
             clip.SetLevel(e.level);
             clip.SetFeedIn(e.fadeIn);
             clip.SetFeedOut(e.fadeOut);
@@ -198,7 +198,7 @@ TEST_F(FormatsTest, SaveInPlaceRendersTheRuleAndKeepsTheFormatRecord)
         const Bytes data = SampleBytes(c, kFrames, 3);
         const std::filesystem::path in = Write(c, data, std::string(c.name) + ".wav", true);
         CWaveFile clip;
-        ASSERT_EQ(1, clip.SetFile(in.string()));
+        ASSERT_TRUE(clip.SetFile(in.string()));
         clip.SetLevel(500);
         clip.SetFeedOut(1);
         ASSERT_EQ(Status::Ok, RunSave(clip, m_progress).status);
@@ -255,7 +255,7 @@ TEST_F(FormatsTest, PeakAndNormalizeUseTheValidBitsOrFloatFullScale)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CWaveFile clip;
-        ASSERT_EQ(1, clip.SetFile(Write(c.coding, c.data, "p.wav").string()));
+        ASSERT_TRUE(clip.SetFile(Write(c.coding, c.data, "p.wav").string()));
         EXPECT_EQ(c.peak, clip.ScanPeak(m_progress));
         clip.Normalize(m_progress);
         EXPECT_EQ(c.level, clip.Level());
@@ -284,7 +284,7 @@ TEST_F(FormatsTest, JoinComparesTheWholeFormat)
     std::vector<std::unique_ptr<CWaveFile>> clips;
     for (const Coding& c : all) {
         clips.push_back(std::make_unique<CWaveFile>());
-        ASSERT_EQ(1, clips.back()->SetFile(Write(c, SampleBytes(c, 10, 1), std::string(c.name) + ".wav").string()));
+        ASSERT_TRUE(clips.back()->SetFile(Write(c, SampleBytes(c, 10, 1), std::string(c.name) + ".wav").string()));
     }
     int joined = 0;
     for (size_t i = 0; i < all.size(); ++i) {
@@ -346,7 +346,7 @@ TEST_F(FormatsTest, JoinMatrixOfHeaders)
         }
         w.Data(data.back()).Write(p);
         clips.push_back(std::make_unique<CWaveFile>());
-        ASSERT_EQ(1, clips.back()->SetFile(p.string())) << h.name << ": " << clips.back()->LastOpen().reason;
+        ASSERT_TRUE(clips.back()->SetFile(p.string())) << h.name << ": " << clips.back()->LastOpen().reason;
     }
     for (size_t i = 0; i < std::size(headers); ++i)
         for (size_t j = 0; j < std::size(headers); ++j) {
@@ -396,7 +396,7 @@ TEST_F(FormatsTest, JoinRefusalNamesTheField)
         {"Container", {"c", 0xFFFE, 1, 2, 3, 16, false, 40, "16"}, kRate, 0, "bits per sample differ: b.wav has 24, a.wav has 16"},
     };
     CWaveFile a;
-    ASSERT_EQ(1, a.SetFile(Write(stereo, SampleBytes(stereo, 10, 1), "a.wav").string()));
+    ASSERT_TRUE(a.SetFile(Write(stereo, SampleBytes(stereo, 10, 1), "a.wav").string()));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Bytes fmt = FmtRecord(c.other, c.rate);
@@ -406,7 +406,7 @@ TEST_F(FormatsTest, JoinRefusalNamesTheField)
         w.Chunk("fmt ", fmt);
         w.Data(SampleBytes(c.other, 10, 2)).Write(m_dir / "b.wav");
         CWaveFile b;
-        ASSERT_EQ(1, b.SetFile((m_dir / "b.wav").string())) << b.LastOpen().reason;
+        ASSERT_TRUE(b.SetFile((m_dir / "b.wav").string())) << b.LastOpen().reason;
         const Result r = CheckJoin({&a, &b});
         EXPECT_EQ(Status::Mismatch, r.status);
         EXPECT_EQ(c.reason, r.reason);
@@ -420,8 +420,8 @@ TEST_F(FormatsTest, JoinOfTwoCodingsWritesTheirFormatOnce)
     const Coding c{"ext24", 0xFFFE, 1, 2, 3, 24, false, 40, "24"};
     const Bytes a = SampleBytes(c, 5000, 1), b = SampleBytes(c, 3000, 2);
     CWaveFile x, y;
-    ASSERT_EQ(1, x.SetFile(Write(c, a, "a.wav").string()));
-    ASSERT_EQ(1, y.SetFile(Write(c, b, "b.wav").string()));
+    ASSERT_TRUE(x.SetFile(Write(c, a, "a.wav").string()));
+    ASSERT_TRUE(y.SetFile(Write(c, b, "b.wav").string()));
     y.SetLevel(250);
     ASSERT_EQ(Status::Ok, RunJoin({&x, &y}, (m_dir / "j.wav").string(), m_progress).status);
     const std::vector<Chunk> chunks = Chunks(ReadAll(m_dir / "j.wav"));
@@ -466,7 +466,7 @@ TEST_F(FormatsTest, PartFramesAtTheEndAreDropped)
         w.DataClaiming(k.claimed, held);
         w.Write(m_dir / "t.wav");
         CWaveFile clip;
-        ASSERT_EQ(1, clip.SetFile((m_dir / "t.wav").string())) << clip.LastOpen().reason;
+        ASSERT_TRUE(clip.SetFile((m_dir / "t.wav").string())) << clip.LastOpen().reason;
         EXPECT_EQ(k.dataSize, clip.DataSize());
         EXPECT_EQ(k.dropped, DroppedTailBytes(clip));
         clip.SetLevel(500);

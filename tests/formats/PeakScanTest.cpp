@@ -142,7 +142,7 @@ TEST(PeakScan, MatchesTheRuleOnOddSizesTrimsAndEveryDepth)
         WriteAll(path, WaveFile(coding, 8000, data, coding.isFloat));
 
         CWaveFile clip;
-        ASSERT_EQ(1, clip.SetFile(path.string())) << clip.LastOpen().reason;
+        ASSERT_TRUE(clip.SetFile(path.string())) << clip.LastOpen().reason;
         clip.SetSkipIn(from);
         clip.SetSkipOutAt(end);
         // The trim at the end counts whole frames back from the last whole
@@ -172,7 +172,7 @@ TEST(PeakScan, AStepThatSaysStopLeavesThePeakUnmeasured)
     const Bytes data = QuietData(pcm16, 3 * kMiB, 7);
     WriteAll(path, WaveFile(pcm16, 8000, data, false));
     CWaveFile clip;
-    ASSERT_EQ(1, clip.SetFile(path.string()));
+    ASSERT_TRUE(clip.SetFile(path.string()));
     // Within the first read, at its last block, at the second's first, later.
     for (int64_t stopAt : {0, 255, 256, 700}) {
         SCOPED_TRACE(stopAt);

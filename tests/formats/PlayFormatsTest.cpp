@@ -69,13 +69,13 @@ TEST_F(PlayFormatsTest, RefillsConvertTheRenderedRegionForTheDevice)
         const std::filesystem::path path = m_dir / (std::string(c.name) + ".wav");
         WriteAll(path, WaveFile(c, kRate, data, c.tag != 1));
         CWaveFile clip;
-        ASSERT_EQ(1, clip.SetFile(path.string()));
+        ASSERT_TRUE(clip.SetFile(path.string()));
         clip.SetLevel(700);
         clip.SetFeedOut(1);
         clip.SetSkipIn(align * 3);
         clip.SetSkipOutAt(data.size() - align * 5);
         m_driver.Clear();
-        ASSERT_EQ(1, clip.Play());
+        ASSERT_TRUE(clip.Play());
         ASSERT_NE(nullptr, m_driver.Device());
         const WaveFormat& dev = m_driver.Device()->Format();
         const Expect want = c.isFloat ? Expect{3, 32}
@@ -109,14 +109,14 @@ TEST_F(PlayFormatsTest, ARefusedDeviceLeavesItsReason)
     const Coding c{"ext24", 0xFFFE, 1, 12, 3, 24, false, 40, "24"};
     WriteAll(m_dir / "a.wav", WaveFile(c, kRate, SampleBytes(c, 100, 1), true));
     CWaveFile clip;
-    ASSERT_EQ(1, clip.SetFile((m_dir / "a.wav").string()));
+    ASSERT_TRUE(clip.SetFile((m_dir / "a.wav").string()));
     RefusingDriver refusing;
     SetWaveOutDriver(&refusing);
-    EXPECT_EQ(0, clip.Play());
+    EXPECT_FALSE(clip.Play());
     EXPECT_EQ(Status::DeviceFailed, clip.LastOpen().status);
     EXPECT_EQ("Unsupported number of audio channels.", clip.LastOpen().reason);
     EXPECT_EQ(0, test::OpenHandles(clip.Path()));
-    EXPECT_EQ(0, clip.IsPlaying());
+    EXPECT_FALSE(clip.IsPlaying());
 }
 
 } // namespace

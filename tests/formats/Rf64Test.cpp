@@ -64,7 +64,7 @@ TEST(Rf64, ReadsSizesFromDs64)
         SCOPED_TRACE(std::string(c.form) + " " + std::to_string(c.claimed));
         WriteAll(dir / "a.wav", Rf64File(c.form, kStereo24, data, c.claimed));
         CWaveFile clip;
-        ASSERT_EQ(1, clip.SetFile((dir / "a.wav").string())) << clip.LastOpen().reason;
+        ASSERT_TRUE(clip.SetFile((dir / "a.wav").string())) << clip.LastOpen().reason;
         EXPECT_EQ(c.claimed, clip.DataSize());
         EXPECT_EQ(c.size, ColumnText(clip, kColSize));
         EXPECT_EQ(c.time, ColumnText(clip, kColTime));
@@ -82,7 +82,7 @@ TEST(Rf64, SmallRegionOfAnRf64FileIsWrittenAsPlainRiff)
     const Bytes data = SampleBytes(kStereo24, 1000, 4);
     WriteAll(dir / "a.wav", Rf64File("RF64", kStereo24, data, data.size()));
     CWaveFile clip;
-    ASSERT_EQ(1, clip.SetFile((dir / "a.wav").string()));
+    ASSERT_TRUE(clip.SetFile((dir / "a.wav").string()));
     RecordingProgress progress;
     ASSERT_EQ(Status::Ok, RunExport(clip, 600, 3000, (dir / "o.wav").string(), progress).status);
     const Bytes out = ReadAll(dir / "o.wav");
@@ -127,9 +127,9 @@ TEST(Rf64, WriterSwitchesAtTheRiffLimit)
         {
             CWaveWriter out;
             out.m_wfx = pcm16;
-            ASSERT_EQ(1, out.CreateOutput(path.string(), CRiffFile::CreateMode::Truncate, c.expected));
+            ASSERT_TRUE(out.CreateOutput(path.string(), CRiffFile::CreateMode::Truncate, c.expected));
             ASSERT_EQ(1002, out.WriteData(samples.data(), 1002));
-            ASSERT_EQ(1, out.FinishOutput());
+            ASSERT_TRUE(out.FinishOutput());
         }
         const Bytes file = ReadAll(path);
         EXPECT_EQ(c.form, std::string(file.begin(), file.begin() + 4));
@@ -156,7 +156,7 @@ TEST(Rf64, WriterSwitchesAtTheRiffLimit)
         // Read back: the same samples whichever header; the two bytes past
         // the last whole frame are no sample.
         CWaveFile back;
-        ASSERT_EQ(1, back.SetFile(path.string())) << back.LastOpen().reason;
+        ASSERT_TRUE(back.SetFile(path.string())) << back.LastOpen().reason;
         EXPECT_EQ(1000u, back.DataSize());
     }
 }
@@ -170,8 +170,8 @@ TEST(Rf64, JoinPastFourGiBWritesRf64)
     WriteAll(dir / "a.wav", Rf64File("RF64", kStereo24, a, 3ull << 30));
     WriteAll(dir / "b.wav", Rf64File("RF64", kStereo24, b, 3ull << 30));
     CWaveFile x, y;
-    ASSERT_EQ(1, x.SetFile((dir / "a.wav").string()));
-    ASSERT_EQ(1, y.SetFile((dir / "b.wav").string()));
+    ASSERT_TRUE(x.SetFile((dir / "a.wav").string()));
+    ASSERT_TRUE(y.SetFile((dir / "b.wav").string()));
     RecordingProgress progress;
     ASSERT_EQ(Status::Ok, RunJoin({&x, &y}, (dir / "j.wav").string(), progress).status);
     EXPECT_EQ(6ull << 30, progress.total);
@@ -189,7 +189,7 @@ TEST(Rf64, JoinPastFourGiBWritesRf64)
     ASSERT_LE(uint64_t(at - out.begin()) + data, out.size());
     EXPECT_TRUE(Bytes(at, at + long(data)) == joined);
     CWaveFile back;
-    ASSERT_EQ(1, back.SetFile((dir / "j.wav").string()));
+    ASSERT_TRUE(back.SetFile((dir / "j.wav").string()));
     EXPECT_EQ(data, back.DataSize());
 }
 
@@ -232,14 +232,14 @@ TEST(Rf64, MetadataCountsInTheRf64Decision)
             out.m_wfx = pcm16;
             if (c.withJunk)
                 out.m_chunks.before = junk;
-            ASSERT_EQ(1, out.CreateOutput(path.string(), CRiffFile::CreateMode::Truncate, c.expected));
+            ASSERT_TRUE(out.CreateOutput(path.string(), CRiffFile::CreateMode::Truncate, c.expected));
             ASSERT_EQ(400, out.WriteData(samples.data(), 400));
-            ASSERT_EQ(1, out.FinishOutput());
+            ASSERT_TRUE(out.FinishOutput());
         }
         const Bytes file = ReadAll(path);
         EXPECT_EQ(c.form, std::string(file.begin(), file.begin() + 4));
         CWaveFile back;
-        ASSERT_EQ(1, back.SetFile(path.string())) << back.LastOpen().reason;
+        ASSERT_TRUE(back.SetFile(path.string())) << back.LastOpen().reason;
         EXPECT_EQ(400u, back.DataSize());
     }
 }

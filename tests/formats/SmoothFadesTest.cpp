@@ -350,7 +350,7 @@ TEST_F(SmoothFadesPaths, PlaySaveExportAndJoinFollowTheSetting)
                 SCOPED_TRACE(std::string(c.name) + " " + p.name + (smooth ? " smooth" : " stepped"));
                 const std::string in = Write(c, data, "in.wav");
                 CWaveFile clip;
-                ASSERT_EQ(1, clip.SetFile(in));
+                ASSERT_TRUE(clip.SetFile(in));
                 clip.SetSmoothFades(smooth);
                 clip.SetLevel(800);
                 clip.SetFeedIn(1);
@@ -380,7 +380,7 @@ TEST_F(SmoothFadesPaths, PlaySaveExportAndJoinFollowTheSetting)
                 case Path::Join: {
                     // The second clip has fades of its own over its own region.
                     CWaveFile other;
-                    ASSERT_EQ(1, other.SetFile(Write(c, second, "second.wav")));
+                    ASSERT_TRUE(other.SetFile(Write(c, second, "second.wav")));
                     other.SetSmoothFades(smooth);
                     other.SetFeedOut(1);
                     ASSERT_EQ(Status::Ok, RunJoin({&clip, &other}, out, m_progress).status);
@@ -394,7 +394,7 @@ TEST_F(SmoothFadesPaths, PlaySaveExportAndJoinFollowTheSetting)
                 }
                 case Path::Play:
                     m_driver.Clear();
-                    ASSERT_EQ(1, clip.Play());
+                    ASSERT_TRUE(clip.Play());
                     m_driver.PlayAll(m_loop);
                     got = m_driver.WrittenBytes();
                     clip.Stop();

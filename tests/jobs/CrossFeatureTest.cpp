@@ -127,14 +127,14 @@ TEST_P(CrossFeature, PlayThenAJobAfterTheFileChangedOnDisk)
     WavBuilder::Pcm(2, 8000, 16, Stereo(4000, 7)).Write(a);
     WavBuilder::Pcm(2, 8000, 16, Stereo(4000, 5)).Write(b);
     CWaveFile clip, other;
-    ASSERT_EQ(1, clip.SetFile(a.string()));
-    ASSERT_EQ(1, other.SetFile(b.string()));
+    ASSERT_TRUE(clip.SetFile(a.string()));
+    ASSERT_TRUE(other.SetFile(b.string()));
     ASSERT_TRUE(clip.SetLevel(1900));
     clip.SetSkipIn(400);
 
     // Play, stopped, then the file changes: playing must not make the clip
     // take the new file's header as its own.
-    ASSERT_EQ(1, clip.Play());
+    ASSERT_TRUE(clip.Play());
     m_driver.PlayAll(DefaultQueueLoop());
     clip.Stop();
     Change(a, disk);
@@ -143,7 +143,7 @@ TEST_P(CrossFeature, PlayThenAJobAfterTheFileChangedOnDisk)
 
     // A second Play refuses a changed file with the reason, and plays nothing.
     m_driver.Clear();
-    EXPECT_EQ(changed ? 0 : 1, clip.Play());
+    EXPECT_EQ(!changed, clip.Play().Ok());
     if (changed) {
         EXPECT_EQ(Status::Changed, clip.LastOpen().status);
         EXPECT_NE(std::string::npos, clip.LastOpen().reason.find("file changed since it was listed"));
@@ -204,8 +204,8 @@ TEST_F(Sequences, TwoClipsOfOneFileTheSecondSaveIsRefusedNotAppliedTwice)
     const Bytes data = Stereo(4000, 7);
     WavBuilder::Pcm(2, 8000, 16, data).Write(a);
     CWaveFile first, second;
-    ASSERT_EQ(1, first.SetFile(a.string()));
-    ASSERT_EQ(1, second.SetFile(a.string()));
+    ASSERT_TRUE(first.SetFile(a.string()));
+    ASSERT_TRUE(second.SetFile(a.string()));
     first.SetLevel(500);
     second.SetLevel(500);
     const Bytes once = Rendered(first, data);
@@ -230,11 +230,11 @@ TEST_F(Sequences, SmoothFadesToggledDuringPlayReachOnlyTheNextPlay)
     const Bytes data = Stereo(40000, 7);
     WavBuilder::Pcm(2, 8000, 16, data).Write(a);
     CWaveFile clip;
-    ASSERT_EQ(1, clip.SetFile(a.string()));
+    ASSERT_TRUE(clip.SetFile(a.string()));
     clip.SetFeedIn(2);
     const Bytes stepped = Rendered(clip, data);
 
-    ASSERT_EQ(1, clip.Play());
+    ASSERT_TRUE(clip.Play());
     m_driver.FinishNext();
     DefaultQueueLoop().Drain();
     clip.SetSmoothFades(true);
@@ -245,7 +245,7 @@ TEST_F(Sequences, SmoothFadesToggledDuringPlayReachOnlyTheNextPlay)
     // The next play ramps: its first block differs from the stepped one,
     // which is silent for a whole block.
     m_driver.Clear();
-    ASSERT_EQ(1, clip.Play());
+    ASSERT_TRUE(clip.Play());
     m_driver.PlayAll(DefaultQueueLoop());
     const Bytes smooth = m_driver.WrittenBytes();
     ASSERT_EQ(stepped.size(), smooth.size());
@@ -273,7 +273,7 @@ TEST_F(Sequences, NormalizeThenATrimThenMeasureMeasuresTheNewRegion)
     }
     WavBuilder::Pcm(1, 48000, 16, Samples16(s)).Write(a);
     CWaveFile clip;
-    ASSERT_EQ(1, clip.SetFile(a.string()));
+    ASSERT_TRUE(clip.SetFile(a.string()));
     ASSERT_TRUE(MeasureLoudness(clip, m_quiet).Ok());
     clip.Normalize(m_quiet);
     const int64_t peak = clip.Peak();

@@ -130,7 +130,7 @@ TEST_F(Export, TestPlaybackIsStoppedFirst)
 {
     CScriptedWaveOutDriver driver;
     SetWaveOutDriver(&driver);
-    ASSERT_EQ(1, clip.Play());
+    ASSERT_TRUE(clip.Play());
     fs::path out = dir / "out.wav";
     EXPECT_EQ(Status::Ok, RunExport(clip, 4000, 60000, out.string(), progress).status);
     EXPECT_EQ(nullptr, clip.Player());

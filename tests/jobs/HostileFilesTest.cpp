@@ -201,7 +201,7 @@ TEST(HostileFiles, EveryRowEndsAsTheRuleSays)
             (void)ParseInfo(c, texts);
         }
         CWaveFile clip;
-        EXPECT_EQ(h.opens, clip.SetFile(in.string()) == 1) << clip.LastOpen().reason;
+        EXPECT_EQ(h.opens, clip.SetFile(in.string()).Ok()) << clip.LastOpen().reason;
         if (!h.opens)
             continue;
         CQuietProgress quiet;

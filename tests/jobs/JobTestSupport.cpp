@@ -135,7 +135,7 @@ FileSizeLimit::~FileSizeLimit()
 
 void Load(CWaveFile& clip, const std::filesystem::path& path)
 {
-    ASSERT_EQ(1, clip.SetFile(path.string())) << path;
+    ASSERT_TRUE(clip.SetFile(path.string())) << path;
 }
 
 } // namespace kadrune::test

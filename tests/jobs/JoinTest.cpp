@@ -152,7 +152,7 @@ TEST_F(Join, HalvedLevelIsTruncatedTowardZero)
     CWaveFile& a = Add("a.wav", 8);
     WavBuilder::Pcm(2, 8000, 16, Samples16({3, -3, -1, 20001})).Write(dir / "a.wav");
     // Listed again: the clip describes the file as it now is.
-    ASSERT_EQ(1, a.SetFile((dir / "a.wav").string()));
+    ASSERT_TRUE(a.SetFile((dir / "a.wav").string()));
     a.SetLevel(500);
     fs::path out = dir / "out.wav";
     ASSERT_EQ(Status::Ok, RunJoin(Order({0}), out.string(), progress).status);
@@ -261,7 +261,7 @@ TEST_F(Join, PlayingSourceIsStoppedAndItsPartIsComplete)
     SetWaveOutDriver(&driver);
     CWaveFile& a = Add("a.wav", 200000);
     Add("b.wav", 1000);
-    ASSERT_EQ(1, a.Play());
+    ASSERT_TRUE(a.Play());
     driver.FinishNext();
     DefaultQueueLoop().Drain();
     fs::path out = dir / "out.wav";

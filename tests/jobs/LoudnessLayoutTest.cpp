@@ -91,7 +91,7 @@ TEST(LoudnessLayouts, MatchFfmpegWithinATenth)
         SCOPED_TRACE(c.name);
         WriteLayout(dir / "l.wav", c);
         CWaveFile clip;
-        ASSERT_EQ(1, clip.SetFile((dir / "l.wav").string())) << clip.LastOpen().reason;
+        ASSERT_TRUE(clip.SetFile((dir / "l.wav").string())) << clip.LastOpen().reason;
         CQuietProgress quiet;
         const Result r = MeasureLoudness(clip, quiet);
         ASSERT_TRUE(r.Ok()) << r.reason;

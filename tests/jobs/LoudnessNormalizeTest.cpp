@@ -23,7 +23,7 @@ Signal Programme(uint32_t seed, double rms)
 LoudnessInfo MeasureFile(const std::filesystem::path& path)
 {
     CWaveFile clip;
-    EXPECT_EQ(1, clip.SetFile(path.string()));
+    EXPECT_TRUE(clip.SetFile(path.string()));
     CQuietProgress quiet;
     EXPECT_TRUE(MeasureLoudness(clip, quiet).Ok());
     return clip.Loudness();

@@ -18,7 +18,7 @@ namespace {
 LoudnessInfo Measure(const std::filesystem::path& path)
 {
     CWaveFile clip;
-    EXPECT_EQ(1, clip.SetFile(path.string()));
+    EXPECT_TRUE(clip.SetFile(path.string()));
     CQuietProgress quiet;
     Result r = MeasureLoudness(clip, quiet);
     EXPECT_TRUE(r.Ok()) << r.reason;
@@ -326,7 +326,7 @@ TEST(LoudnessShort, TooShortAndNotFiniteAreNotSilence)
             WriteSignal(path, s, 16);
         }
         CWaveFile clip;
-        ASSERT_EQ(1, clip.SetFile(path.string()));
+        ASSERT_TRUE(clip.SetFile(path.string()));
         clip.SetLevel(640);
         CQuietProgress quiet;
         ASSERT_TRUE(MeasureLoudness(clip, quiet).Ok());

@@ -194,7 +194,7 @@ TEST_F(SaveInPlace, FileTrimmedToNothingIsNeverReplaced)
         EXPECT_EQ(3000u, clip.SkipIn() + clip.SkipOut());
         EXPECT_EQ(std::set<std::string>{"n.wav"}, Names(dir.path()));
         CWaveFile again;
-        EXPECT_EQ(1, again.SetFile(p.string()));
+        EXPECT_TRUE(again.SetFile(p.string()));
     }
 }
 
@@ -373,7 +373,7 @@ TEST_F(SaveInPlace, StopsAPlayingClipFirst)
     Load(clip, p);
     clip.SetLevel(500);
     Bytes expected = Rendered(clip, data);
-    ASSERT_EQ(1, clip.Play());
+    ASSERT_TRUE(clip.Play());
     ASSERT_NE(nullptr, clip.Player());
     EXPECT_EQ(1, Save(clip));
     EXPECT_EQ(nullptr, clip.Player());

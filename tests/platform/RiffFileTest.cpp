@@ -38,12 +38,12 @@ TEST(RiffFile, DescendSkipsOddChunksWithTheirPadByte)
     ASSERT_TRUE(f);
     ChunkInfo riff;
     riff.fccType = kFourCCWave;
-    ASSERT_EQ(0, f->Descend(riff, nullptr, kFindRiff));
+    ASSERT_TRUE(f->Descend(riff, nullptr, kFindRiff));
     EXPECT_EQ(8u, riff.dwDataOffset);
     EXPECT_EQ(12u, f->Tell());
     ChunkInfo data;
     data.ckid = kFourCCData;
-    ASSERT_EQ(0, f->Descend(data, &riff, kFindChunk));
+    ASSERT_TRUE(f->Descend(data, &riff, kFindChunk));
     EXPECT_EQ(3u, data.cksize);
     // 12 + (8 + 5 + pad) + (8 + 4) + 8
     EXPECT_EQ(46u, data.dwDataOffset);
@@ -64,18 +64,18 @@ TEST(RiffFile, SearchEndsAtTheParentOrTheFile)
     auto f = CRiffFile::OpenRead((dir / "a.wav").string());
     ChunkInfo riff;
     riff.fccType = kFourCCWave;
-    ASSERT_EQ(0, f->Descend(riff, nullptr, kFindRiff));
+    ASSERT_TRUE(f->Descend(riff, nullptr, kFindRiff));
     ChunkInfo data;
     data.ckid = kFourCCData;
-    EXPECT_NE(0, f->Descend(data, &riff, kFindChunk));
+    EXPECT_FALSE(f->Descend(data, &riff, kFindChunk));
 
     // A chunk size near 4 GiB must not wrap the offset into the file again.
     Bytes huge = Concat({Header("RIFF", 0xFFFFFFF0u), Bytes{'W', 'A', 'V', 'E'}, Header("junk", 0xFFFFFFF0u),
                          Header("data", 2), Bytes{1, 2}});
     WriteAll(dir / "b.wav", huge);
     auto g = CRiffFile::OpenRead((dir / "b.wav").string());
-    ASSERT_EQ(0, g->Descend(riff, nullptr, kFindRiff));
-    EXPECT_NE(0, g->Descend(data, &riff, kFindChunk));
+    ASSERT_TRUE(g->Descend(riff, nullptr, kFindRiff));
+    EXPECT_FALSE(g->Descend(data, &riff, kFindChunk));
 }
 
 TEST(RiffFile, CreatedChunksGetTheirSizeAndPadOnAscend)
@@ -86,14 +86,14 @@ TEST(RiffFile, CreatedChunksGetTheirSizeAndPadOnAscend)
     ASSERT_TRUE(f);
     ChunkInfo riff;
     riff.fccType = kFourCCWave;
-    ASSERT_EQ(0, f->CreateChunk(riff, kCreateRiff));
+    ASSERT_TRUE(f->CreateChunk(riff, kCreateRiff));
     ChunkInfo sub;
     sub.ckid = MakeFourCC('a', 'b', 'c', 'd');
-    ASSERT_EQ(0, f->CreateChunk(sub, 0));
+    ASSERT_TRUE(f->CreateChunk(sub, 0));
     ASSERT_EQ(3, f->Write("xyz", 3));
-    ASSERT_EQ(0, f->Ascend(sub));
-    ASSERT_EQ(0, f->Ascend(riff));
-    ASSERT_EQ(0, f->Close());
+    ASSERT_TRUE(f->Ascend(sub));
+    ASSERT_TRUE(f->Ascend(riff));
+    ASSERT_TRUE(f->Close());
     Bytes expect = Concat({Header("RIFF", 16), Bytes{'W', 'A', 'V', 'E'}, Header("abcd", 3), Bytes{'x', 'y', 'z', 0}});
     EXPECT_EQ(expect, ReadAll(path));
 }
@@ -112,7 +112,7 @@ TEST(RiffFile, BufferedReadsMatchTheFileAcrossBufferEdges)
     size_t offset = 0;
     for (int round = 0; offset < content.size(); ++round) {
         if (round == 3) {
-            ASSERT_EQ(0, f->Seek(12345));
+            ASSERT_TRUE(f->Seek(12345));
             offset += 12345;
         }
         int n = sizes[round % 6];
@@ -159,18 +159,18 @@ TEST(RiffFile, AscendFromAReadChunkSkipsItsPadByte)
         ASSERT_TRUE(f);
         ChunkInfo riff;
         riff.fccType = kFourCCWave;
-        ASSERT_EQ(0, f->Descend(riff, nullptr, kFindRiff));
+        ASSERT_TRUE(f->Descend(riff, nullptr, kFindRiff));
         ChunkInfo odd;
         odd.ckid = MakeFourCC('o', 'd', 'd', ' ');
-        ASSERT_EQ(0, f->Descend(odd, &riff, kFindChunk));
+        ASSERT_TRUE(f->Descend(odd, &riff, kFindChunk));
         uint8_t b;
         ASSERT_EQ(1, f->Read(&b, 1)); // part way in
-        ASSERT_EQ(0, f->Ascend(odd));
+        ASSERT_TRUE(f->Ascend(odd));
         const uint64_t next = 12 + 8 + size + (size & 1);
         EXPECT_EQ(next, f->Tell());
         // The very next chunk is found from there without a search.
         ChunkInfo any;
-        ASSERT_EQ(0, f->Descend(any, &riff, 0));
+        ASSERT_TRUE(f->Descend(any, &riff, 0));
         EXPECT_EQ(MakeFourCC('n', 'e', 'x', 't'), any.ckid);
         EXPECT_EQ(next + 8, any.dwDataOffset);
     }

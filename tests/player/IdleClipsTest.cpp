@@ -42,7 +42,7 @@ TEST(IdleClipsTest, TenThousandListedClipsHoldNoPlaybackBuffers)
     const size_t before = HeapInUse();
     for (size_t i = 0; i < kClips; ++i) {
         clips.push_back(std::make_unique<CWaveFile>());
-        ASSERT_EQ(clips.back()->SetFile(path), 1);
+        ASSERT_TRUE(clips.back()->SetFile(path));
     }
     const size_t idle = HeapInUse() - before;
     const size_t perClip = idle / kClips;
@@ -57,7 +57,7 @@ TEST(IdleClipsTest, TenThousandListedClipsHoldNoPlaybackBuffers)
     SetEventLoop(&loop);
     SetWaveOutDriver(&driver);
     for (size_t i = 0; i < 100; ++i) {
-        ASSERT_EQ(clips[i]->Play(), 1);
+        ASSERT_TRUE(clips[i]->Play());
         EXPECT_GE(HeapInUse() - before, idle + size_t(kPlayBuffers) * kBlockSize);
         clips[i]->Stop();
         driver.Clear(); // the record holds a copy of what was queued

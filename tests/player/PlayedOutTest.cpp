@@ -34,7 +34,7 @@ protected:
         const auto path = m_dir / ("clip" + std::to_string(++m_files) + ".wav");
         test::WavBuilder::Pcm(1, 8000, 8, test::Pattern(dataBytes)).Write(path);
         m_clip = std::make_unique<CWaveFile>();
-        EXPECT_EQ(m_clip->SetFile(path.string()), 1);
+        EXPECT_TRUE(m_clip->SetFile(path.string()));
         return *m_clip;
     }
 
@@ -71,7 +71,7 @@ TEST_F(PlayedOutTest, IsToldOnceAfterTheLastBufferAndNeverAfterStop)
             ++told;
             playingWhenTold = clip.IsPlaying();
         };
-        ASSERT_EQ(clip.Play(), 1);
+        ASSERT_TRUE(clip.Play());
         if (c.stopAfterOne) {
             m_driver.FinishNext();
             m_loop.Drain();

@@ -55,7 +55,7 @@ protected:
         m_path = (m_dir / ("clip" + std::to_string(++m_files) + ".wav")).string();
         wav.Write(m_path);
         m_clip = std::make_unique<CWaveFile>();
-        EXPECT_EQ(m_clip->SetFile(m_path), 1);
+        EXPECT_TRUE(m_clip->SetFile(m_path));
         m_clip->SetLevel(e.level);
         m_clip->SetFeedIn(e.feedIn);
         m_clip->SetFeedOut(e.feedOut);
@@ -82,7 +82,7 @@ protected:
         // The player holds the device, the buffers, the mailbox and the file.
         EXPECT_EQ(nullptr, clip.Player());
         EXPECT_EQ(0, test::OpenHandles(clip.Path()));
-        EXPECT_EQ(clip.IsPlaying(), 0);
+        EXPECT_FALSE(clip.IsPlaying());
         EXPECT_EQ(m_driver.Device(), nullptr);
         EXPECT_EQ(m_driver.misuses, 0);
     }
@@ -132,9 +132,9 @@ TEST_P(PlayerRegionTest, PlaysTheProcessedRegionInOrderThenStops)
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(clip.Player(), nullptr) << "an idle clip holds no player and no buffers";
 
-    ASSERT_EQ(clip.Play(), 1);
+    ASSERT_TRUE(clip.Play());
     EXPECT_NE(clip.Player()->m_buffer, nullptr);
-    EXPECT_EQ(clip.IsPlaying(), 1);
+    EXPECT_TRUE(clip.IsPlaying());
     EXPECT_EQ(m_driver.writes.size(), std::min<size_t>(c.writes, kPlayBuffers));
     EXPECT_EQ(m_driver.Device()->Prepared(), size_t(kPlayBuffers));
     for (size_t i = 0; i < m_driver.writeHeaders.size(); ++i)
@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(Regions, PlayerRegionTest, ::testing::ValuesIn(kRegions
 TEST_F(PlayerTest, ExactlyEightBlocksFirstCompletionReadsNothingAndStaysPrepared)
 {
     CWaveFile& clip = MakeClip(1, 8, 8 * B);
-    ASSERT_EQ(clip.Play(), 1);
+    ASSERT_TRUE(clip.Play());
     ASSERT_TRUE(m_driver.FinishNext());
     m_loop.Drain();
     EXPECT_EQ(m_driver.writes.size(), 8u);
@@ -179,13 +179,13 @@ TEST_F(PlayerTest, ExactlyEightBlocksFirstCompletionReadsNothingAndStaysPrepared
     EXPECT_NE(clip.Player()->m_whdr[0].lpData, nullptr);
     for (int i = 1; i < kPlayBuffers; ++i)
         EXPECT_EQ(clip.Player()->m_whdr[i].lpData, nullptr) << "header " << i << " retired";
-    EXPECT_EQ(clip.IsPlaying(), 1);
+    EXPECT_TRUE(clip.IsPlaying());
 }
 
 TEST_F(PlayerTest, NineBlocksFirstCompletionQueuesTheLastBlockAndSetsStop)
 {
     CWaveFile& clip = MakeClip(2, 16, 9 * B);
-    ASSERT_EQ(clip.Play(), 1);
+    ASSERT_TRUE(clip.Play());
     EXPECT_EQ(clip.Player()->m_bStop, 0);
     ASSERT_TRUE(m_driver.FinishNext());
     m_loop.Drain();
@@ -199,12 +199,12 @@ TEST_F(PlayerTest, EmptyRegionStartsQueuesNothingAndPlaysUntilStop)
 {
     CWaveFile& clip = MakeClip(1, 8, 4000, {1000, 0, 0, 2000, 2000});
     ASSERT_EQ(clip.RegionLength(), 0u);
-    ASSERT_EQ(clip.Play(), 1);
+    ASSERT_TRUE(clip.Play());
     EXPECT_TRUE(m_driver.writes.empty());
     EXPECT_EQ(m_driver.Device()->Prepared(), size_t(kPlayBuffers));
     EXPECT_EQ(m_driver.Device()->Queued(), 0u);
     EXPECT_EQ(m_loop.Drain(), 0u) << "no completion ever arrives";
-    EXPECT_EQ(clip.IsPlaying(), 1);
+    EXPECT_TRUE(clip.IsPlaying());
     clip.Stop();
     ExpectReleased(clip);
 }
@@ -213,7 +213,7 @@ TEST_F(PlayerTest, PlayWhilePlayingRestartsFromTheStartTrimAndDropsOldCompletion
 {
     CWaveFile& clip = MakeClip(2, 16, 14 * B, {800, 1, 0, 4 * 500, 0});
     const Bytes expected = Processed(clip);
-    ASSERT_EQ(clip.Play(), 1);
+    ASSERT_TRUE(clip.Play());
     m_driver.FinishNext();
     m_driver.FinishNext();
     m_loop.Drain(); // two refills: blocks 8 and 9
@@ -221,7 +221,7 @@ TEST_F(PlayerTest, PlayWhilePlayingRestartsFromTheStartTrimAndDropsOldCompletion
     ASSERT_EQ(m_loop.Pending(), 1u);
     m_driver.Clear();
 
-    ASSERT_EQ(clip.Play(), 1);
+    ASSERT_TRUE(clip.Play());
     EXPECT_EQ(m_driver.closes, 1) << "the first device was closed";
     EXPECT_EQ(m_driver.misuses, 0);
     EXPECT_EQ(m_driver.opens, 1);
@@ -242,7 +242,7 @@ TEST_F(PlayerTest, StopIsSafeInEveryState)
     EXPECT_EQ(m_driver.opens, 0);
 
 
-    ASSERT_EQ(clip.Play(), 1);
+    ASSERT_TRUE(clip.Play());
     m_driver.FinishNext(); // pending when the clip stops
     clip.Stop();
     ExpectReleased(clip);
@@ -259,7 +259,7 @@ TEST_F(PlayerTest, StopIsSafeInEveryState)
 TEST_F(PlayerTest, DeletingAPlayingClipHandlesNoCompletionAfterwards)
 {
     MakeClip(2, 16, 12 * B);
-    ASSERT_EQ(m_clip->Play(), 1);
+    ASSERT_TRUE(m_clip->Play());
     m_driver.FinishNext();
     m_driver.FinishNext();
     ASSERT_EQ(m_loop.Pending(), 2u);
@@ -285,7 +285,7 @@ TEST_P(PlayerRefusedOpenTest, LeavesNothingOpen)
 {
     CWaveFile& clip = MakeClipFrom(GetParam().wav);
     m_driver.refuseOpen = GetParam().refuseOpen;
-    EXPECT_EQ(clip.Play(), 0);
+    EXPECT_FALSE(clip.Play());
     ExpectReleased(clip);
     EXPECT_EQ(m_driver.openRefusals, 1);
     EXPECT_EQ(m_driver.opens, 0);
@@ -321,7 +321,7 @@ TEST_F(PlayerTest, WiderFormatsOpenTheDeviceConverted)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CWaveFile& clip = MakeClipFrom(c.wav);
-        EXPECT_EQ(clip.Play(), 1);
+        EXPECT_TRUE(clip.Play());
         ASSERT_NE(m_driver.Device(), nullptr);
         EXPECT_EQ(m_driver.Device()->Format().nChannels, c.channels);
         EXPECT_EQ(m_driver.Device()->Format().wBitsPerSample, c.bits);
@@ -334,7 +334,7 @@ TEST_F(PlayerTest, UnreadableFileFailsBeforeAnyDevice)
 {
     CWaveFile& clip = MakeClip(1, 8, 1000);
     std::filesystem::remove(m_path);
-    EXPECT_EQ(clip.Play(), 0);
+    EXPECT_FALSE(clip.Play());
     ExpectReleased(clip);
     EXPECT_EQ(m_driver.openRefusals + m_driver.opens, 0);
 }
@@ -366,7 +366,7 @@ TEST_P(PlayerStartFailureTest, UndoesEverything)
     CWaveFile& clip = MakeClip(2, 16, c.dataBytes);
     m_driver.failPrepareAt = c.failPrepareAt;
     m_driver.failWriteAt = c.failWriteAt;
-    EXPECT_EQ(clip.Play(), 0);
+    EXPECT_FALSE(clip.Play());
     ExpectReleased(clip); // misuses 0: nothing left queued or prepared at close
     EXPECT_EQ(m_driver.opens, 1);
     EXPECT_EQ(m_driver.closes, 1);
@@ -380,7 +380,7 @@ TEST_P(PlayerStartFailureTest, UndoesEverything)
     // The clip plays normally afterwards.
     m_driver.failPrepareAt = m_driver.failWriteAt = -1;
     m_driver.Clear();
-    ASSERT_EQ(clip.Play(), 1);
+    ASSERT_TRUE(clip.Play());
     m_driver.PlayAll(m_loop);
     EXPECT_TRUE(m_driver.WrittenBytes() == Processed(clip));
 }
@@ -398,7 +398,7 @@ TEST_F(PlayerTest, RefusedRequeueDropsThatBufferAndTheOthersPlayOnInPlace)
     CWaveFile& clip = MakeClipFrom(wav, {900, 2, 2, 100, B + 500});
     const Bytes processed = Processed(clip);
     ASSERT_EQ(processed.size(), 13 * B - 300);
-    ASSERT_EQ(clip.Play(), 1);
+    ASSERT_TRUE(clip.Play());
     m_driver.failWriteAt = 8; // the first refill
     ASSERT_TRUE(m_driver.FinishNext());
     m_loop.Drain();
@@ -413,7 +413,7 @@ TEST_F(PlayerTest, RefusedRequeueDropsThatBufferAndTheOthersPlayOnInPlace)
     EXPECT_EQ(clip.Player()->m_dwDone, clip.RegionLength());
     EXPECT_EQ(clip.Player()->m_bStop, 1);
     EXPECT_NE(clip.Player()->m_whdr[0].lpData, nullptr) << "out of the rotation, still prepared";
-    EXPECT_EQ(clip.IsPlaying(), 1);
+    EXPECT_TRUE(clip.IsPlaying());
     clip.Stop();
     ExpectReleased(clip);
 }
@@ -421,11 +421,11 @@ TEST_F(PlayerTest, RefusedRequeueDropsThatBufferAndTheOthersPlayOnInPlace)
 TEST_F(PlayerTest, EveryRequeueRefusedLeavesAllHeadersPreparedUntilStop)
 {
     CWaveFile& clip = MakeClip(1, 8, 20 * B);
-    ASSERT_EQ(clip.Play(), 1);
+    ASSERT_TRUE(clip.Play());
     m_driver.refuseWrite = true;
     EXPECT_EQ(m_driver.PlayAll(m_loop), 8u);
     EXPECT_EQ(m_driver.writes.size(), 8u);
-    EXPECT_EQ(clip.IsPlaying(), 1);
+    EXPECT_TRUE(clip.IsPlaying());
     for (const WaveHeader& h : clip.Player()->m_whdr)
         EXPECT_NE(h.lpData, nullptr);
     clip.Stop();
@@ -438,7 +438,7 @@ TEST_F(PlayerTest, EditsMadeDuringPlayReachTheNextPlayOnly)
     // it plays neither cuts the playback short nor changes its bytes.
     CWaveFile& clip = MakeClip(2, 16, 16 * B);
     const Bytes before = Processed(clip);
-    ASSERT_EQ(clip.Play(), 1);
+    ASSERT_TRUE(clip.Play());
     ASSERT_EQ(clip.Player()->m_dwDone, 8 * B);
     clip.SetSkipOutAt(5 * B);
     clip.SetLevel(300);
@@ -449,7 +449,7 @@ TEST_F(PlayerTest, EditsMadeDuringPlayReachTheNextPlayOnly)
     m_driver.Clear();
     const Bytes after = Processed(clip);
     ASSERT_EQ(after.size(), 5u * B);
-    ASSERT_EQ(clip.Play(), 1);
+    ASSERT_TRUE(clip.Play());
     m_driver.PlayAll(m_loop);
     EXPECT_TRUE(m_driver.WrittenBytes() == after);
 }
@@ -460,11 +460,11 @@ TEST_F(PlayerTest, DataChunkLongerThanTheFileEndsAtTheLastByteRead)
     test::WavBuilder wav;
     wav.Fmt(1, 1, 8000, 8000, 1, 8).DataClaiming(12 * B, body);
     CWaveFile& clip = MakeClipFrom(wav);
-    ASSERT_EQ(clip.Play(), 1);
+    ASSERT_TRUE(clip.Play());
     m_driver.PlayAll(m_loop);
     EXPECT_TRUE(m_driver.WrittenBytes() == body);
     EXPECT_EQ(clip.Player()->m_bStop, 1);
-    EXPECT_EQ(clip.IsPlaying(), 1) << "the buffer whose read failed stays prepared";
+    EXPECT_TRUE(clip.IsPlaying()) << "the buffer whose read failed stays prepared";
     clip.Stop();
     ExpectReleased(clip);
 }
@@ -479,22 +479,22 @@ TEST(ScriptedWaveOutTest, CountsMisuseAndRefusesIt)
     ASSERT_NE(dev, nullptr);
     uint8_t a[4] = {1, 2, 3, 4}, b[2] = {5, 6};
     WaveHeader ha{a, 4}, hb{b, 2};
-    EXPECT_NE(dev->Write(&ha), 0) << "not prepared";
-    EXPECT_NE(dev->Unprepare(&ha), 0) << "not prepared";
+    EXPECT_FALSE(dev->Write(&ha)) << "not prepared";
+    EXPECT_FALSE(dev->Unprepare(&ha)) << "not prepared";
     EXPECT_EQ(driver.misuses, 2);
-    ASSERT_EQ(dev->Prepare(&ha), 0);
-    ASSERT_EQ(dev->Prepare(&hb), 0);
-    ASSERT_EQ(dev->Write(&ha), 0);
-    EXPECT_NE(dev->Write(&ha), 0) << "already queued";
-    EXPECT_NE(dev->Unprepare(&ha), 0) << "queued";
+    ASSERT_TRUE(dev->Prepare(&ha));
+    ASSERT_TRUE(dev->Prepare(&hb));
+    ASSERT_TRUE(dev->Write(&ha));
+    EXPECT_FALSE(dev->Write(&ha)) << "already queued";
+    EXPECT_FALSE(dev->Unprepare(&ha)) << "queued";
     EXPECT_EQ(driver.misuses, 4);
-    ASSERT_EQ(dev->Write(&hb), 0);
+    ASSERT_TRUE(dev->Write(&hb));
     EXPECT_EQ(driver.WrittenBytes(), (Bytes{1, 2, 3, 4, 5, 6}));
     dev->Reset();
     EXPECT_EQ(done, (std::vector<WaveHeader*>{&ha, &hb}));
     EXPECT_TRUE(ha.dwFlags & kWhdrDone);
     EXPECT_FALSE(hb.dwFlags & kWhdrInQueue);
-    EXPECT_EQ(dev->Unprepare(&ha), 0);
+    EXPECT_TRUE(dev->Unprepare(&ha));
     dev.reset(); // hb still prepared
     EXPECT_EQ(driver.misuses, 5);
     EXPECT_EQ(driver.Device(), nullptr);

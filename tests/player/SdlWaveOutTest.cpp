@@ -110,10 +110,10 @@ TEST_P(SdlPlayTest, PlaysQueuedBuffersInOrderBetweenSilence)
     for (size_t i = 0; i < hdrs.size(); ++i) {
         hdrs[i].lpData = data[i].data();
         hdrs[i].dwBufferLength = uint32_t(data[i].size());
-        ASSERT_EQ(dev->Prepare(&hdrs[i]), 0);
+        ASSERT_TRUE(dev->Prepare(&hdrs[i]));
     }
     for (WaveHeader& h : hdrs)
-        ASSERT_EQ(dev->Write(&h), 0);
+        ASSERT_TRUE(dev->Write(&h));
 
     ASSERT_TRUE(done.WaitFor(hdrs.size()));
     std::vector<WaveHeader*> order = done.Done();
@@ -122,7 +122,7 @@ TEST_P(SdlPlayTest, PlaysQueuedBuffersInOrderBetweenSilence)
         EXPECT_EQ(order[i], &hdrs[i]) << "completion " << i;
         EXPECT_TRUE(hdrs[i].dwFlags & kWhdrDone);
         EXPECT_FALSE(hdrs[i].dwFlags & kWhdrInQueue);
-        EXPECT_EQ(dev->Unprepare(&hdrs[i]), 0);
+        EXPECT_TRUE(dev->Unprepare(&hdrs[i]));
     }
     dev.reset();
 
@@ -155,11 +155,11 @@ TEST_F(SdlWaveOutTest, ResetReturnsEveryQueuedBufferAtOnceInOrder)
     for (size_t i = 0; i < hdrs.size(); ++i) {
         hdrs[i].lpData = data[i].data();
         hdrs[i].dwBufferLength = uint32_t(data[i].size());
-        ASSERT_EQ(dev->Prepare(&hdrs[i]), 0);
-        ASSERT_EQ(dev->Write(&hdrs[i]), 0);
+        ASSERT_TRUE(dev->Prepare(&hdrs[i]));
+        ASSERT_TRUE(dev->Write(&hdrs[i]));
     }
-    EXPECT_NE(dev->Unprepare(&hdrs[3]), 0) << "a queued header cannot be released";
-    EXPECT_NE(dev->Write(&hdrs[3]), 0) << "nor queued twice";
+    EXPECT_FALSE(dev->Unprepare(&hdrs[3])) << "a queued header cannot be released";
+    EXPECT_FALSE(dev->Write(&hdrs[3])) << "nor queued twice";
 
     dev->Reset();
     std::vector<WaveHeader*> order = done.Done();
@@ -167,10 +167,10 @@ TEST_F(SdlWaveOutTest, ResetReturnsEveryQueuedBufferAtOnceInOrder)
     for (size_t i = 0; i < hdrs.size(); ++i) {
         EXPECT_EQ(order[i], &hdrs[i]);
         EXPECT_EQ(hdrs[i].dwFlags & (kWhdrDone | kWhdrInQueue), kWhdrDone);
-        EXPECT_EQ(dev->Unprepare(&hdrs[i]), 0);
+        EXPECT_TRUE(dev->Unprepare(&hdrs[i]));
     }
     WaveHeader unprepared{data[0].data(), 100};
-    EXPECT_NE(dev->Write(&unprepared), 0) << "only prepared headers are queued";
+    EXPECT_FALSE(dev->Write(&unprepared)) << "only prepared headers are queued";
     dev.reset();
     EXPECT_EQ(done.Done().size(), hdrs.size()) << "nothing reported after the reset";
 }

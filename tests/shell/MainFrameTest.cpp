@@ -254,9 +254,12 @@ TEST_F(MainFrameTest, MenuBarItemsInOrder)
     const MenuItem items[] = {
         {"ﾌｧｲﾙ(&F)", "開く(&O)...\tCtrl+O", ID_FILE_OPEN},
         {"ﾌｧｲﾙ(&F)", "上書き保存(&S)\tCtrl+S", ID_FILE_SAVE},
+        {"ﾌｧｲﾙ(&F)", "ｾｯｼｮﾝを開く...\tCtrl+Shift+O", ID_FILE_OPEN_SESSION},
+        {"ﾌｧｲﾙ(&F)", "ｾｯｼｮﾝを保存...\tCtrl+Shift+S", ID_FILE_SAVE_SESSION},
         {"ﾌｧｲﾙ(&F)", nullptr, 0},
         {"ﾌｧｲﾙ(&F)", "ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)", ID_APP_EXIT},
         {"編集(&E)", "元に戻す(&U)\tCtrl+Z", ID_EDIT_UNDO},
+        {"編集(&E)", "やり直し(&R)\tCtrl+Y", ID_EDIT_REDO},
         {"編集(&E)", nullptr, 0},
         {"編集(&E)", "切り取り(&T)\tCtrl+X", ID_EDIT_CUT},
         {"編集(&E)", "ｺﾋﾟｰ(&C)\tCtrl+C", ID_EDIT_COPY},

@@ -357,7 +357,7 @@ TEST_F(WaitDlgShellTest, SaveInPlaceRunsUnderTheWindow)
     const size_t bytes = 5 * 16384 + 100;
     const QString path = Wav("save.wav", bytes);
     CWaveFile clip;
-    ASSERT_EQ(clip.SetFile(path.toStdString()), 1);
+    ASSERT_TRUE(clip.SetFile(path.toStdString()));
     clip.SetLevel(500);
     CWaitDlg dlg(View());
     QSignalSpy shown(dlg.m_progress, &QProgressBar::valueChanged);

@@ -98,7 +98,7 @@ TEST_F(SkipWaveCutTest, WritesTheRegionOnTheSlidersAndStaysOpen)
     EXPECT_EQ(clip.SkipOut(), 40000u);
     EXPECT_EQ(DataOf(m_out), Slice(1000, 60000));
     CWaveFile out;
-    ASSERT_EQ(out.SetFile(m_out), 1);
+    ASSERT_TRUE(out.SetFile(m_out));
     EXPECT_EQ(out.Format().nChannels, 1);
     EXPECT_EQ(out.Format().nSamplesPerSec, 8000u);
     EXPECT_EQ(out.Format().wBitsPerSample, 16);
@@ -140,7 +140,7 @@ TEST_F(SkipWaveCutTest, EndsARunningTestPlayFirst)
     ChooseOutput((m_dir / "out.wav").string());
     Drag(dlg.SliderBefore(), 5000);
     Click("IDC_PLAY_BEFORE");
-    ASSERT_EQ(clip.IsPlaying(), 1);
+    ASSERT_TRUE(clip.IsPlaying());
     Click("IDC_CUT");
 
     EXPECT_FALSE(dlg.IsTimerActive());
@@ -161,7 +161,7 @@ TEST_F(SkipWaveCutTest, ACancelledFileChoiceChangesNothing)
     Click("IDC_CUT");
 
     EXPECT_EQ(m_prompts.exportAsks, 1);
-    EXPECT_EQ(clip.IsPlaying(), 1);
+    EXPECT_TRUE(clip.IsPlaying());
     EXPECT_TRUE(dlg.IsTimerActive());
     EXPECT_EQ(clip.SkipIn(), skipIn);
     EXPECT_EQ(clip.SkipOut(), skipOut);

@@ -175,7 +175,7 @@ TEST_F(SkipWaveDlgTest, PlayBeforePlaysFromTheStartPointUntilTheTimerTicks)
 
     EXPECT_EQ(clip.SkipIn(), 300u);
     EXPECT_EQ(clip.SkipOut(), 500u);
-    EXPECT_EQ(clip.IsPlaying(), 1);
+    EXPECT_TRUE(clip.IsPlaying());
     EXPECT_EQ(m_driver.opens, 1);
     EXPECT_EQ(m_driver.WrittenBytes(), Slice(300, 1500));
     ASSERT_NE(dlg.m_nTimer, 0);
@@ -190,7 +190,7 @@ TEST_F(SkipWaveDlgTest, PlayBeforePlaysFromTheStartPointUntilTheTimerTicks)
     const int id = dlg.m_nTimer;
     QTimerEvent tick(id);
     QCoreApplication::sendEvent(&dlg, &tick);
-    EXPECT_EQ(clip.IsPlaying(), 0);
+    EXPECT_FALSE(clip.IsPlaying());
     EXPECT_EQ(nullptr, clip.Player());
     EXPECT_EQ(0, test::OpenHandles(clip.Path()));
     EXPECT_FALSE(dlg.IsTimerActive());
@@ -222,7 +222,7 @@ TEST_F(SkipWaveDlgTest, PlayAfterPlaysTheThreeSecondsUpToTheEndPoint)
         Click("IDC_PLAY_AFTER");
         EXPECT_EQ(clip.SkipIn(), c.skipIn);
         EXPECT_EQ(clip.SkipOut(), c.skipOut);
-        EXPECT_EQ(clip.IsPlaying(), 1);
+        EXPECT_TRUE(clip.IsPlaying());
         EXPECT_TRUE(dlg.IsTimerActive());
         EXPECT_EQ(TimerInterval(), 3000);
         m_driver.PlayAll(DefaultQueueLoop());
@@ -240,13 +240,13 @@ TEST_F(SkipWaveDlgTest, RepaintingAPictureEndsATestPlay)
     CWaveFile& clip = Clip(2000);
     Open(clip);
     Click("IDC_PLAY_BEFORE");
-    ASSERT_EQ(clip.IsPlaying(), 1);
+    ASSERT_TRUE(clip.IsPlaying());
     // Other parts of the dialog repaint without touching the clip.
     Button("IDC_PLAY_BEFORE")->repaint();
     m_dlg->SliderAfter()->repaint();
-    EXPECT_EQ(clip.IsPlaying(), 1);
+    EXPECT_TRUE(clip.IsPlaying());
     Picture(false)->repaint();
-    EXPECT_EQ(clip.IsPlaying(), 0);
+    EXPECT_FALSE(clip.IsPlaying());
     EXPECT_EQ(0, test::OpenHandles(clip.Path()));
 }
 
@@ -357,7 +357,7 @@ TEST_F(SkipWaveDlgTest, CancelAfterAPlayLeavesTheCallersTrimsAndEndsTheTestPlay)
             Drag(dlg.SliderAfter(), 1500);
             dlg.OnReleasedCaptureBefore();
             Click(play);
-            EXPECT_EQ(clip.IsPlaying(), 1);
+            EXPECT_TRUE(clip.IsPlaying());
             Click("IDCANCEL");
         });
         EXPECT_EQ(result, QDialog::Rejected);

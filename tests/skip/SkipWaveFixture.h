@@ -66,7 +66,7 @@ protected:
         m_data = test::ReadAll(m_path);
         m_data.erase(m_data.begin(), m_data.begin() + 44);
         m_clip = std::make_unique<CWaveFile>();
-        EXPECT_EQ(m_clip->SetFile(m_path), 1);
+        EXPECT_TRUE(m_clip->SetFile(m_path));
         m_clip->SetSkipIn(skipIn);
         m_clip->SetSkipOutAt(m_clip->DataSize() - skipOut);
         return *m_clip;

@@ -34,6 +34,15 @@ public:
     // CUT's output; unset: the dialog is cancelled.
     std::function<QString(QWidget*)> onExport;
     int exportAsks = 0;
+    // Session choosers: each returns the name queued (empty: cancelled).
+    QString sessionOpenName, sessionSaveName;
+    int sessionOpenAsks = 0, sessionSaveAsks = 0;
+    // The question before a close, and the answers to give, in turn
+    // (none left: Cancel).
+    std::vector<QString> closeQuestions;
+    std::deque<CloseAnswer> closeAnswers;
+    // Called while the close question is open.
+    std::function<void()> onCloseQuestion;
     bool realProgress = false;
     std::vector<std::string> progressTexts;
     // Each Begin's total, and every step's position, in order.
@@ -83,6 +92,27 @@ public:
     QStringList GetOpenFileNames() override;
     QString GetJoinFileName() override;
     QString GetExportFileName(QWidget* parent) override;
+    QString GetSessionOpenName() override
+    {
+        ++sessionOpenAsks;
+        return sessionOpenName;
+    }
+    QString GetSessionSaveName() override
+    {
+        ++sessionSaveAsks;
+        return sessionSaveName;
+    }
+    CloseAnswer AskBeforeClose(const QString& text) override
+    {
+        closeQuestions.push_back(text);
+        if (onCloseQuestion)
+            onCloseQuestion();
+        if (closeAnswers.empty())
+            return CloseAnswer::Cancel;
+        const CloseAnswer answer = closeAnswers.front();
+        closeAnswers.pop_front();
+        return answer;
+    }
     std::unique_ptr<IProgress> CreateProgress(QWidget* parent) override;
     int ExecVolumeDlg(CVolumeDlg& dlg) override;
     int ExecSkipWaveDlg(CSkipWaveDlg& dlg) override;

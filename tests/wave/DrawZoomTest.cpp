@@ -41,7 +41,7 @@ protected:
         m_path = m_dir / ("clip" + std::to_string(++m_files) + ".wav");
         wav.Write(m_path);
         m_clip = std::make_unique<CWaveFile>();
-        EXPECT_EQ(m_clip->SetFile(m_path.string()), 1);
+        EXPECT_TRUE(m_clip->SetFile(m_path.string()));
         return *m_clip;
     }
 
@@ -319,19 +319,19 @@ TEST_F(DrawZoomTest, StopsThePlayerAndLeavesTheFileClosed)
     CScriptedWaveOutDriver driver;
     SetWaveOutDriver(&driver);
     CWaveFile& clip = Clip(WavBuilder::Pcm(1, 8000, 16, test::Pattern(200000)));
-    ASSERT_EQ(clip.Play(), 1);
-    ASSERT_EQ(clip.IsPlaying(), 1);
+    ASSERT_TRUE(clip.Play());
+    ASSERT_TRUE(clip.IsPlaying());
 
     ZoomRect rect{0, 0, 100, 50};
     ZoomDrawing d;
     EXPECT_EQ(clip.DrawZoom(d, rect, 16000), 8000);
-    EXPECT_EQ(clip.IsPlaying(), 0);
+    EXPECT_FALSE(clip.IsPlaying());
     EXPECT_EQ(nullptr, clip.Player());
     EXPECT_EQ(0, test::OpenHandles(clip.Path()));
     EXPECT_EQ(driver.Device(), nullptr);
     EXPECT_EQ(driver.misuses, 0);
     // The next play opens the file again for itself.
-    EXPECT_EQ(clip.Play(), 1);
+    EXPECT_TRUE(clip.Play());
     clip.Stop();
     DefaultQueueLoop().Drain();
     SetWaveOutDriver(nullptr);

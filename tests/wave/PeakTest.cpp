@@ -38,7 +38,7 @@ TEST(Peak, NormalizeSetsTheLevelFromThePeak)
         auto path = dir / (std::string(c.name) + ".wav");
         WavBuilder::Pcm(1, 8000, c.bits, c.data).Write(path);
         CWaveFile clip;
-        ASSERT_EQ(1, clip.SetFile(path.string()));
+        ASSERT_TRUE(clip.SetFile(path.string()));
         RecordingProgress progress;
         clip.Normalize(progress);
         EXPECT_EQ(c.peak, clip.Peak());
@@ -65,7 +65,7 @@ TEST(Peak, ScansTheTrimmedRegionInBlocksAndReportsEachStart)
     d[500 + 9000] = 28; // inside: magnitude 100
     WavBuilder::Pcm(1, 8000, 8, d).Write(dir / "a.wav");
     CWaveFile clip;
-    ASSERT_EQ(1, clip.SetFile((dir / "a.wav").string()));
+    ASSERT_TRUE(clip.SetFile((dir / "a.wav").string()));
     clip.SetSkipIn(500);
     clip.SetSkipOutAt(10500); // region of 10000 bytes
     RecordingProgress progress;
@@ -87,7 +87,7 @@ TEST(Peak, FailuresReturnMinusOneAndTryAgainNextTime)
     TempDir dir;
     WavBuilder::Pcm(1, 8000, 8, Bytes{0, 128}).Write(dir / "a.wav");
     CWaveFile clip;
-    ASSERT_EQ(1, clip.SetFile((dir / "a.wav").string()));
+    ASSERT_TRUE(clip.SetFile((dir / "a.wav").string()));
 
     RecordingProgress refusing;
     refusing.refuse = true;
@@ -112,8 +112,8 @@ TEST(Peak, SilentWideDepthsAndEmptyRegionsPeakAtZero)
     WavBuilder().Fmt(1, 1, 8000, 24000, 3, 24).Data(Bytes(300, 0)).Write(dir / "a.wav");
     WavBuilder::Pcm(1, 8000, 8, Bytes(10, 0)).Write(dir / "b.wav");
     CWaveFile deep, empty;
-    ASSERT_EQ(1, deep.SetFile((dir / "a.wav").string()));
-    ASSERT_EQ(1, empty.SetFile((dir / "b.wav").string()));
+    ASSERT_TRUE(deep.SetFile((dir / "a.wav").string()));
+    ASSERT_TRUE(empty.SetFile((dir / "b.wav").string()));
     empty.SetSkipIn(10);
     RecordingProgress progress;
     EXPECT_EQ(0, deep.ScanPeak(progress));
@@ -137,7 +137,7 @@ TEST(Peak, APeakOfZeroIsCachedLikeAnyOther)
         auto path = dir / (std::string(name) + ".wav");
         wav.Write(path);
         CWaveFile clip;
-        ASSERT_EQ(1, clip.SetFile(path.string()));
+        ASSERT_TRUE(clip.SetFile(path.string()));
         RecordingProgress first;
         EXPECT_EQ(0, clip.ScanPeak(first));
         EXPECT_EQ(1, first.begins);
@@ -161,7 +161,7 @@ TEST(Peak, ACancelledScanKeepsNoPeakAndLeavesTheLevel)
     data.back() = 228;
     WavBuilder::Pcm(1, 8000, 8, data).Write(dir / "a.wav");
     CWaveFile clip;
-    ASSERT_EQ(1, clip.SetFile((dir / "a.wav").string()));
+    ASSERT_TRUE(clip.SetFile((dir / "a.wav").string()));
     clip.SetLevel(700);
 
     RecordingProgress stopping;

@@ -62,7 +62,7 @@ TEST(WavAccess, ValidationAcceptsAndRefusesAsFilesDemand)
         WaveFormat seven;
         seven.nChannels = 7; // must survive a refusal
         clip.Describe(seven, 77);
-        EXPECT_EQ(c.accepted ? 1 : 0, clip.SetFile(path.string()));
+        EXPECT_EQ(c.accepted, clip.SetFile(path.string()).Ok());
         EXPECT_EQ(0, test::OpenHandles(clip.Path())) << "SetFile leaves the file closed";
         EXPECT_EQ(path.string(), clip.Path());
         if (!c.accepted) {
@@ -71,7 +71,7 @@ TEST(WavAccess, ValidationAcceptsAndRefusesAsFilesDemand)
         }
     }
     CWaveFile missing;
-    EXPECT_EQ(0, missing.SetFile((dir / "nope.wav").string()));
+    EXPECT_FALSE(missing.SetFile((dir / "nope.wav").string()));
 }
 
 TEST(WavAccess, RefusalsSayWhy)
@@ -100,22 +100,22 @@ TEST(WavAccess, RefusalsSayWhy)
         auto path = dir / (std::string(c.name) + ".wav");
         c.file.Write(path);
         CWaveFile clip;
-        EXPECT_EQ(0, clip.SetFile(path.string()));
+        EXPECT_FALSE(clip.SetFile(path.string()));
         EXPECT_EQ(c.status, clip.LastOpen().status);
         EXPECT_EQ(c.reason, clip.LastOpen().reason);
     }
     CWaveFile missing;
-    EXPECT_EQ(0, missing.SetFile((dir / "nope.wav").string()));
+    EXPECT_FALSE(missing.SetFile((dir / "nope.wav").string()));
     EXPECT_EQ(Status::OpenFailed, missing.LastOpen().status);
     EXPECT_EQ(std::strerror(ENOENT), missing.LastOpen().reason);
     CWaveFile folder;
-    EXPECT_EQ(0, folder.SetFile(dir.path().string()));
+    EXPECT_FALSE(folder.SetFile(dir.path().string()));
     EXPECT_EQ(Status::OpenFailed, folder.LastOpen().status);
     EXPECT_EQ("not a regular file", folder.LastOpen().reason);
 
     // A good open clears what the last refusal said.
     WavBuilder::Pcm(1, 8000, 8, d).Write(dir / "good.wav");
-    EXPECT_EQ(1, missing.SetFile((dir / "good.wav").string()));
+    EXPECT_TRUE(missing.SetFile((dir / "good.wav").string()));
     EXPECT_TRUE(missing.LastOpen().Ok());
     EXPECT_EQ("", missing.LastOpen().reason);
 }
@@ -176,11 +176,11 @@ TEST(WavAccess, WrittenFilesHaveTheFixedLayout)
         auto path = (dir / "out.wav").string();
         CWaveWriter out;
         out.m_wfx = WaveFormat{1, 1, 8000, 8000, 1, 8, 0};
-        ASSERT_EQ(1, out.CreateOutput(path));
+        ASSERT_TRUE(out.CreateOutput(path));
         if (!c.samples.empty()) {
             EXPECT_EQ(int32_t(c.samples.size()), out.WriteData(c.samples.data(), int32_t(c.samples.size())));
         }
-        EXPECT_EQ(1, out.FinishOutput());
+        EXPECT_TRUE(out.FinishOutput());
         EXPECT_EQ(0, test::OpenHandles(path));
         Bytes got = ReadAll(path);
         ASSERT_EQ(c.fileSize, got.size());
@@ -199,24 +199,24 @@ TEST(WavAccess, AnOpenOutputHoldsPlaceholderSizes)
     auto path = (dir / "out.wav").string();
     CWaveWriter out;
     out.m_wfx = WaveFormat{1, 2, 44100, 176400, 4, 16, 0};
-    ASSERT_EQ(1, out.CreateOutput(path));
-    out.File()->Sync();
+    ASSERT_TRUE(out.CreateOutput(path));
+    ASSERT_TRUE(out.File()->Sync());
     Bytes got = ReadAll(path);
     ASSERT_EQ(44u, got.size());
     EXPECT_EQ(0, got[4] | got[5] | got[6] | got[7]) << "RIFF size while open";
     EXPECT_EQ(16, got[40]) << "data size while open";
-    out.FinishOutput();
+    ASSERT_TRUE(out.FinishOutput());
     CWaveFile in;
-    EXPECT_EQ(0, in.SetFile(path)) << "an empty data chunk is refused when read back";
+    EXPECT_FALSE(in.SetFile(path)) << "an empty data chunk is refused when read back";
 }
 
 TEST(WavAccess, CreateOutputFailsCleanly)
 {
     CWaveWriter out;
     out.m_wfx = WaveFormat{1, 1, 8000, 8000, 1, 8, 0};
-    EXPECT_EQ(0, out.CreateOutput("/nonexistent-folder/x.wav"));
+    EXPECT_FALSE(out.CreateOutput("/nonexistent-folder/x.wav"));
     EXPECT_FALSE(out.IsOpen());
-    EXPECT_EQ(0, out.FinishOutput());
+    EXPECT_FALSE(out.FinishOutput());
 }
 
 TEST(WavAccess, ReadProcessedDeliversTheTrimmedRegionBlockByBlock)
@@ -226,7 +226,7 @@ TEST(WavAccess, ReadProcessedDeliversTheTrimmedRegionBlockByBlock)
     Bytes d = Pattern(2 * 16384 + 100 + skipIn + skipOut);
     WavBuilder::Pcm(1, 8000, 8, d).Write(dir / "a.wav");
     CWaveFile clip;
-    ASSERT_EQ(1, clip.SetFile((dir / "a.wav").string()));
+    ASSERT_TRUE(clip.SetFile((dir / "a.wav").string()));
     clip.SetSkipIn(skipIn);
     clip.SetSkipOutAt(clip.DataSize() - skipOut);
     CRegionReader reader;
@@ -249,7 +249,7 @@ TEST(WavAccess, ADataChunkLongerThanTheFileEndsEarly)
     Bytes d = Pattern(20000);
     WavBuilder().Fmt(1, 1, 8000, 8000, 1, 8).DataClaiming(50000, d).Write(dir / "a.wav");
     CWaveFile clip;
-    ASSERT_EQ(1, clip.SetFile((dir / "a.wav").string()));
+    ASSERT_TRUE(clip.SetFile((dir / "a.wav").string()));
     EXPECT_EQ(50000u, clip.DataSize());
     CRegionReader reader;
     ASSERT_TRUE(reader.Open(clip.Snapshot()).Ok());
@@ -265,7 +265,7 @@ TEST(WavAccess, AReaderKeepsTheRegionOfItsSnapshotWhileTheClipsTrimsMove)
     const Bytes d = Pattern(40000);
     WavBuilder::Pcm(1, 8000, 8, d).Write(dir / "a.wav");
     CWaveFile clip;
-    ASSERT_EQ(1, clip.SetFile((dir / "a.wav").string()));
+    ASSERT_TRUE(clip.SetFile((dir / "a.wav").string()));
     CRegionReader reader;
     ASSERT_TRUE(reader.Open(clip.Snapshot()).Ok());
     uint8_t buf[16384];
