@@ -15,9 +15,9 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent), m_ui(new Ui::AboutDlg)
 {
     kadrune::res::InitResources();
     m_ui->setupUi(this);
-    setWindowTitle(QString::fromUtf8(kadrune::texts::kAboutCaption));
+    setWindowTitle(kadrune::texts::Tr(kadrune::texts::kAboutCaption));
     m_ui->IDR_MAINFRAME->setPixmap(kadrune::res::AppIcon().pixmap(32, 32));
-    m_ui->IDOK->setText(QString::fromUtf8(kadrune::texts::kOk));
+    m_ui->IDOK->setText(kadrune::texts::Tr(kadrune::texts::kOk));
     // The version comes from the build, so it is set here rather than in the form.
     auto* version = new QLabel(QStringLiteral("Kadrune Version " KADRUNE_VERSION), this);
     version->setObjectName(QStringLiteral("IDC_VERSION"));

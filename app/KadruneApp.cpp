@@ -7,8 +7,6 @@
 #include <utility>
 #include <QFile>
 #include <QFileInfo>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QSettings>
 
 #include "app/AboutDlg.h"
@@ -18,6 +16,7 @@
 #include "app/WhenPainted.h"
 #include "dialogs/UserPrompts.h"
 #include "platform/EventLoop.h"
+#include "res/Language.h"
 #include "res/Resources.h"
 #include "res/Texts.h"
 #include "view/ClipCommands.h"
@@ -34,11 +33,13 @@ CKadruneApp::CKadruneApp(int& argc, char** argv) : QApplication(argc, argv)
     setDesktopFileName(QStringLiteral("kadrune"));
     res::InitResources();
     setWindowIcon(res::AppIcon());
-    // Qt's own dialogs and buttons speak the program's language.
-    if (m_qtTranslator.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
-                            QStringLiteral("_"),
-                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        installTranslator(&m_qtTranslator);
+    // --lang, KADRUNE_LANG, the View menu's choice, then the locale; Qt's
+    // own dialogs and buttons follow.
+    const QString stored = res::StoredLanguage();
+    std::optional<Language> storedLanguage;
+    if (!stored.isEmpty())
+        storedLanguage = ParseLanguage(stored.toStdString());
+    res::UseLanguage(ChooseLanguage(res::LanguageAsked(arguments().mid(1)), storedLanguage));
     // The player's completions run on this loop, and inside a job's pump.
     SetEventLoop(&m_eventLoop);
 }
@@ -53,12 +54,17 @@ QStringList CKadruneApp::FilesFromCommandLine(const QStringList& args)
 {
     QStringList files;
     bool options = true;
+    bool skipValue = false;
     for (const QString& arg : args) {
         if (options && arg == QLatin1String("--")) {
             options = false;
             continue;
         }
-        if (options && arg.startsWith(QLatin1Char('-')))
+        if (options && arg.startsWith(QLatin1Char('-'))) {
+            skipValue = arg == QLatin1String("--lang");
+            continue;
+        }
+        if (std::exchange(skipValue, false))
             continue;
         if (!arg.isEmpty())
             files.append(arg);
@@ -164,7 +170,7 @@ int CKadruneApp::OfferRestore()
             continue;
         session::Session left;
         if (session::ReadSession(path, left, nullptr) && !left.files.empty() &&
-            view->Prompts().AskYesNo(QString::fromUtf8(texts::kRestoreQuestion)
+            view->Prompts().AskYesNo(texts::Tr(texts::kRestoreQuestion)
                                          .arg(qsizetype(left.files.size())),
                                      true)) {
             view->Commands().OpenSession(QFile::decodeName(path.c_str()));
@@ -227,7 +233,7 @@ void CKadruneApp::OnFileNew()
     // Only edits that Save would write are worth a question.
     CKadruneView* view = m_pMainFrame->GetActiveView();
     if (view->Commands().HasPendingEdits() &&
-        !view->Prompts().AskYesNo(QString::fromUtf8(texts::kDiscardEdits)))
+        !view->Prompts().AskYesNo(texts::Tr(texts::kDiscardEdits)))
         return;
     m_pDoc->OnNewDocument();
     m_pMainFrame->GetActiveView()->OnInitialUpdate();

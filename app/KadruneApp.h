@@ -8,7 +8,6 @@
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QStringList>
-#include <QTranslator>
 
 #include "app/Autosave.h"
 #include "app/MainFrm.h"
@@ -38,7 +37,7 @@ public:
     CRecentFileList& RecentFiles() { return m_recentFiles; }
 
     // The paths a command line names, in order: every argument but options
-    // (words starting with "-"); "--" ends the options.
+    // (words starting with "-", and the value after "--lang"); "--" ends the options.
     static QStringList FilesFromCommandLine(const QStringList& args);
 
     // The window's autosave; null before InitInstance.
@@ -67,7 +66,6 @@ private:
 
     void ListCommandLineFiles();
 
-    QTranslator m_qtTranslator;
     QStringList m_pendingFiles;
     bool m_bCommandLineListed = true;
     std::unique_ptr<CKadruneDoc> m_pDoc;

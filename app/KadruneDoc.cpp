@@ -16,7 +16,7 @@ bool CKadruneDoc::OnNewDocument()
 
 QString CKadruneDoc::GetTitle() const
 {
-    return m_strTitle.isEmpty() ? QString::fromUtf8(kadrune::texts::kUntitled) : m_strTitle;
+    return m_strTitle.isEmpty() ? kadrune::texts::Tr(kadrune::texts::kUntitled) : m_strTitle;
 }
 
 } // namespace kadrune

@@ -37,7 +37,7 @@ CLockPanes::CLockPanes(QStatusBar* bar) : QObject(bar)
         pane->setAlignment(Qt::AlignCenter);
         // Room for the text whether it shows or not, so the bar does not shift.
         const QFontMetrics metrics(pane->font());
-        pane->setMinimumWidth(metrics.horizontalAdvance(QString::fromUtf8(kTexts[i])) +
+        pane->setMinimumWidth(metrics.horizontalAdvance(texts::Tr(kTexts[i])) +
                               metrics.averageCharWidth() * 2);
         bar->addPermanentWidget(pane);
         m_panes[size_t(i)] = pane;
@@ -71,7 +71,7 @@ void CLockPanes::Refresh()
         return;
     m_shown = on;
     for (int i = 0; i < kLockCount; ++i)
-        m_panes[size_t(i)]->setText(on & (1u << i) ? QString::fromUtf8(kTexts[i]) : QString());
+        m_panes[size_t(i)]->setText(on & (1u << i) ? texts::Tr(kTexts[i]) : QString());
     emit changed();
 }
 

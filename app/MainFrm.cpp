@@ -4,6 +4,8 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QActionGroup>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -18,6 +20,7 @@
 #include "dialogs/WaitDlg.h"
 #include "res/Resource.h"
 #include "res/Resources.h"
+#include "res/Language.h"
 #include "res/Texts.h"
 #include "view/ClipCommands.h"
 #include "view/CommandActions.h"
@@ -30,10 +33,40 @@ namespace {
 
 QString Text(const char* s)
 {
-    return QString::fromUtf8(s);
+    return texts::Tr(s);
 }
 
 constexpr const char* kSmoothFadesKey = "Settings/SmoothFades";
+
+// View > Language: the stored choice, used from the next start.
+void AddLanguageMenu(QMenu* view)
+{
+    view->addSeparator();
+    QMenu* menu = view->addMenu(QCoreApplication::translate("Language", "言語(&L)"));
+    menu->setObjectName(QStringLiteral("ID_VIEW_LANGUAGE"));
+    auto* group = new QActionGroup(menu);
+    const QString stored = res::StoredLanguage();
+    const struct {
+        const char* code;
+        QString text;
+    } choices[] = {
+        // Each language's own name, in either language.
+        {"ja", QString::fromUtf8("日本語(&J)")},
+        {"en", QStringLiteral("&English")},
+        {"", QCoreApplication::translate("Language", "ｼｽﾃﾑの設定(&S)")},
+    };
+    for (const auto& choice : choices) {
+        QAction* action = menu->addAction(choice.text);
+        const QString code = QLatin1String(choice.code);
+        action->setObjectName(QStringLiteral("ID_VIEW_LANGUAGE_") +
+                              (code.isEmpty() ? QStringLiteral("SYSTEM") : code.toUpper()));
+        action->setCheckable(true);
+        action->setChecked(code == stored);
+        action->setStatusTip(QCoreApplication::translate("Language", "次回の起動から、この言語で表示"));
+        group->addAction(action);
+        QObject::connect(action, &QAction::triggered, menu, [code] { res::StoreLanguage(code); });
+    }
+}
 
 } // namespace
 
@@ -68,6 +101,7 @@ bool CMainFrame::OnCreate()
 
     // Menu bar.
     m_pViewMenu = commands.AddMenus(*menuBar()).at(Menu::View);
+    AddLanguageMenu(m_pViewMenu);
 
     // Tool bar: 18 slots, 13 of them buttons.
     m_toolBar = new QToolBar(Text(texts::kToolBarTitle), this);
@@ -155,7 +189,7 @@ void CMainFrame::UpdateCommandUI()
 bool CMainFrame::AskBeforeClose(QString& sessionPath)
 {
     IUserPrompts& prompts = m_pView->Prompts();
-    switch (prompts.AskBeforeClose(QString::fromUtf8(texts::kCloseQuestion))) {
+    switch (prompts.AskBeforeClose(texts::Tr(texts::kCloseQuestion))) {
     case IUserPrompts::CloseAnswer::SaveSession:
         sessionPath = prompts.GetSessionSaveName();
         return !sessionPath.isEmpty();

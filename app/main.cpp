@@ -34,6 +34,8 @@ bool AnswerInfoOption(int argc, char** argv, int& status)
                         "Opens the window, then lists the named WAV files and the WAV files\n"
                         "directly inside the named folders.\n"
                         "\n"
+                        "  --lang ja|en   the language of the window (also KADRUNE_LANG;\n"
+                        "                 otherwise View > Language, then the locale)\n"
                         "  -h, --help     show this help\n"
                         "  -V, --version  print the versions of Kadrune, Qt and SDL\n"
                         "\n"

@@ -33,6 +33,7 @@
 #include "cli/Signals.h"
 #include "cli/TermProgress.h"
 #include "cli/Texts.h"
+#include "platform/Language.h"
 #include "jobs/Jobs.h"
 #include "jobs/Messages.h"
 #include "jobs/OutputFile.h"
@@ -77,7 +78,7 @@ int UsageError(const std::string& command, const std::string& what)
 {
     ReportFailure("kadrune-cli", what);
     std::lock_guard<std::mutex> lock(OutputMutex());
-    std::fprintf(stderr, texts::kCliTryHelp, command.empty() ? "" : (" " + command).c_str());
+    std::fprintf(stderr, CliText(texts::kCliTryHelp), command.empty() ? "" : (" " + command).c_str());
     return kExitUsage;
 }
 
@@ -485,7 +486,7 @@ int RunJoinCommand(const std::vector<std::string>& files, const Edits& edits, co
         }
         return failed ? kExitFailed : kExitOk;
     };
-    auto notJoined = [&]() { joinFailure = std::string(texts::kSaveFailed) + "\n" + texts::kCliNotJoined; };
+    auto notJoined = [&]() { joinFailure = std::string(CliText(texts::kSaveFailed)) + "\n" + texts::kCliNotJoined; };
 
     bool isSource = false;
     for (const std::string& in : inputs)
@@ -565,7 +566,7 @@ std::vector<std::string> DropDuplicates(const std::vector<std::string>& files)
             kept.push_back(f);
             continue;
         }
-        ReportError(f, texts::kCliNamedTwice, "the same file as " + first + "; processed once");
+        ReportError(f, CliText(texts::kCliNamedTwice), "the same file as " + first + "; processed once");
     }
     return kept;
 }
@@ -590,8 +591,8 @@ const Command kCommands[] = {
 std::string HelpText(const Command& cmd)
 {
     std::string help = cmd.help;
-    if (cmd.options)
-        help += BatchHelp(cmd.options);
+    help += cmd.options ? BatchHelp(cmd.options) : std::string("\noptions:\n");
+    help += texts::kCliHelpLang;
     if (cmd.edits)
         help += texts::kCliEdits;
     return help;
@@ -624,7 +625,7 @@ int PrepareOutputDir(const std::string& dir, bool dryRun)
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) {
-        ReportError(dir, texts::kCliNoOutputDir, ec.message());
+        ReportError(dir, CliText(texts::kCliNoOutputDir), ec.message());
         return kExitFailed;
     }
     return kExitOk;
@@ -632,10 +633,54 @@ int PrepareOutputDir(const std::string& dir, bool dryRun)
 
 } // namespace
 
+// Takes --lang ja|en (or --lang=...) out of the arguments before "--" and
+// sets the language from it, KADRUNE_LANG or the locale. False: a value
+// that names no language, told on `error`.
+bool TakeLanguage(std::vector<char*>& args, std::string* error)
+{
+    std::optional<Language> asked;
+    for (size_t i = 1; i < args.size() && std::string_view(args[i]) != "--";) {
+        const std::string_view arg = args[i];
+        std::string_view value;
+        size_t taken = 0;
+        if (arg == "--lang") {
+            if (i + 1 >= args.size()) {
+                SetLanguage(ChooseLanguage(std::nullopt));
+                *error = "--lang: " + std::string(CliText(texts::kCliNeedsValue));
+                return false;
+            }
+            value = args[i + 1];
+            taken = 2;
+        } else if (arg.starts_with("--lang=")) {
+            value = arg.substr(7);
+            taken = 1;
+        } else {
+            ++i;
+            continue;
+        }
+        asked = ParseLanguage(value);
+        if (!asked || value.size() != 2) {
+            SetLanguage(ChooseLanguage(std::nullopt));
+            *error = "--lang: ja|en: " + std::string(value);
+            return false;
+        }
+        args.erase(args.begin() + std::ptrdiff_t(i), args.begin() + std::ptrdiff_t(i + taken));
+    }
+    SetLanguage(ChooseLanguage(asked));
+    return true;
+}
+
 int Main(int argc, char** argv)
 {
+    std::vector<char*> args(argv, argv + argc);
+    std::string languageError;
+    if (!TakeLanguage(args, &languageError))
+        return UsageError({}, languageError);
+    argc = int(args.size());
+    args.push_back(nullptr);
+    argv = args.data();
     if (argc < 2)
-        return UsageError({}, texts::kCliNoCommand);
+        return UsageError({}, CliText(texts::kCliNoCommand));
     std::string name = argv[1];
     if (name == "--version" || name == "-V") {
         WriteResult(std::string("kadrune-cli ") + KADRUNE_VERSION + "\n");
@@ -648,7 +693,7 @@ int Main(int argc, char** argv)
                     WriteResult(HelpText(cmd));
                     return kExitOk;
                 }
-            return UsageError({}, std::string(texts::kCliUnknownCommand) + ": " + argv[2]);
+            return UsageError({}, std::string(CliText(texts::kCliUnknownCommand)) + ": " + argv[2]);
         }
         WriteResult(texts::kCliUsage);
         return kExitOk;
@@ -663,7 +708,7 @@ int Main(int argc, char** argv)
     if (writes)
         CatchStopSignals();
     if (!cmd)
-        return UsageError({}, std::string(texts::kCliUnknownCommand) + ": " + name);
+        return UsageError({}, std::string(CliText(texts::kCliUnknownCommand)) + ": " + name);
 
     CommandLine line;
     std::string error;
@@ -684,7 +729,7 @@ int Main(int argc, char** argv)
     // join without -o takes its output as the first name.
     const size_t minFiles = cmd->run == RunJoinCommand && opts.output.empty() ? 2 : cmd->minFiles;
     if (files.size() < minFiles || files.size() > cmd->maxFiles)
-        return UsageError(cmd->name, texts::kCliWrongCount);
+        return UsageError(cmd->name, CliText(texts::kCliWrongCount));
     // The trims found are what a save or an export tells of each file.
     line.edits.trim.report = cmd->run == RunSave || cmd->run == RunExportCommand;
     line.edits.trim.json = opts.json;
@@ -696,7 +741,7 @@ int Main(int argc, char** argv)
         std::set<std::string> names;
         for (const std::string& f : files)
             if (!BaseName(f).empty() && !names.insert(BaseName(f)).second)
-                return UsageError(cmd->name, std::string("--output-dir: ") + texts::kCliTwoNamed + " " + BaseName(f));
+                return UsageError(cmd->name, std::string("--output-dir: ") + CliText(texts::kCliTwoNamed) + " " + BaseName(f));
         if (int status = PrepareOutputDir(opts.outputDir, opts.dryRun))
             return status;
     }

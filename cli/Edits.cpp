@@ -150,25 +150,25 @@ OptionResult SetEdit(const std::string& name, const char* text, Edits& edits, st
     double d = 0;
     if (name == "normalize-lufs") {
         if (!ParseDecimal(value, -70.0, 0.0, d))
-            return bad(texts::kCliBadLufs);
+            return bad(CliText(texts::kCliBadLufs));
         edits.normalizeLufs = d;
     } else if (name == "true-peak") {
         if (!ParseDecimal(value, -30.0, 0.0, d))
-            return bad(texts::kCliBadTruePeak);
+            return bad(CliText(texts::kCliBadTruePeak));
         edits.truePeakCeiling = d;
     } else if (name == "level") {
         int32_t level = 0;
         if (!ParseLevel(value, level))
-            return bad(texts::kCliBadLevel);
+            return bad(CliText(texts::kCliBadLevel));
         edits.level = level;
     } else if (name == "fade-in" || name == "fade-out") {
         if (!ParseInt(value, 0, kMaxFade, n))
-            return bad(texts::kCliBadFade);
+            return bad(CliText(texts::kCliBadFade));
         (name == "fade-in" ? edits.fadeIn : edits.fadeOut) = int32_t(n);
     } else {
         Position p;
         if (!ParsePosition(value, p))
-            return bad(texts::kCliBadPosition);
+            return bad(CliText(texts::kCliBadPosition));
         (name == "skip-in" ? edits.skipIn : edits.skipOut) = p;
     }
     return OptionResult::Taken;
@@ -207,7 +207,7 @@ OptionResult TakeEdit(int argc, char** argv, int& i, Edits& edits, std::string* 
         i += 2;
     } else {
         if (error)
-            *error = arg + ": " + texts::kCliNeedsValue;
+            *error = arg + ": " + CliText(texts::kCliNeedsValue);
         return OptionResult::Bad;
     }
     return SetEdit(name, hasValue ? value.c_str() : nullptr, edits, error);

@@ -23,8 +23,8 @@ namespace {
 std::string Message(const Result& r)
 {
     if (r.status == Status::Cancelled)
-        return texts::kCliCancelled;
-    std::string text = r.status == Status::EmptyRegion ? texts::kCliEmptyRegion : texts::kNotWave;
+        return CliText(texts::kCliCancelled);
+    std::string text = r.status == Status::EmptyRegion ? CliText(texts::kCliEmptyRegion) : CliText(texts::kNotWave);
     const std::string reason = !r.reason.empty() ? r.reason
                                : r.status == Status::EmptyRegion ? texts::kReasonEmptyRegion
                                                                  : texts::kReasonNotWave;

@@ -36,7 +36,7 @@ bool SetBatch(const OptionSpec& spec, const char* value, BatchOptions& opts, std
         opts.nulls = opts.filesFromNul = true;
     else if (name == "files-from") {
         if (!*value) {
-            *error = "--files-from: " + std::string(texts::kCliNeedsValue);
+            *error = "--files-from: " + std::string(CliText(texts::kCliNeedsValue));
             return false;
         }
         opts.filesFrom = value;
@@ -58,20 +58,20 @@ bool SetBatch(const OptionSpec& spec, const char* value, BatchOptions& opts, std
         opts.force = true;
     else if (name == "done-list") {
         if (!*value) {
-            *error = "--" + name + ": " + texts::kCliNeedsValue;
+            *error = "--" + name + ": " + CliText(texts::kCliNeedsValue);
             return false;
         }
         opts.doneList = value;
     } else if (name == "output-dir" || name == "output") {
         if (!*value) {
-            *error = "--" + name + ": " + texts::kCliNeedsValue;
+            *error = "--" + name + ": " + CliText(texts::kCliNeedsValue);
             return false;
         }
         (name == "output" ? opts.output : opts.outputDir) = value;
     } else if (name == "jobs") {
         int64_t n = 0;
         if (!ParseInt(value, 1, 1024, n)) {
-            *error = std::string("--jobs: ") + texts::kCliBadJobs + ": " + value;
+            *error = std::string("--jobs: ") + CliText(texts::kCliBadJobs) + ": " + value;
             return false;
         }
         opts.jobs = unsigned(n);
@@ -134,7 +134,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, unsigned allowed, bo
             std::string what = optopt && optopt < 256 && optopt != 1 && word.rfind("--", 0) != 0
                                    ? std::string("-") + char(optopt)
                                    : word.substr(0, word.find('='));
-            *error = what + ": " + (c == ':' ? texts::kCliNeedsValue : texts::kCliUnknownOption);
+            *error = what + ": " + (c == ':' ? CliText(texts::kCliNeedsValue) : CliText(texts::kCliUnknownOption));
             return false;
         } else if (c >= kLongEdit) {
             if (SetEdit(kEditOptions[c - kLongEdit].name, optarg, out.edits, error) != OptionResult::Taken)

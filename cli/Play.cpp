@@ -131,8 +131,8 @@ int RunPlay(CWaveFile& clip)
     if (!clip.Play()) {
         if (driver.Refused()) {
             // The device's own words say why it refused (a channel count, a busy card).
-            std::string message = IsPlayableFormat(clip.Format()) ? texts::kPlayNoDevice
-                                                               : texts::kPlayBadFormat;
+            std::string message = IsPlayableFormat(clip.Format()) ? CliText(texts::kPlayNoDevice)
+                                                               : CliText(texts::kPlayBadFormat);
             if (!clip.LastOpen().reason.empty())
                 message += "\n" + clip.LastOpen().reason;
             cli::ReportFailure(clip.Path(), message);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The texts of the command-line tool: its usage, its argument errors and
-// what playback reports. The messages of failures are in jobs/Messages.h.
+// what playback reports, written in English and shown through CliText in
+// the language chosen. The messages of failures are in jobs/Messages.h.
 #pragma once
 
 #include "jobs/Messages.h"
@@ -11,7 +12,8 @@ namespace kadrune::texts {
 inline constexpr const char* kPlayNoDevice = "no audio output device could be opened";
 inline constexpr const char* kPlayBadFormat = "the audio output device cannot play this format";
 
-// Command-line tool: usage and argument errors.
+// Command-line tool: usage and argument errors. The usage and the help stay
+// English in both languages, as the man page has them.
 inline constexpr const char* kCliUsage =
     "usage: kadrune-cli COMMAND [OPTIONS] [EDITS] FILE...\n"
     "\n"
@@ -26,7 +28,7 @@ inline constexpr const char* kCliUsage =
     "  apply SESSION [FILE...] save each file of a session (or CSV) with its own edits, once\n"
     "\n"
     "'kadrune-cli COMMAND --help' describes a command; 'kadrune-cli --version'\n"
-    "prints the version.\n"
+    "prints the version; '--lang ja|en' (or KADRUNE_LANG) chooses the language.\n"
     "Exit status: 0 on success, 1 when anything failed, 2 for a usage error or\n"
     "when the results could not be written to standard output.\n";
 inline constexpr const char* kCliEdits =
@@ -97,6 +99,10 @@ inline constexpr const char* kCliHelpLoudness =
     "(LU), sample peak (dBFS) and true peak (dBTP), all at the --level given.\n"
     "With --normalize-lufs, two more: the level it would set and the limit that\n"
     "set it (target, ceiling or silent).\n";
+// Every command's help ends with it.
+inline constexpr const char* kCliHelpLang =
+    "  --lang ja|en      the language of the messages (else KADRUNE_LANG, then the\n"
+    "                    locale); the usage, the help and the reasons stay English\n";
 inline constexpr const char* kCliBadLufs = "LUFS from -70 to 0 are expected";
 inline constexpr const char* kCliBadTruePeak = "dBTP from -30 to 0 are expected";
 inline constexpr const char* kCliCancelled = "cancelled";
@@ -107,9 +113,11 @@ inline constexpr const char* kCliWrongCount = "wrong number of files";
 inline constexpr const char* kCliNeedsValue = "needs a value";
 inline constexpr const char* kCliBadJobs = "a number of files from 1 to 1024 is expected";
 inline constexpr const char* kCliTryHelp = "Try 'kadrune-cli%s --help' for more information.\n";
+// Reasons, English in both languages.
 inline constexpr const char* kCliOutputExists = "exists; --force (-f) replaces it";
 inline constexpr const char* kCliOutputDirIsSource = "the output folder holds the file itself";
 inline constexpr const char* kCliNoOutputDir = "the output folder cannot be made";
+// As strerror has it: a reason, English in both languages.
 inline constexpr const char* kCliNotADirectory = "Not a directory";
 inline constexpr const char* kCliTwoNamed = "two files named";
 inline constexpr const char* kCliNamedTwice = "named twice";
@@ -122,4 +130,14 @@ inline constexpr const char* kCliBadMargin = "seconds from 0 to 3600 are expecte
 inline constexpr const char* kCliBadEnds = "start, end or both is expected";
 inline constexpr const char* kCliBadPosition = "bytes, or seconds with an 's', are expected";
 
+// The texts above in both languages.
+std::span<const CatalogEntry> CliCatalog();
+
 } // namespace kadrune::texts
+
+namespace kadrune {
+
+// A text of this file or of jobs/Messages.h in the current language.
+const char* CliText(const char* source);
+
+} // namespace kadrune

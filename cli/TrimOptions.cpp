@@ -23,7 +23,7 @@ OptionResult SetTrimOption(const std::string& name, const char* text, TrimReques
         // Only --trim-silence may leave its value out.
         if (name != "trim-silence") {
             if (error)
-                *error = "--" + name + ": " + texts::kCliNeedsValue;
+                *error = "--" + name + ": " + CliText(texts::kCliNeedsValue);
             return OptionResult::Bad;
         }
         trim.on = true;
@@ -37,15 +37,15 @@ OptionResult SetTrimOption(const std::string& name, const char* text, TrimReques
     };
     if (name == "trim-silence") {
         if (!ParseDecimal(value, kMinSilenceDb, 0.0, trim.options.thresholdDb))
-            return bad(texts::kCliBadSilence);
+            return bad(CliText(texts::kCliBadSilence));
     } else if (name == "trim-margin") {
         if (!ParseDecimal(value, 0.0, kMaxTrimMargin, trim.options.marginSeconds))
-            return bad(texts::kCliBadMargin);
+            return bad(CliText(texts::kCliBadMargin));
     } else if (value == "start" || value == "end" || value == "both") {
         trim.options.ends = value == "start" ? TrimEnds::Start : value == "end" ? TrimEnds::End
                                                                                 : TrimEnds::Both;
     } else {
-        return bad(texts::kCliBadEnds);
+        return bad(CliText(texts::kCliBadEnds));
     }
     trim.on = true;
     return OptionResult::Taken;

@@ -25,15 +25,15 @@ const QString kKeyAlbum = QStringLiteral("LoudnessNormalize/Album");
 CLoudnessDlg::CLoudnessDlg(QWidget* parent) : QDialog(parent), m_ui(new Ui::LoudnessDlg)
 {
     m_ui->setupUi(this);
-    setWindowTitle(QString::fromUtf8(texts::kLoudnessCaption));
-    m_ui->groupTarget->setTitle(QString::fromUtf8(texts::kLoudnessTarget));
+    setWindowTitle(texts::Tr(texts::kLoudnessCaption));
+    m_ui->groupTarget->setTitle(texts::Tr(texts::kLoudnessTarget));
     for (int i = 0; i < kPresets; ++i)
         Preset(i)->setText(QString::fromUtf8(texts::kLoudnessPresets[i]));
-    m_ui->IDC_TARGET_OTHER->setText(QString::fromUtf8(texts::kLoudnessOther));
-    m_ui->groupCeiling->setTitle(QString::fromUtf8(texts::kLoudnessCeiling));
-    m_ui->IDC_ALBUM->setText(QString::fromUtf8(texts::kLoudnessAlbum));
-    m_ui->IDOK->setText(QString::fromUtf8(texts::kOk));
-    m_ui->IDCANCEL->setText(QString::fromUtf8(texts::kCancel));
+    m_ui->IDC_TARGET_OTHER->setText(texts::Tr(texts::kLoudnessOther));
+    m_ui->groupCeiling->setTitle(texts::Tr(texts::kLoudnessCeiling));
+    m_ui->IDC_ALBUM->setText(texts::Tr(texts::kLoudnessAlbum));
+    m_ui->IDOK->setText(texts::Tr(texts::kOk));
+    m_ui->IDCANCEL->setText(texts::Tr(texts::kCancel));
     for (int i = 0; i < kPresets; ++i)
         connect(Preset(i), &QRadioButton::toggled, this, &CLoudnessDlg::OnPreset);
     connect(Other(), &QRadioButton::toggled, this, &CLoudnessDlg::OnPreset);

@@ -175,7 +175,7 @@ QString CSkipWaveDlg::TimeText(int which) const
         return QString::fromStdString(FormatExactTime(before, rate));
     if (which == 1)
         return QString::fromStdString(FormatExactTime(after, rate));
-    return QString::fromUtf8(texts::kSkipLength) +
+    return texts::Tr(texts::kSkipLength) +
            QString::fromStdString(FormatExactTime(after > before ? after - before : 0, rate));
 }
 

@@ -23,15 +23,15 @@ const QString kKeyEnds = QStringLiteral("TrimSilence/Ends");
 CTrimSilenceDlg::CTrimSilenceDlg(QWidget* parent) : QDialog(parent), m_ui(new Ui::TrimSilenceDlg)
 {
     m_ui->setupUi(this);
-    setWindowTitle(QString::fromUtf8(texts::kTrimCaption));
-    m_ui->labelThreshold->setText(QString::fromUtf8(texts::kTrimThreshold));
-    m_ui->labelMargin->setText(QString::fromUtf8(texts::kTrimMargin));
-    m_ui->groupEnds->setTitle(QString::fromUtf8(texts::kTrimEnds));
-    m_ui->IDC_ENDS_START->setText(QString::fromUtf8(texts::kTrimEndsStart));
-    m_ui->IDC_ENDS_END->setText(QString::fromUtf8(texts::kTrimEndsEnd));
-    m_ui->IDC_ENDS_BOTH->setText(QString::fromUtf8(texts::kTrimEndsBoth));
-    m_ui->IDOK->setText(QString::fromUtf8(texts::kOk));
-    m_ui->IDCANCEL->setText(QString::fromUtf8(texts::kCancel));
+    setWindowTitle(texts::Tr(texts::kTrimCaption));
+    m_ui->labelThreshold->setText(texts::Tr(texts::kTrimThreshold));
+    m_ui->labelMargin->setText(texts::Tr(texts::kTrimMargin));
+    m_ui->groupEnds->setTitle(texts::Tr(texts::kTrimEnds));
+    m_ui->IDC_ENDS_START->setText(texts::Tr(texts::kTrimEndsStart));
+    m_ui->IDC_ENDS_END->setText(texts::Tr(texts::kTrimEndsEnd));
+    m_ui->IDC_ENDS_BOTH->setText(texts::Tr(texts::kTrimEndsBoth));
+    m_ui->IDOK->setText(texts::Tr(texts::kOk));
+    m_ui->IDCANCEL->setText(texts::Tr(texts::kCancel));
     setFixedSize(size());
 }
 

@@ -139,7 +139,7 @@ QString CQtPrompts::GetSessionOpenName()
     QFileDialog dlg(m_pOwner, QString(), LastFolder(kSessionFolderKey, QString()));
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(QFileDialog::ExistingFile);
-    dlg.setNameFilters({Utf8(texts::kSessionFilter), Utf8(texts::kAllFilter)});
+    dlg.setNameFilters({texts::Tr(texts::kSessionFilter), Utf8(texts::kAllFilter)});
     OpenRoomy(dlg, kFileDialogSize);
     if (dlg.exec() != QDialog::Accepted)
         return {};
@@ -155,7 +155,7 @@ QString CQtPrompts::GetSessionSaveName()
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
     dlg.setDefaultSuffix(Utf8(texts::kSessionSuffix));
-    dlg.setNameFilters({Utf8(texts::kSessionFilter), Utf8(texts::kAllFilter)});
+    dlg.setNameFilters({texts::Tr(texts::kSessionFilter), Utf8(texts::kAllFilter)});
     dlg.selectFile(Utf8(texts::kDefaultSessionName));
     OpenRoomy(dlg, kFileDialogSize);
     if (dlg.exec() != QDialog::Accepted)
@@ -171,9 +171,9 @@ IUserPrompts::CloseAnswer CQtPrompts::AskBeforeClose(const QString& text)
     // The program's own box: its caption, no icon, and the answer in words.
     QMessageBox box(QMessageBox::NoIcon, Utf8(texts::kAppTitle), text, QMessageBox::NoButton,
                     m_pOwner ? m_pOwner->window() : nullptr);
-    QPushButton* save = box.addButton(Utf8(texts::kCloseSaveSession), QMessageBox::AcceptRole);
-    QPushButton* discard = box.addButton(Utf8(texts::kCloseDiscard), QMessageBox::DestructiveRole);
-    QPushButton* cancel = box.addButton(Utf8(texts::kCancel), QMessageBox::RejectRole);
+    QPushButton* save = box.addButton(texts::Tr(texts::kCloseSaveSession), QMessageBox::AcceptRole);
+    QPushButton* discard = box.addButton(texts::Tr(texts::kCloseDiscard), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(texts::Tr(texts::kCancel), QMessageBox::RejectRole);
     box.setDefaultButton(save);
     box.setEscapeButton(cancel);
     box.exec();

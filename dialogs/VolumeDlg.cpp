@@ -14,12 +14,12 @@ namespace kadrune {
 CVolumeDlg::CVolumeDlg(QWidget* parent) : QDialog(parent), m_ui(new Ui::VolumeDlg)
 {
     m_ui->setupUi(this);
-    setWindowTitle(QString::fromUtf8(texts::kVolumeCaption));
-    m_ui->groupMain->setTitle(QString::fromUtf8(texts::kVolumeMain));
-    m_ui->groupFadeIn->setTitle(QString::fromUtf8(texts::kVolumeFadeIn));
-    m_ui->groupFadeOut->setTitle(QString::fromUtf8(texts::kVolumeFadeOut));
-    m_ui->IDOK->setText(QString::fromUtf8(texts::kOk));
-    m_ui->IDCANCEL->setText(QString::fromUtf8(texts::kCancel));
+    setWindowTitle(texts::Tr(texts::kVolumeCaption));
+    m_ui->groupMain->setTitle(texts::Tr(texts::kVolumeMain));
+    m_ui->groupFadeIn->setTitle(texts::Tr(texts::kVolumeFadeIn));
+    m_ui->groupFadeOut->setTitle(texts::Tr(texts::kVolumeFadeOut));
+    m_ui->IDOK->setText(texts::Tr(texts::kOk));
+    m_ui->IDCANCEL->setText(texts::Tr(texts::kCancel));
     // The numbers follow the sliders while they are dragged.
     connect(m_ui->IDC_MAIN_VOLUME, &QSlider::valueChanged, this, [this] {
         if (!m_bSetting)

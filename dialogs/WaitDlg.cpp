@@ -50,8 +50,8 @@ CWaitDlg::CWaitDlg(QWidget* parent) : QDialog(parent), m_progress(nullptr), m_ui
 {
     m_ui->setupUi(this);
     m_progress = m_ui->IDC_PROGRESS;
-    setWindowTitle(QString::fromUtf8(texts::kWaitCaption));
-    m_ui->IDCANCEL->setText(QString::fromUtf8(texts::kCancel));
+    setWindowTitle(texts::Tr(texts::kWaitCaption));
+    m_ui->IDCANCEL->setText(texts::Tr(texts::kCancel));
     connect(m_ui->IDCANCEL, &QPushButton::clicked, this, [this] {
         m_bCancel = true;
         m_ui->IDCANCEL->setEnabled(false);

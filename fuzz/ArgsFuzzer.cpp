@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // libFuzzer target for what kadrune-cli parses from its arguments: the
-// options of every command (getopt_long), the edits' values, and the names
-// that its JSON Lines carry.
+// options of every command (getopt_long), the edits' values, the names
+// that its JSON Lines carry, and a language's name (--lang, KADRUNE_LANG, the
+// locale's variables).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 
 #include "cli/Json.h"
 #include "cli/Options.h"
+#include "platform/Language.h"
 
 using namespace kadrune::cli;
 
@@ -42,6 +44,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     }
     for (const std::string& w : words) {
+        // Only "en" is English by name; a Japanese name starts with "ja".
+        std::string lower;
+        for (char c : w)
+            lower += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+        if (const auto language = kadrune::ParseLanguage(w)) {
+            if (*language == kadrune::Language::English ? lower != "en" : lower.rfind("ja", 0) != 0)
+                std::abort();
+        }
+        if ((kadrune::LanguageOfLocale(w) == kadrune::Language::Japanese) != (lower.rfind("ja", 0) == 0))
+            std::abort();
         int32_t level = -1;
         if (ParseLevel(w, level) && (level < 0 || level > kMaxLevel))
             std::abort();

@@ -5,6 +5,16 @@ namespace kadrune {
 
 namespace {
 
+const CatalogEntry kCatalog[] = {
+    {texts::kNotWave, "The file is not recognised as a WAV file"},
+    {texts::kAllocError, "VozoRod Memory alloc error"},
+    {texts::kSaveFailed, "The file could not be saved"},
+    {texts::kSelectWave, "Select WAV files"},
+    {texts::kMixedFormats, "The WAV files differ in their settings"},
+    {texts::kJoinSameFile, "The output cannot be one of the files being joined"},
+    {texts::kExportSameFile, "The output cannot be the source file itself"},
+};
+
 const char* FixedText(Job job, Status status)
 {
     switch (job) {
@@ -74,7 +84,7 @@ std::string Compose(Job job, const Result& r, bool explained)
 {
     if (r.Ok())
         return std::string();
-    std::string message = FixedText(job, r.status);
+    std::string message = MessageText(FixedText(job, r.status));
     const std::string reason = r.reason.empty() ? DefaultReason(job, r.status, explained) : r.reason;
     if (!reason.empty())
         message += "\n" + reason;
@@ -82,6 +92,16 @@ std::string Compose(Job job, const Result& r, bool explained)
 }
 
 } // namespace
+
+std::span<const CatalogEntry> MessageCatalog()
+{
+    return kCatalog;
+}
+
+const char* MessageText(const char* source)
+{
+    return Localize(kCatalog, source);
+}
 
 std::string FailureMessage(Job job, const Result& r)
 {

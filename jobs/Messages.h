@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The messages the core's failures are shown with, in the window and in the
-// command-line tool alike. They are used as they stand.
+// command-line tool alike, in the language chosen (MessageText).
 #pragma once
 
 #include <string>
 
+#include "platform/Language.h"
 #include "platform/Result.h"
 
 namespace kadrune {
@@ -19,6 +20,7 @@ inline constexpr const char* kMixedFormats = "設定の違うWAVEファイルが
 inline constexpr const char* kJoinSameFile = "結合するファイルと同じファイルには保存できません";
 inline constexpr const char* kExportSameFile = "元のファイルと同じファイルには保存できません";
 
+// The reasons below stay English in both languages.
 // The English reasons of failures that come without a system's reason.
 inline constexpr const char* kReasonNotWave = "not a WAV file";
 inline constexpr const char* kReasonMixedFormats =
@@ -37,6 +39,10 @@ inline constexpr const char* kReasonEmptyRegion = "the trims leave nothing";
 inline constexpr const char* kReasonCancelled = "cancelled";
 
 } // namespace texts
+
+// The fixed texts above in both languages, and one of them in the current one.
+std::span<const CatalogEntry> MessageCatalog();
+const char* MessageText(const char* source);
 
 // What the user asked for when the failure happened.
 enum class Job { Open, Save, Join, Export };

@@ -1,17 +1,27 @@
 // SPDX-License-Identifier: MIT
-// The program's own texts, in one place. They are shown as they stand.
+// The program's own texts, in one place. Those marked QT_TRANSLATE_NOOP are
+// the source texts of the "Texts" translation context: show them through Tr.
 #pragma once
+
+#include <QCoreApplication>
+#include <QString>
 
 // The messages of failures, which the command-line tool shows too.
 #include "jobs/Messages.h"
 
 namespace kadrune::texts {
 
+// A text of this file in the language chosen.
+inline QString Tr(const char* text)
+{
+    return QCoreApplication::translate("Texts", text);
+}
+
 inline constexpr const char* kAppTitle = "Kadrune";
-inline constexpr const char* kUntitled = "無題";
-inline constexpr const char* kIdle = "ﾚﾃﾞｨ";
+inline constexpr const char* kUntitled = QT_TRANSLATE_NOOP("Texts", "無題");
+inline constexpr const char* kIdle = QT_TRANSLATE_NOOP("Texts", "ﾚﾃﾞｨ");
 // The status bar's lock-key panes.
-inline constexpr const char* kIndicatorKana = "ｶﾅ";
+inline constexpr const char* kIndicatorKana = QT_TRANSLATE_NOOP("Texts", "ｶﾅ");
 inline constexpr const char* kIndicatorCaps = "CAP";
 inline constexpr const char* kIndicatorNum = "NUM";
 inline constexpr const char* kIndicatorScrl = "SCRL";
@@ -31,33 +41,33 @@ inline constexpr const char* kSettingsApplication = "Kadrune";
 // The commands' texts and keys are in the command table (view/CommandTable.cpp).
 
 // Messages of the window's own.
-inline constexpr const char* kPlayFailed = "曲を演奏できませんでした";
-inline constexpr const char* kMeasureFailed = "ﾗｳﾄﾞﾈｽを測定できませんでした";
+inline constexpr const char* kPlayFailed = QT_TRANSLATE_NOOP("Texts", "曲を演奏できませんでした");
+inline constexpr const char* kMeasureFailed = QT_TRANSLATE_NOOP("Texts", "ﾗｳﾄﾞﾈｽを測定できませんでした");
 inline constexpr const char* kMeasureEmpty = "the trims leave nothing to measure";
-inline constexpr const char* kTrimFailed = "無音部分を探せませんでした";
-inline constexpr const char* kTrimAllSilent = "すべて無音のため、そのままにしたﾌｧｲﾙ:";
-inline constexpr const char* kAddingFiles = "ﾌｧｲﾙを一覧に加えています";
-inline constexpr const char* kDiscardEdits = "保存していない変更があります。一覧を空にしますか?";
+inline constexpr const char* kTrimFailed = QT_TRANSLATE_NOOP("Texts", "無音部分を探せませんでした");
+inline constexpr const char* kTrimAllSilent = QT_TRANSLATE_NOOP("Texts", "すべて無音のため、そのままにしたﾌｧｲﾙ:");
+inline constexpr const char* kAddingFiles = QT_TRANSLATE_NOOP("Texts", "ﾌｧｲﾙを一覧に加えています");
+inline constexpr const char* kDiscardEdits = QT_TRANSLATE_NOOP("Texts", "保存していない変更があります。一覧を空にしますか?");
 
 // Sessions, and the question before pending edits are lost.
-inline constexpr const char* kSessionFilter = "Kadrune ｾｯｼｮﾝ (*.kadrune)";
+inline constexpr const char* kSessionFilter = QT_TRANSLATE_NOOP("Texts", "Kadrune ｾｯｼｮﾝ (*.kadrune)");
 inline constexpr const char* kSessionSuffix = "kadrune";
 inline constexpr const char* kDefaultSessionName = "Session.kadrune";
-inline constexpr const char* kSessionOpenFailed = "ｾｯｼｮﾝを開けませんでした";
-inline constexpr const char* kSessionSaveFailed = "ｾｯｼｮﾝを保存できませんでした";
+inline constexpr const char* kSessionOpenFailed = QT_TRANSLATE_NOOP("Texts", "ｾｯｼｮﾝを開けませんでした");
+inline constexpr const char* kSessionSaveFailed = QT_TRANSLATE_NOOP("Texts", "ｾｯｼｮﾝを保存できませんでした");
 // Followed by each file and what changed in it.
 inline constexpr const char* kSessionChanged =
-    "ｾｯｼｮﾝを保存した後に変更されたため、編集を取り消したﾌｧｲﾙ:";
+    QT_TRANSLATE_NOOP("Texts", "ｾｯｼｮﾝを保存した後に変更されたため、編集を取り消したﾌｧｲﾙ:");
 inline constexpr const char* kCloseQuestion =
-    "保存していない変更があります。終了する前にｾｯｼｮﾝを保存しますか?";
-inline constexpr const char* kCloseSaveSession = "ｾｯｼｮﾝを保存(&S)";
-inline constexpr const char* kCloseDiscard = "保存しない(&N)";
+    QT_TRANSLATE_NOOP("Texts", "保存していない変更があります。終了する前にｾｯｼｮﾝを保存しますか?");
+inline constexpr const char* kCloseSaveSession = QT_TRANSLATE_NOOP("Texts", "ｾｯｼｮﾝを保存(&S)");
+inline constexpr const char* kCloseDiscard = QT_TRANSLATE_NOOP("Texts", "保存しない(&N)");
 // %1: how many files the edits were for.
 inline constexpr const char* kRestoreQuestion =
-    "前回 Kadrune が終了しなかったときの一覧と編集が残っています (%1 ﾌｧｲﾙ)。復元しますか?";
+    QT_TRANSLATE_NOOP("Texts", "前回 Kadrune が終了しなかったときの一覧と編集が残っています (%1 ﾌｧｲﾙ)。復元しますか?");
 
 // Window titles of the tool bar and the status bar when they float.
-inline constexpr const char* kToolBarTitle = "ﾂｰﾙ ﾊﾞｰ";
+inline constexpr const char* kToolBarTitle = QT_TRANSLATE_NOOP("Texts", "ﾂｰﾙ ﾊﾞｰ");
 
 // The list's column titles, in column order.
 inline constexpr const char* kColumnTitles[11] = {
@@ -67,56 +77,53 @@ inline constexpr const char* kColumnTitles[11] = {
 // The loudness columns that follow them, filled once a clip is measured.
 inline constexpr const char* kLoudnessColumnTitles[3] = {"Loudness", "TruePeak", "Clip"};
 // The clipping mark, and the loudness cell of a clip that every gate removed.
-inline constexpr const char* kClipMark = "ｸﾘｯﾌﾟ";
+inline constexpr const char* kClipMark = QT_TRANSLATE_NOOP("Texts", "ｸﾘｯﾌﾟ");
 inline constexpr const char* kSilentCell = "-inf";
 // The loudness cell of a region under 400 ms, and of float samples that are
 // NaN or infinite: no loudness, but not silence either. The tip gives why.
-inline constexpr const char* kTooShortCell = "too short";
+inline constexpr const char* kTooShortCell = QT_TRANSLATE_NOOP("Texts", "too short");
 inline constexpr const char* kNotFiniteCell = "NaN/inf";
 
 // The loudness cells' tool tips. %1... are filled in by the list.
-inline constexpr const char* kTipLoudness =
-    "%1 LUFS (ﾚﾍﾞﾙ %2)\n測定値 %3 LUFS, ﾚﾝｼﾞ %4 LU";
-inline constexpr const char* kTipTruePeak =
-    "%1 dBTP, ｻﾝﾌﾟﾙ ﾋﾟｰｸ %2 dBFS (ﾚﾍﾞﾙ %3)\n測定値 %4 dBTP, ｻﾝﾌﾟﾙ ﾋﾟｰｸ %5 dBFS";
-inline constexpr const char* kTipClips = "ｻﾝﾌﾟﾙ ﾋﾟｰｸ %1 dBFS: ﾌﾙｽｹｰﾙを %2 dB 超えます";
-inline constexpr const char* kTipNoClip = "ｻﾝﾌﾟﾙ ﾋﾟｰｸ %1 dBFS: ﾌﾙｽｹｰﾙまで %2 dB";
-inline constexpr const char* kTipFloatNoClip = "浮動小数点: ｸﾘｯﾌﾟしません (ｻﾝﾌﾟﾙ ﾋﾟｰｸ %1 dBFS)";
+inline constexpr const char* kTipLoudness = QT_TRANSLATE_NOOP("Texts", "%1 LUFS (ﾚﾍﾞﾙ %2)\n測定値 %3 LUFS, ﾚﾝｼﾞ %4 LU");
+inline constexpr const char* kTipTruePeak = QT_TRANSLATE_NOOP("Texts", "%1 dBTP, ｻﾝﾌﾟﾙ ﾋﾟｰｸ %2 dBFS (ﾚﾍﾞﾙ %3)\n測定値 %4 dBTP, ｻﾝﾌﾟﾙ ﾋﾟｰｸ %5 dBFS");
+inline constexpr const char* kTipClips = QT_TRANSLATE_NOOP("Texts", "ｻﾝﾌﾟﾙ ﾋﾟｰｸ %1 dBFS: ﾌﾙｽｹｰﾙを %2 dB 超えます");
+inline constexpr const char* kTipNoClip = QT_TRANSLATE_NOOP("Texts", "ｻﾝﾌﾟﾙ ﾋﾟｰｸ %1 dBFS: ﾌﾙｽｹｰﾙまで %2 dB");
+inline constexpr const char* kTipFloatNoClip = QT_TRANSLATE_NOOP("Texts", "浮動小数点: ｸﾘｯﾌﾟしません (ｻﾝﾌﾟﾙ ﾋﾟｰｸ %1 dBFS)");
 // What Loudness Normalize set, while the level is still its own.
-inline constexpr const char* kTipTargetWon = "目標 %1 LUFS で決定: ﾚﾍﾞﾙ %2, 予想 %3 LUFS / %4 dBTP";
-inline constexpr const char* kTipCeilingWon =
-    "ﾄｩﾙｰ ﾋﾟｰｸ上限 %1 dBTP で決定: ﾚﾍﾞﾙ %2, 予想 %3 LUFS / %4 dBTP";
-inline constexpr const char* kTipSilent = "無音: ﾚﾍﾞﾙはそのまま";
+inline constexpr const char* kTipTargetWon = QT_TRANSLATE_NOOP("Texts", "目標 %1 LUFS で決定: ﾚﾍﾞﾙ %2, 予想 %3 LUFS / %4 dBTP");
+inline constexpr const char* kTipCeilingWon = QT_TRANSLATE_NOOP("Texts", "ﾄｩﾙｰ ﾋﾟｰｸ上限 %1 dBTP で決定: ﾚﾍﾞﾙ %2, 予想 %3 LUFS / %4 dBTP");
+inline constexpr const char* kTipSilent = QT_TRANSLATE_NOOP("Texts", "無音: ﾚﾍﾞﾙはそのまま");
 // %1: the reason there is no loudness ("too short: ...").
-inline constexpr const char* kTipNoLoudness = "%1: ﾚﾍﾞﾙはそのまま";
+inline constexpr const char* kTipNoLoudness = QT_TRANSLATE_NOOP("Texts", "%1: ﾚﾍﾞﾙはそのまま");
 // The loudness tip of a clip with fades: the figures are of the samples before them.
-inline constexpr const char* kTipBeforeFades = "\nﾌｪｰﾄﾞ前の値です; Loudness Normalize はﾌｪｰﾄﾞ後で決めます";
-inline constexpr const char* kTipAlbum = " (ｱﾙﾊﾞﾑ)";
+inline constexpr const char* kTipBeforeFades = QT_TRANSLATE_NOOP("Texts", "\nﾌｪｰﾄﾞ前の値です; Loudness Normalize はﾌｪｰﾄﾞ後で決めます");
+inline constexpr const char* kTipAlbum = QT_TRANSLATE_NOOP("Texts", " (ｱﾙﾊﾞﾑ)");
 
 // Dialog captions and labels.
-inline constexpr const char* kAboutCaption = "Kadruneのﾊﾞｰｼﾞｮﾝ情報";
-inline constexpr const char* kWaitCaption = "Please wait";
-inline constexpr const char* kVolumeCaption = "Volume Control";
-inline constexpr const char* kVolumeMain = "Main Volume";
-inline constexpr const char* kVolumeFadeIn = "Fade In";
-inline constexpr const char* kVolumeFadeOut = "Fade Out";
-inline constexpr const char* kSkipCaption = "Skip Wave";
+inline constexpr const char* kAboutCaption = QT_TRANSLATE_NOOP("Texts", "Kadruneのﾊﾞｰｼﾞｮﾝ情報");
+inline constexpr const char* kWaitCaption = QT_TRANSLATE_NOOP("Texts", "Please wait");
+inline constexpr const char* kVolumeCaption = QT_TRANSLATE_NOOP("Texts", "Volume Control");
+inline constexpr const char* kVolumeMain = QT_TRANSLATE_NOOP("Texts", "Main Volume");
+inline constexpr const char* kVolumeFadeIn = QT_TRANSLATE_NOOP("Texts", "Fade In");
+inline constexpr const char* kVolumeFadeOut = QT_TRANSLATE_NOOP("Texts", "Fade Out");
+inline constexpr const char* kSkipCaption = QT_TRANSLATE_NOOP("Texts", "Skip Wave");
 // Before the length of the region kept.
-inline constexpr const char* kSkipLength = "長さ ";
-inline constexpr const char* kLoudnessCaption = "Loudness Normalize";
-inline constexpr const char* kLoudnessTarget = "Target";
+inline constexpr const char* kSkipLength = QT_TRANSLATE_NOOP("Texts", "長さ ");
+inline constexpr const char* kLoudnessCaption = QT_TRANSLATE_NOOP("Texts", "Loudness Normalize");
+inline constexpr const char* kLoudnessTarget = QT_TRANSLATE_NOOP("Texts", "Target");
 inline constexpr const char* kLoudnessPresets[3] = {"-23 LUFS (EBU R128)", "-16 LUFS", "-14 LUFS"};
-inline constexpr const char* kLoudnessOther = "Other";
-inline constexpr const char* kLoudnessCeiling = "True Peak Ceiling";
-inline constexpr const char* kLoudnessAlbum = "Album: one level for all selected files";
-inline constexpr const char* kTrimCaption = "Trim Silence";
-inline constexpr const char* kTrimThreshold = "Threshold";
-inline constexpr const char* kTrimMargin = "Margin";
-inline constexpr const char* kTrimEnds = "Ends";
-inline constexpr const char* kTrimEndsStart = "Start";
-inline constexpr const char* kTrimEndsEnd = "End";
-inline constexpr const char* kTrimEndsBoth = "Both";
+inline constexpr const char* kLoudnessOther = QT_TRANSLATE_NOOP("Texts", "Other");
+inline constexpr const char* kLoudnessCeiling = QT_TRANSLATE_NOOP("Texts", "True Peak Ceiling");
+inline constexpr const char* kLoudnessAlbum = QT_TRANSLATE_NOOP("Texts", "Album: one level for all selected files");
+inline constexpr const char* kTrimCaption = QT_TRANSLATE_NOOP("Texts", "Trim Silence");
+inline constexpr const char* kTrimThreshold = QT_TRANSLATE_NOOP("Texts", "Threshold");
+inline constexpr const char* kTrimMargin = QT_TRANSLATE_NOOP("Texts", "Margin");
+inline constexpr const char* kTrimEnds = QT_TRANSLATE_NOOP("Texts", "Ends");
+inline constexpr const char* kTrimEndsStart = QT_TRANSLATE_NOOP("Texts", "Start");
+inline constexpr const char* kTrimEndsEnd = QT_TRANSLATE_NOOP("Texts", "End");
+inline constexpr const char* kTrimEndsBoth = QT_TRANSLATE_NOOP("Texts", "Both");
 inline constexpr const char* kOk = "OK";
-inline constexpr const char* kCancel = "ｷｬﾝｾﾙ";
+inline constexpr const char* kCancel = QT_TRANSLATE_NOOP("Texts", "ｷｬﾝｾﾙ");
 
 } // namespace kadrune::texts

@@ -191,7 +191,7 @@ bool CClipCommands::AddWave(const QString& path, Listed& listed)
         }
     }
     if (!m_model.ReserveSlot()) {
-        Report(QString::fromUtf8(texts::kAllocError));
+        Report(QString::fromUtf8(MessageText(texts::kAllocError)));
         return false;
     }
     auto clip = std::make_unique<CWaveFile>();
@@ -248,7 +248,7 @@ QStringList CClipCommands::AddWaves(const QStringList& paths, IProgress* progres
     std::optional<CProgressScope> scope;
     if (progress) {
         scope.emplace(*progress);
-        scope->Begin(QString::fromUtf8(texts::kAddingFiles).toStdString(), uint64_t(paths.size()));
+        scope->Begin(texts::Tr(texts::kAddingFiles).toStdString(), uint64_t(paths.size()));
     }
     uint64_t done = 0;
     for (const QString& path : paths) {
@@ -395,7 +395,7 @@ void CClipCommands::PlayRow(int row)
                 reason = GetWaveOutDriver().LastError();
             emit commandStateChanged();
             Prompts().ShowMessage(
-                QString::fromUtf8(texts::kPlayFailed) + QLatin1Char('\n') +
+                texts::Tr(texts::kPlayFailed) + QLatin1Char('\n') +
                 QString::fromStdString(AboutFile(Result::Fail(Status::DeviceFailed, reason),
                                                  PathOf(*failed))
                                            .reason));

@@ -18,7 +18,7 @@ namespace {
 QString Db(double value, int decimals)
 {
     if (!std::isfinite(value))
-        return QString::fromUtf8(texts::kSilentCell);
+        return texts::Tr(texts::kSilentCell);
     return QString::number(value, 'f', decimals);
 }
 
@@ -28,23 +28,23 @@ QString NoteText(const LoudnessNote& note)
     QString text;
     switch (t.limit) {
     case LevelLimit::Target:
-        text = QString::fromUtf8(texts::kTipTargetWon).arg(Db(note.target, 1));
+        text = texts::Tr(texts::kTipTargetWon).arg(Db(note.target, 1));
         break;
     case LevelLimit::Ceiling:
-        text = QString::fromUtf8(texts::kTipCeilingWon).arg(Db(note.ceiling, 1));
+        text = texts::Tr(texts::kTipCeilingWon).arg(Db(note.ceiling, 1));
         break;
     case LevelLimit::Silent:
-        text = QString::fromUtf8(texts::kTipSilent);
+        text = texts::Tr(texts::kTipSilent);
         break;
     case LevelLimit::TooShort:
     case LevelLimit::NotFinite:
-        text = QString::fromUtf8(texts::kTipNoLoudness).arg(QString::fromStdString(note.why));
+        text = texts::Tr(texts::kTipNoLoudness).arg(QString::fromStdString(note.why));
         break;
     }
     if (SetsLevel(t.limit))
         text = text.arg(t.level).arg(Db(t.loudness, 2)).arg(Db(t.truePeak, 2));
     if (note.album)
-        text += QString::fromUtf8(texts::kTipAlbum);
+        text += texts::Tr(texts::kTipAlbum);
     return text;
 }
 
@@ -63,14 +63,14 @@ QString LoudnessCellText(const CWaveFile& clip, int column)
     switch (column) {
     case kColLoudness:
         if (m.notFinite)
-            return QString::fromUtf8(texts::kNotFiniteCell);
+            return texts::Tr(texts::kNotFiniteCell);
         if (m.tooShort)
-            return QString::fromUtf8(texts::kTooShortCell);
+            return texts::Tr(texts::kTooShortCell);
         return Db(LoudnessAtLevel(m, clip.Level()), 1);
     case kColTruePeak:
         return Db(TruePeakDbAtLevel(m, clip.Level()), 1);
     case kColClip:
-        return IsClipping(clip) ? QString::fromUtf8(texts::kClipMark) : QString();
+        return IsClipping(clip) ? texts::Tr(texts::kClipMark) : QString();
     default:
         return QString();
     }
@@ -90,14 +90,14 @@ QString LoudnessCellTip(const CWaveFile& clip, int column, const LoudnessNote& n
             tip = QString::fromStdString(why);
             break;
         }
-        tip = QString::fromUtf8(texts::kTipLoudness)
+        tip = texts::Tr(texts::kTipLoudness)
                   .arg(Db(LoudnessAtLevel(m, level), 2))
                   .arg(level)
                   .arg(Db(m.integrated, 2))
                   .arg(QString::number(m.range, 'f', 1));
         break;
     case kColTruePeak:
-        tip = QString::fromUtf8(texts::kTipTruePeak)
+        tip = texts::Tr(texts::kTipTruePeak)
                   .arg(Db(TruePeakDbAtLevel(m, level), 2))
                   .arg(Db(samplePeak, 2))
                   .arg(level)
@@ -106,8 +106,8 @@ QString LoudnessCellTip(const CWaveFile& clip, int column, const LoudnessNote& n
         break;
     case kColClip:
         if (LayoutOf(clip.Format()).isFloat)
-            return QString::fromUtf8(texts::kTipFloatNoClip).arg(Db(samplePeak, 2));
-        return QString::fromUtf8(IsClipping(clip) ? texts::kTipClips : texts::kTipNoClip)
+            return texts::Tr(texts::kTipFloatNoClip).arg(Db(samplePeak, 2));
+        return texts::Tr(IsClipping(clip) ? texts::kTipClips : texts::kTipNoClip)
             .arg(Db(samplePeak, 2))
             .arg(std::isfinite(samplePeak) ? QString::number(std::abs(samplePeak), 'f', 2)
                                            : Db(samplePeak, 2));
@@ -115,7 +115,7 @@ QString LoudnessCellTip(const CWaveFile& clip, int column, const LoudnessNote& n
         return QString();
     }
     if (column == kColLoudness && (clip.FeedIn() > 0 || clip.FeedOut() > 0))
-        tip += QString::fromUtf8(texts::kTipBeforeFades);
+        tip += texts::Tr(texts::kTipBeforeFades);
     // The limit that set the level, while the level is still that one.
     if (note.set && note.result.level == level)
         tip += QLatin1Char('\n') + NoteText(note);

@@ -28,7 +28,7 @@ QString MeasureFailure(const CWaveFile& clip, const Result& r)
     if (reason.empty())
         reason = r.status == Status::EmptyRegion ? texts::kMeasureEmpty
                                                  : FailureMessage(Job::Open, r);
-    return QString::fromUtf8(texts::kMeasureFailed) + QLatin1Char('\n') +
+    return texts::Tr(texts::kMeasureFailed) + QLatin1Char('\n') +
            QDir::toNativeSeparators(QFile::decodeName(clip.Path().c_str())) +
            QStringLiteral(": ") + QString::fromStdString(reason);
 }
@@ -172,7 +172,7 @@ void CClipCommands::ApplyAlbumLevel(const std::vector<int>& picked, double targe
                 failures.append(MeasureFailure(*clip, r));
                 return;
             }
-        failures.append(QString::fromUtf8(texts::kMeasureFailed) + QLatin1Char('\n') +
+        failures.append(texts::Tr(texts::kMeasureFailed) + QLatin1Char('\n') +
                         QString::fromStdString(r.reason));
         return;
     }

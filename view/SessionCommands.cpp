@@ -39,7 +39,7 @@ bool CClipCommands::OpenSession(const QString& path)
     session::Session session;
     std::string why;
     if (!session::ReadSession(QFile::encodeName(path).toStdString(), session, &why)) {
-        Prompts().ShowMessage(QString::fromUtf8(texts::kSessionOpenFailed) + QLatin1Char('\n') +
+        Prompts().ShowMessage(texts::Tr(texts::kSessionOpenFailed) + QLatin1Char('\n') +
                               QString::fromStdString(why));
         return false;
     }
@@ -64,7 +64,7 @@ bool CClipCommands::OpenSession(const QString& path)
             if (now.sha256.empty())
                 change = "could not be read";
             if (!change.empty()) {
-                Report(QString::fromUtf8(texts::kSessionChanged) + QLatin1Char('\n') +
+                Report(texts::Tr(texts::kSessionChanged) + QLatin1Char('\n') +
                        Native(entry.path) + QStringLiteral(": ") + QString::fromStdString(change));
                 continue;
             }
@@ -87,7 +87,7 @@ bool CClipCommands::SaveSession(const QString& path)
     const session::Session session = SessionOfRows(RowsOfList(m_model), *m_identities);
     std::string why;
     if (!session::WriteSession(QFile::encodeName(path).toStdString(), session, &why)) {
-        Prompts().ShowMessage(QString::fromUtf8(texts::kSessionSaveFailed) + QLatin1Char('\n') +
+        Prompts().ShowMessage(texts::Tr(texts::kSessionSaveFailed) + QLatin1Char('\n') +
                               QString::fromStdString(why));
         return false;
     }

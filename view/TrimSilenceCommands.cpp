@@ -62,11 +62,11 @@ void CClipCommands::OnWaveTrimSilence()
                 continue;
             if (!r) {
                 std::string reason = r.reason.empty() ? FailureMessage(Job::Open, r) : r.reason;
-                notes.append(QString::fromUtf8(texts::kTrimFailed) + QLatin1Char('\n') +
+                notes.append(texts::Tr(texts::kTrimFailed) + QLatin1Char('\n') +
                              NativePath(*clip) + QStringLiteral(": ") +
                              QString::fromStdString(reason));
             } else if (trims.silent) {
-                notes.append(QString::fromUtf8(texts::kTrimAllSilent) + QLatin1Char('\n') +
+                notes.append(texts::Tr(texts::kTrimAllSilent) + QLatin1Char('\n') +
                              NativePath(*clip));
             } else {
                 ApplySilenceTrims(*clip, trims, options.ends);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "cli/Options.h"
+#include "platform/Language.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ TEST(CliOptions, BundlesOrdersAndEndsOptionsAsGetoptDoes)
 
 TEST(CliOptions, RefusesWithOneLineNamingTheOption)
 {
+    kadrune::SetLanguage(kadrune::Language::English);
     struct Case {
         std::vector<std::string> args;
         unsigned allowed;

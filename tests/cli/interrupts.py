@@ -192,7 +192,7 @@ def case_duplicates_once(d):
     a = os.path.join(d, "a.wav")
     make(a, 2)
     os.symlink("a.wav", os.path.join(d, "link.wav"))
-    p = subprocess.run([CLI, "save", "--level", "500", a, os.path.join(d, ".", "a.wav"),
+    p = subprocess.run([CLI, "--lang", "en", "save", "--level", "500", a, os.path.join(d, ".", "a.wav"),
                         os.path.join(d, "link.wav")], capture_output=True)
     check(p.returncode == 0, p.stderr.decode())
     err = p.stderr.decode()

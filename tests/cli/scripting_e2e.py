@@ -250,7 +250,8 @@ def case_odd_names(d):
         rest = rest.partition(b"\n")[2]
     check(got == rel and rest == b"", "names of loudness -0: %r" % got)
     # A leading dash without "--" is an option: a usage error of one line.
-    p = subprocess.run([e2e.CLI, "info", "-dash.wav"], cwd=d, capture_output=True, env=ENV)
+    p = subprocess.run([e2e.CLI, "info", "-dash.wav"], cwd=d, capture_output=True,
+                       env=dict(ENV, KADRUNE_LANG="en"))
     check(p.returncode == 2, "a dash name without --")
     check(p.stderr.decode() == "kadrune-cli: -d: unknown option\nTry 'kadrune-cli info --help' for more information.\n",
           repr(p.stderr.decode()))
@@ -315,7 +316,7 @@ def case_habits(d):
     # A usage error: one line and where to read more.
     for args, sub in ((["peak", "--bogus", a], " peak"), (["save"], " save"), (["frobnicate"], ""),
                       (["loudness", "-j"], " loudness")):
-        p = cli(*args, expect=2)
+        p = cli("--lang", "en", *args, expect=2)
         lines = p.stderr.decode().splitlines()
         check(len(lines) == 2 and lines[0].startswith("kadrune-cli: ")
               and lines[1] == "Try 'kadrune-cli%s --help' for more information." % sub, repr(lines))

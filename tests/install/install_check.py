@@ -64,6 +64,9 @@ def main():
             run("appstreamcli", "validate", "--pedantic", "--no-net", metainfo)
             check(os.path.exists(os.path.join(share, "icons", "hicolor", "scalable", "apps",
                                               "kadrune.svg")), "no icon")
+            for lang in ("ja", "en"):
+                qm = os.path.join(share, "kadrune", "translations", "kadrune_%s.qm" % lang)
+                check(os.path.getsize(qm) > 0 if os.path.exists(qm) else False, "no " + qm)
             # The refresh that lets "Open with" see the program: the desktop
             # database now maps each WAV type to it.
             cache = os.path.join(share, "applications", "mimeinfo.cache")

@@ -9,6 +9,7 @@ namespace {
 
 TEST(FailureMessage, OneTextPerJobAndStatusThenTheReason)
 {
+    SetLanguage(Language::Japanese);
     const std::string notWave = "Waveファイルと認識できませんでした";
     const std::string saveFailed = "ファイルの保存に失敗しました";
     const std::string selectWave = "WAVEファイルを選択してください";
@@ -45,6 +46,7 @@ TEST(FailureMessage, OneTextPerJobAndStatusThenTheReason)
 
 TEST(FailureMessage, ExplainedAlwaysEndsWithAnEnglishReason)
 {
+    SetLanguage(Language::Japanese);
     const std::string notWave = "Waveファイルと認識できませんでした";
     const std::string saveFailed = "ファイルの保存に失敗しました";
     struct Case {

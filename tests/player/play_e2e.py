@@ -169,7 +169,8 @@ def main():
             w.setsampwidth(2)
             w.setframerate(8000)
             w.writeframes(bytes(24 * 800))
-        r = run([cli, "play", wide], disk_env(os.path.join(tmp, "wide.raw")))
+        # The message checked is the English one.
+        r = run([cli, "--lang", "en", "play", wide], disk_env(os.path.join(tmp, "wide.raw")))
         err = r.stderr.decode(errors="replace")
         check(r.returncode == 1, f"12 channels: play exited {r.returncode}")
         check(err.count("\n") == 1 and "no audio output device could be opened: " in err

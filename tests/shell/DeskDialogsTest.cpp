@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The numbers, messages and windows a person meets at the desk: Volume
 // Control's and Skip Wave's values, the list's tips, failure boxes, the
-// progress window's percentage and Cancel, Qt's own dialogs in Japanese and
-// the folders they remember.
+// progress window's percentage and Cancel, Qt's own dialogs in the language
+// chosen and the folders they remember.
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -29,6 +29,7 @@
 #include "dialogs/SkipWaveDlg.h"
 #include "dialogs/VolumeDlg.h"
 #include "dialogs/WaitDlg.h"
+#include "res/Language.h"
 #include "res/Resource.h"
 #include "view/ClipListModel.h"
 #include "wave/RowTexts.h"
@@ -335,6 +336,71 @@ TEST_F(DeskDialogsTest, OpenSpeaksJapaneseAndRemembersItsFolder)
     const Seen third = open(inFolder("takes") + Q("/takes.wav"));
     EXPECT_EQ(third.folder, inFolder("mixes"));
     View()->SetPrompts(&View()->prompts);
+}
+
+// English chosen on a German system: the Open chooser's buttons and labels
+// are Qt's English source texts, none of them Japanese or German.
+TEST_F(DeskDialogsTest, OpenSpeaksEnglishWhenChosenOnAGermanSystem)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    res::UseLanguage(Language::English);
+    struct Restore {
+        QLocale locale;
+        ~Restore()
+        {
+            QLocale::setDefault(locale);
+            res::UseLanguage(Language::Japanese);
+        }
+    } restore{before};
+
+    const struct {
+        const char* context;
+        const char* text;
+        const char* shown;
+    } labels[] = {{"QFileDialog", "&Open", "&Open"},
+                  {"QPlatformTheme", "Cancel", "Cancel"},
+                  {"QFileDialog", "Look in:", "Look in:"},
+                  {"QFileDialog", "File &name:", "File &name:"},
+                  {"QFileDialog", "Files of type:", "Files of type:"}};
+    QTranslator ja, de;
+    ASSERT_TRUE(ja.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+    ASSERT_TRUE(de.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+    QStringList expected, japanese, german;
+    for (const auto& l : labels) {
+        expected << QString::fromLatin1(l.shown);
+        japanese << ja.translate(l.context, l.text);
+        german << de.translate(l.context, l.text);
+    }
+
+    WavBuilder::Pcm(1, 8000, 8, Pattern(800)).Write(dir / "take.wav");
+    Start();
+    Focus();
+    CQtPrompts prompts(View());
+    View()->SetPrompts(&prompts);
+    QStringList seen;
+    WhenChooserShown hook([&](QFileDialog& dlg) {
+        auto* box = dlg.findChild<QDialogButtonBox*>();
+        QPushButton* ok = box ? box->button(QDialogButtonBox::Open) : nullptr;
+        QPushButton* cancel = box ? box->button(QDialogButtonBox::Cancel) : nullptr;
+        seen << (ok ? ok->text() : QString()) << (cancel ? cancel->text() : QString())
+             << LabelText(&dlg, "lookInLabel") << LabelText(&dlg, "fileNameLabel")
+             << LabelText(&dlg, "fileTypeLabel");
+        auto* name = dlg.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        name->setFocus();
+        name->setText(QString::fromStdString((dir / "take.wav").string()));
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    Focus();
+    QTest::keyClick(View(), Qt::Key_O, Qt::ControlModifier);
+    View()->SetPrompts(&View()->prompts);
+
+    EXPECT_EQ(seen, expected);
+    for (qsizetype i = 0; i < seen.size(); ++i) {
+        EXPECT_NE(seen[i], japanese[i]);
+        EXPECT_NE(seen[i], german[i]);
+    }
+    EXPECT_EQ(FileNames(), std::vector<QString>{Q("take.wav")});
 }
 
 } // namespace

@@ -153,7 +153,8 @@ TEST_F(LoudnessWindowTest, CancelLeavesTheCacheAndTheLevelsAsTheyWere)
     EXPECT_TRUE(View()->prompts.messages.empty());
 }
 
-// A 300 ms file has no loudness: "too short" in its cell and why in its tip,
+// A 300 ms file has no loudness: "短すぎ" (too short) in its cell and why, in
+// English, in its tip,
 // and Loudness Normalize leaves its level, saying why. A file with fades is
 // normalized as it will be written: saved and measured again, it reads the
 // target.
@@ -167,7 +168,7 @@ TEST_F(LoudnessWindowTest, TooShortIsSaidAndFadesCountInTheTarget)
     Clip(1)->SetFeedOut(2);
     Key(QKeySequence(Qt::CTRL | Qt::Key_A));
     Key(QKeySequence(Qt::CTRL | Qt::Key_M));
-    EXPECT_EQ(Text(0, kLoud), Q("too short"));
+    EXPECT_EQ(Text(0, kLoud), Q("短すぎ"));
     EXPECT_TRUE(Tip(0, kLoud).contains(Q("too short: the region lasts 300 ms, under the 400 ms")))
         << Tip(0, kLoud).toStdString();
     EXPECT_TRUE(Tip(1, kLoud).contains(Q("ﾌｪｰﾄﾞ前の値です"))) << Tip(1, kLoud).toStdString();
@@ -175,7 +176,7 @@ TEST_F(LoudnessWindowTest, TooShortIsSaidAndFadesCountInTheTarget)
     EXPECT_TRUE(View()->prompts.messages.empty());
     EXPECT_EQ(1000, Clip(0)->Level());
     EXPECT_TRUE(Tip(0, kLoud).contains(Q("ﾚﾍﾞﾙはそのまま"))) << Tip(0, kLoud).toStdString();
-    EXPECT_EQ(Text(0, kLoud), Q("too short"));
+    EXPECT_EQ(Text(0, kLoud), Q("短すぎ"));
 
     Key(QKeySequence(Qt::CTRL | Qt::Key_S));
     View()->prompts.openResults.push_back({faded});

@@ -83,7 +83,8 @@ TEST_F(MainFrameTest, MenusToolBarAndPopupShareTheTableActions)
     std::map<int, int> inMenus, onBar;
     for (QAction* top : Frame()->menuBar()->actions())
         for (QAction* a : top->menu()->actions())
-            if (!a->isSeparator()) {
+            // View > Language is a setting, not a command of the table.
+            if (!a->isSeparator() && !(a->menu() && a->menu()->objectName() == Q("ID_VIEW_LANGUAGE"))) {
                 const int id = a->data().toInt();
                 ++inMenus[id];
                 EXPECT_EQ(a, Frame()->Action(id)) << id;
@@ -282,6 +283,8 @@ TEST_F(MainFrameTest, MenuBarItemsInOrder)
         {"ｳｪｰﾌﾞ(&W)", "無音部分のﾄﾘﾑ(&T)...", ID_WAVE_TRIM_SILENCE},
         {"表示(&V)", "ﾂｰﾙ ﾊﾞｰ(&T)", ID_VIEW_TOOLBAR},
         {"表示(&V)", "ｽﾃｰﾀｽ ﾊﾞｰ(&S)", ID_VIEW_STATUS_BAR},
+        {"表示(&V)", nullptr, 0},
+        {"表示(&V)", "言語(&L)", 0},
         {"ﾍﾙﾌﾟ(&H)", "Kadrune のﾊﾞｰｼﾞｮﾝ情報(&A)...", ID_APP_ABOUT},
     };
     std::vector<std::tuple<QString, QString, int>> seen;

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "app/KadruneApp.h"
+#include "res/Language.h"
 
 int main(int argc, char** argv)
 {
@@ -22,6 +23,9 @@ int main(int argc, char** argv)
     QSettings::setDefaultFormat(QSettings::IniFormat);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
     kadrune::CKadruneApp app(argc, argv);
+    // Whatever the machine's locale: the texts checked are the Japanese ones
+    // unless a test asks otherwise.
+    kadrune::res::UseLanguage(kadrune::Language::Japanese);
     // A test closes the main window now and then; that must not end the loop
     // for the dialogs of later tests.
     app.setQuitOnLastWindowClosed(false);

@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: MIT
+// The window in each of its languages: title, menus and a failure box, and
+// the View menu's choice of language, kept for the next start.
+#include <QLabel>
+#include <QMenuBar>
+#include <QSettings>
+
+#include "ShellFixture.h"
+#include "res/Language.h"
+
+namespace kadrune::test {
+namespace {
+
+// Puts Japanese back for the tests that follow.
+struct LanguageGuard {
+    explicit LanguageGuard(Language language) { res::UseLanguage(language); }
+    ~LanguageGuard() { res::UseLanguage(Language::Japanese); }
+};
+
+class LanguageTest : public ShellTest {};
+
+QStringList MenuTitles(QMenuBar* bar)
+{
+    QStringList titles;
+    for (QAction* action : bar->actions())
+        titles << action->text();
+    return titles;
+}
+
+// The Japanese texts are the program's own; the English ones are written here.
+struct Expected {
+    Language language;
+    const char* title;
+    QStringList menus;
+    const char* notWave;
+    const char* ready;
+};
+
+TEST_F(LanguageTest, TitleMenusAndFailureBoxInEachLanguage)
+{
+    const Expected cases[] = {
+        {Language::Japanese, "無題 - Kadrune",
+         {QString::fromUtf8("ﾌｧｲﾙ(&F)"), QString::fromUtf8("編集(&E)"), QString::fromUtf8("ｳｪｰﾌﾞ(&W)"),
+          QString::fromUtf8("表示(&V)"), QString::fromUtf8("ﾍﾙﾌﾟ(&H)")},
+         "Waveファイルと認識できませんでした", "ﾚﾃﾞｨ"},
+        {Language::English, "Untitled - Kadrune",
+         {QStringLiteral("&File"), QStringLiteral("&Edit"), QStringLiteral("&Wave"), QStringLiteral("&View"),
+          QStringLiteral("&Help")},
+         "The file is not recognised as a WAV file", "Ready"},
+    };
+    for (const Expected& c : cases) {
+        SCOPED_TRACE(LanguageCode(c.language));
+        LanguageGuard guard(c.language);
+        const QString notes = Text("notes.wav", "no RIFF here");
+        Start({notes});
+        EXPECT_EQ(Frame()->windowTitle(), QString::fromUtf8(c.title));
+        EXPECT_EQ(MenuTitles(Frame()->menuBar()), c.menus);
+        auto* pane = Frame()->findChild<QLabel*>(QStringLiteral("ID_SEPARATOR"));
+        ASSERT_NE(pane, nullptr);
+        EXPECT_EQ(pane->text(), QString::fromUtf8(c.ready));
+        // The box names the text of its language, then the file and its
+        // English reason, the same in both.
+        ASSERT_EQ(View()->prompts.messages.size(), 1u);
+        const QString box = View()->prompts.messages[0];
+        EXPECT_TRUE(box.startsWith(QString::fromUtf8(c.notWave))) << box.toStdString();
+        EXPECT_TRUE(box.contains(QStringLiteral("notes.wav"))) << box.toStdString();
+        App()->ExitInstance();
+    }
+}
+
+// The choice is stored at once and read at the next start; "the system's"
+// forgets it.
+TEST_F(LanguageTest, ViewMenuStoresTheChoice)
+{
+    QSettings().remove(QStringLiteral("Settings/Language"));
+    Start();
+    auto* menu = Frame()->findChild<QMenu*>(QStringLiteral("ID_VIEW_LANGUAGE"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->title(), QString::fromUtf8("言語(&L)"));
+    const struct {
+        const char* action;
+        const char* stored;
+    } steps[] = {{"ID_VIEW_LANGUAGE_EN", "en"}, {"ID_VIEW_LANGUAGE_JA", "ja"}, {"ID_VIEW_LANGUAGE_SYSTEM", ""}};
+    for (const auto& step : steps) {
+        auto* action = menu->findChild<QAction*>(QLatin1String(step.action));
+        ASSERT_NE(action, nullptr) << step.action;
+        action->trigger();
+        EXPECT_TRUE(action->isChecked());
+        EXPECT_EQ(QSettings().value(QStringLiteral("Settings/Language")).toString(), QLatin1String(step.stored));
+        EXPECT_EQ(res::StoredLanguage(), QLatin1String(step.stored));
+    }
+    QSettings().setValue(QStringLiteral("Settings/Language"), QStringLiteral("en"));
+    App()->ExitInstance();
+    Start();
+    auto* english = Frame()->findChild<QAction*>(QStringLiteral("ID_VIEW_LANGUAGE_EN"));
+    ASSERT_NE(english, nullptr);
+    EXPECT_TRUE(english->isChecked());
+    QSettings().remove(QStringLiteral("Settings/Language"));
+}
+
+} // namespace
+} // namespace kadrune::test
