@@ -97,6 +97,7 @@ public:
     // the usual limit of 1024.
     static constexpr size_t kMaxFiles = 32;
     static constexpr size_t kMaxGroupFiles = 128;
+    static constexpr size_t kSmallGroups = 4;
     static constexpr uint64_t kMaxBytes = 64u << 20;
 
     using Report = std::function<void(size_t, Result)>;
@@ -117,7 +118,9 @@ public:
         const ino_t ino = st.st_ino;
         m_open.push_back({index, &clip, std::move(target), dev, ino, {}, std::move(written)});
         if (m_open.size() >= m_groupFiles || m_bytes >= kMaxBytes) {
-            if (m_open.size() >= m_groupFiles)
+            // The first groups stay small, so that a batch of a hundred
+            // files sees its first rows leave while the rest are written.
+            if (m_open.size() >= m_groupFiles && ++m_fullGroups >= kSmallGroups)
                 m_groupFiles = std::min(m_groupFiles * 2, kMaxGroupFiles);
             // The group before is renamed and reported; this one's flush
             // starts.
@@ -246,6 +249,7 @@ private:
     std::vector<Save> m_flushing; // flushed by m_flusher, then renamed by Finish
     uint64_t m_bytes = 0;
     size_t m_groupFiles = kMaxFiles;
+    size_t m_fullGroups = 0;
     std::thread m_flusher;
     std::thread m_closer;
 };
