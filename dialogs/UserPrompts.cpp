@@ -73,22 +73,48 @@ void OpenRoomy(QDialog& dlg, const QSize& wanted)
 const QSize kFileDialogSize(860, 520);
 const QSize kPrintDialogSize(560, 0);
 
-// The save chooser of join and CUT: wave files first, "Audio" proposed.
-QString AskOutputName(QWidget* parent, const char* key, const QString& fallback)
+// What a file chooser shows: its kind of file, and for a save the name proposed.
+struct Chooser {
+    QFileDialog::AcceptMode accept = QFileDialog::AcceptOpen;
+    QFileDialog::FileMode mode = QFileDialog::ExistingFile;
+    QString filter;
+    QString suffix;
+    QString proposed;
+};
+
+// Runs the chooser in the folder last used for `key`, and remembers the
+// folder of what was chosen; empty when cancelled.
+QStringList Choose(QWidget* parent, const char* key, const QString& fallback, const Chooser& c)
 {
     QFileDialog dlg(parent, QString(), LastFolder(key, fallback));
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setFileMode(QFileDialog::AnyFile);
-    dlg.setDefaultSuffix(Utf8(texts::kDefaultSuffix));
-    dlg.setNameFilters({Utf8(texts::kWaveFilter), Utf8(texts::kAllFilter)});
-    dlg.selectFile(Utf8(texts::kDefaultOutputName));
+    dlg.setAcceptMode(c.accept);
+    dlg.setFileMode(c.mode);
+    if (!c.suffix.isEmpty())
+        dlg.setDefaultSuffix(c.suffix);
+    dlg.setNameFilters({c.filter, Utf8(texts::kAllFilter)});
+    if (!c.proposed.isEmpty())
+        dlg.selectFile(c.proposed);
     OpenRoomy(dlg, kFileDialogSize);
     if (dlg.exec() != QDialog::Accepted)
         return {};
     const QStringList files = dlg.selectedFiles();
-    const QString file = files.isEmpty() ? QString() : files.first();
-    RememberFolder(key, file);
-    return file;
+    if (!files.isEmpty())
+        RememberFolder(key, files.first());
+    return files;
+}
+
+QString ChooseOne(QWidget* parent, const char* key, const QString& fallback, const Chooser& c)
+{
+    const QStringList files = Choose(parent, key, fallback, c);
+    return files.isEmpty() ? QString() : files.first();
+}
+
+// The save chooser of join and CUT: wave files first, "Audio" proposed.
+QString AskOutputName(QWidget* parent, const char* key, const QString& fallback)
+{
+    return ChooseOne(parent, key, fallback,
+                     {QFileDialog::AcceptSave, QFileDialog::AnyFile, Utf8(texts::kWaveFilter),
+                      Utf8(texts::kDefaultSuffix), Utf8(texts::kDefaultOutputName)});
 }
 
 } // namespace
@@ -110,18 +136,9 @@ bool CQtPrompts::AskYesNo(const QString& text, bool yesByDefault)
 
 QStringList CQtPrompts::GetOpenFileNames()
 {
-    QFileDialog dlg(m_pOwner, QString(), LastFolder(kOpenFolderKey, QString()));
-    dlg.setAcceptMode(QFileDialog::AcceptOpen);
-    dlg.setFileMode(QFileDialog::ExistingFiles);
-    dlg.setDefaultSuffix(Utf8(texts::kDefaultSuffix));
-    dlg.setNameFilters({Utf8(texts::kWaveFilter), Utf8(texts::kAllFilter)});
-    OpenRoomy(dlg, kFileDialogSize);
-    if (dlg.exec() != QDialog::Accepted)
-        return {};
-    const QStringList files = dlg.selectedFiles();
-    if (!files.isEmpty())
-        RememberFolder(kOpenFolderKey, files.first());
-    return files;
+    return Choose(m_pOwner, kOpenFolderKey, QString(),
+                  {QFileDialog::AcceptOpen, QFileDialog::ExistingFiles, Utf8(texts::kWaveFilter),
+                   Utf8(texts::kDefaultSuffix), QString()});
 }
 
 QString CQtPrompts::GetJoinFileName()
@@ -136,34 +153,16 @@ QString CQtPrompts::GetExportFileName(QWidget* parent)
 
 QString CQtPrompts::GetSessionOpenName()
 {
-    QFileDialog dlg(m_pOwner, QString(), LastFolder(kSessionFolderKey, QString()));
-    dlg.setAcceptMode(QFileDialog::AcceptOpen);
-    dlg.setFileMode(QFileDialog::ExistingFile);
-    dlg.setNameFilters({texts::Tr(texts::kSessionFilter), Utf8(texts::kAllFilter)});
-    OpenRoomy(dlg, kFileDialogSize);
-    if (dlg.exec() != QDialog::Accepted)
-        return {};
-    const QStringList files = dlg.selectedFiles();
-    const QString file = files.isEmpty() ? QString() : files.first();
-    RememberFolder(kSessionFolderKey, file);
-    return file;
+    return ChooseOne(m_pOwner, kSessionFolderKey, QString(),
+                     {QFileDialog::AcceptOpen, QFileDialog::ExistingFile,
+                      texts::Tr(texts::kSessionFilter), QString(), QString()});
 }
 
 QString CQtPrompts::GetSessionSaveName()
 {
-    QFileDialog dlg(m_pOwner, QString(), LastFolder(kSessionFolderKey, QString()));
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setFileMode(QFileDialog::AnyFile);
-    dlg.setDefaultSuffix(Utf8(texts::kSessionSuffix));
-    dlg.setNameFilters({texts::Tr(texts::kSessionFilter), Utf8(texts::kAllFilter)});
-    dlg.selectFile(Utf8(texts::kDefaultSessionName));
-    OpenRoomy(dlg, kFileDialogSize);
-    if (dlg.exec() != QDialog::Accepted)
-        return {};
-    const QStringList files = dlg.selectedFiles();
-    const QString file = files.isEmpty() ? QString() : files.first();
-    RememberFolder(kSessionFolderKey, file);
-    return file;
+    return ChooseOne(m_pOwner, kSessionFolderKey, QString(),
+                     {QFileDialog::AcceptSave, QFileDialog::AnyFile, texts::Tr(texts::kSessionFilter),
+                      Utf8(texts::kSessionSuffix), Utf8(texts::kDefaultSessionName)});
 }
 
 IUserPrompts::CloseAnswer CQtPrompts::AskBeforeClose(const QString& text)

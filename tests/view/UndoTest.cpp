@@ -41,6 +41,18 @@ protected:
         return q;
     }
 
+    // Loudness Normalize of the selected rows to the target, ceiling -1 dBTP.
+    void LoudnessNormalize(double target, bool album)
+    {
+        prompts->onLoudness = [=](CLoudnessDlg& dlg) {
+            dlg.m_dTarget = target;
+            dlg.m_dCeiling = -1;
+            dlg.m_bAlbum = album;
+            return int(QDialog::Accepted);
+        };
+        Commands().OnWaveLoudnessNormalize();
+    }
+
     std::vector<RowSeen> Seen() const
     {
         std::vector<RowSeen> rows;
@@ -80,26 +92,8 @@ TEST_F(UndoTest, EveryCommandIsOneStepThatUndoAndRedoPutBackExactly)
              };
              Commands().OnWaveSkip();
          }},
-        {"loudness normalize",
-         [this] {
-             prompts->onLoudness = [](CLoudnessDlg& dlg) {
-                 dlg.m_dTarget = -23;
-                 dlg.m_dCeiling = -1;
-                 dlg.m_bAlbum = false;
-                 return int(QDialog::Accepted);
-             };
-             Commands().OnWaveLoudnessNormalize();
-         }},
-        {"album",
-         [this] {
-             prompts->onLoudness = [](CLoudnessDlg& dlg) {
-                 dlg.m_dTarget = -16;
-                 dlg.m_dCeiling = -1;
-                 dlg.m_bAlbum = true;
-                 return int(QDialog::Accepted);
-             };
-             Commands().OnWaveLoudnessNormalize();
-         }},
+        {"loudness normalize", [this] { LoudnessNormalize(-23, false); }},
+        {"album", [this] { LoudnessNormalize(-16, true); }},
         {"trim silence",
          [this] {
              prompts->onTrimSilence = [](CTrimSilenceDlg& dlg) {
@@ -169,13 +163,7 @@ TEST_F(UndoTest, ANewCommandDropsRedoAndAnUndoneLevelKeepsLaterFigures)
 {
     AddBurst("a.wav", 3276);
     Select({0});
-    prompts->onLoudness = [](CLoudnessDlg& dlg) {
-        dlg.m_dTarget = -23;
-        dlg.m_dCeiling = -1;
-        dlg.m_bAlbum = false;
-        return int(QDialog::Accepted);
-    };
-    Commands().OnWaveLoudnessNormalize();
+    LoudnessNormalize(-23, false);
     ASSERT_NE(Clip(0)->Level(), 1000);
     ASSERT_FALSE(view->Model().Text(0, kColLoudness).isEmpty());
     Commands().OnEditUndo();
