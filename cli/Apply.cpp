@@ -26,6 +26,7 @@
 #include "cli/Json.h"
 #include "cli/Report.h"
 #include "cli/Signals.h"
+#include "cli/Texts.h"
 #include "jobs/Jobs.h"
 #include "jobs/Messages.h"
 #include "platform/FileLock.h"
@@ -294,9 +295,9 @@ private:
         const size_t unchanged = m_counts[int(Action::Unchanged)].load();
         const size_t failed = m_counts[int(Action::Failed)].load() + m_counts[int(Action::Refused)].load();
         char text[200];
-        std::snprintf(text, sizeof text, "%s%zu %s, %zu already applied, %zu unchanged, %zu failed",
-                      m_opts.dryRun ? "dry run: " : "", done, m_opts.dryRun ? "to apply" : "applied",
-                      already, unchanged, failed);
+        std::snprintf(text, sizeof text,
+                      CliText(m_opts.dryRun ? texts::kCliSummaryApplyDryRun : texts::kCliSummaryApply),
+                      done, already, unchanged, failed);
         std::string line = text;
         Json numbers = Json::object();
         numbers[m_opts.dryRun ? "to_apply" : "applied"] = done;
@@ -305,7 +306,8 @@ private:
         numbers["failed"] = failed;
         if (CaughtSignal()) {
             const size_t untouched = items.size() - std::min(items.size(), done + already + unchanged + failed);
-            line += ", " + std::to_string(untouched) + " untouched";
+            std::snprintf(text, sizeof text, CliText(texts::kCliSummaryUntouched), untouched);
+            line += text;
             numbers["untouched"] = untouched;
         }
         std::vector<std::string> saved;

@@ -393,17 +393,17 @@ int RunSave(const std::vector<std::string>& files, const Edits& albumEdits, cons
     // After an interrupt too: what was done, and what was not even begun.
     const size_t untouched =
         files.size() - std::min(files.size(), counts.written + counts.unchanged + counts.failed);
-    std::string summary = std::string(opts.dryRun ? "dry run: " : "") +
-                          std::to_string(counts.written.load()) + " " +
-                          (opts.dryRun ? "to write" : "written") + ", " +
-                          std::to_string(counts.unchanged.load()) + " unchanged, " +
-                          std::to_string(counts.failed.load()) + " failed";
+    char line[200];
+    std::snprintf(line, sizeof line, CliText(opts.dryRun ? texts::kCliSummaryDryRun : texts::kCliSummary),
+                  counts.written.load(), counts.unchanged.load(), counts.failed.load());
+    std::string summary = line;
     Json numbers = Json::object();
     numbers[opts.dryRun ? "to_write" : "written"] = counts.written.load();
     numbers["unchanged"] = counts.unchanged.load();
     numbers["failed"] = counts.failed.load();
     if (CaughtSignal()) {
-        summary += ", " + std::to_string(untouched) + " untouched";
+        std::snprintf(line, sizeof line, CliText(texts::kCliSummaryUntouched), untouched);
+        summary += line;
         numbers["untouched"] = untouched;
     }
     std::vector<std::string> saved;

@@ -30,6 +30,11 @@ const CatalogEntry kCatalog[] = {
     {"0 から 3600 の秒数を指定してください", kCliBadMargin},
     {"start, end または both を指定してください", kCliBadEnds},
     {"バイト数、または 's' を付けた秒数を指定してください", kCliBadPosition},
+    {"書き込み %zu, 変更なし %zu, 失敗 %zu", kCliSummary},
+    {"予行: 書き込む予定 %zu, 変更なし %zu, 失敗 %zu", kCliSummaryDryRun},
+    {"適用 %zu, 適用済み %zu, 変更なし %zu, 失敗 %zu", kCliSummaryApply},
+    {"予行: 適用する予定 %zu, 適用済み %zu, 変更なし %zu, 失敗 %zu", kCliSummaryApplyDryRun},
+    {", 未処理 %zu", kCliSummaryUntouched},
 };
 
 } // namespace

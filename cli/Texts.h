@@ -129,6 +129,13 @@ inline constexpr const char* kCliBadSilence = "dBFS from -120 to 0 are expected"
 inline constexpr const char* kCliBadMargin = "seconds from 0 to 3600 are expected";
 inline constexpr const char* kCliBadEnds = "start, end or both is expected";
 inline constexpr const char* kCliBadPosition = "bytes, or seconds with an 's', are expected";
+// The batch's summary line: counts, in printf's form.
+inline constexpr const char* kCliSummary = "%zu written, %zu unchanged, %zu failed";
+inline constexpr const char* kCliSummaryDryRun = "dry run: %zu to write, %zu unchanged, %zu failed";
+inline constexpr const char* kCliSummaryApply = "%zu applied, %zu already applied, %zu unchanged, %zu failed";
+inline constexpr const char* kCliSummaryApplyDryRun =
+    "dry run: %zu to apply, %zu already applied, %zu unchanged, %zu failed";
+inline constexpr const char* kCliSummaryUntouched = ", %zu untouched";
 
 // The texts above in both languages.
 std::span<const CatalogEntry> CliCatalog();

@@ -165,7 +165,7 @@ def case_output_dir(d):
     p = cli("save", "--output-dir", dst, "--level", "500", "--skip-in", "0.25s", *paths)
     check(snapshot(src) == before, "an original was touched")
     check(sorted(os.listdir(dst)) == sorted(names), "written: %r" % os.listdir(dst))
-    check(p.stderr.decode() == "3 written, 0 unchanged, 0 failed\n", repr(p.stderr.decode()))
+    check(p.stderr.decode() == "書き込み 3, 変更なし 0, 失敗 0\n", repr(p.stderr.decode()))
     for n in names:
         ch, width, rate, frames = read(os.path.join(src, n))
         och, owidth, orate, out = read(os.path.join(dst, n))
@@ -216,12 +216,12 @@ def case_dry_run(d):
         skip = (rate // 2) * ch * width
         want.append("write\t%d\t%s" % (peak_of(frames[skip:], width, 1700), f))
     check(p.stdout.decode().splitlines() == want, "%r vs %r" % (p.stdout.decode(), want))
-    check(p.stderr.decode() == "dry run: 2 to write, 0 unchanged, 0 failed\n", repr(p.stderr))
+    check(p.stderr.decode() == "予行: 書き込む予定 2, 変更なし 0, 失敗 0\n", repr(p.stderr))
     check(snapshot(d) == before, "a dry run wrote")
     # Normalize leaves silence without edits: unchanged, and peak 0.
     p = cli("save", "-n", "--normalize", sil, os.path.join(d, "gone.wav"), expect=1)
     check(p.stdout.decode() == "unchanged\t0\t%s\n" % sil, repr(p.stdout))
-    check(p.stderr.decode().endswith("dry run: 0 to write, 1 unchanged, 1 failed\n"), repr(p.stderr))
+    check(p.stderr.decode().endswith("予行: 書き込む予定 0, 変更なし 1, 失敗 1\n"), repr(p.stderr))
     # With fades, the prediction is what the save then leaves in the file.
     edits = ["--level", "2500", "--fade-in", "1", "--fade-out", "1"]
     p = cli("save", "--dry-run", *edits, a)
@@ -277,7 +277,7 @@ def case_summary_and_quiet(d):
     p = cli("save", "--normalize", a, sil, missing, expect=1)
     lines = p.stderr.decode().splitlines()
     check(lines == [missing + ": Waveファイルと認識できませんでした: " + os.strerror(errno.ENOENT),
-                    "1 written, 1 unchanged, 1 failed"], repr(lines))
+                    "書き込み 1, 変更なし 1, 失敗 1"], repr(lines))
     check(p.stdout == b"", repr(p.stdout))
     p = cli("save", "-q", "--level", "900", a, missing, expect=1)
     check(p.stderr.decode() == missing + ": Waveファイルと認識できませんでした: " + os.strerror(errno.ENOENT) + "\n",
@@ -319,7 +319,7 @@ def case_progress_fits_terminal(d):
         check(proc.wait() == 0, "exit status")
         text = out.decode()
         body, _, summary = text.rpartition("\r\x1b[K")
-        check(summary.replace("\r\n", "\n") == "3 written, 0 unchanged, 0 failed\n", repr(summary))
+        check(summary.replace("\r\n", "\n") == "書き込み 3, 変更なし 0, 失敗 0\n", repr(summary))
         check("\n" not in body, "the bar took more than one line: %r" % body[:200])
         drawn = [s for s in body.split("\r\x1b[K") if s]
         check(drawn, "no bar drawn")

@@ -270,7 +270,7 @@ def case_sigxfsz_fails_one_file(d):
     p = run(["save", "-j", "1", "--level", "500"] + paths[:2] + [big] + paths[2:], fsize=100000)
     check(p.returncode == 1, "rc %d %s" % (p.returncode, p.stderr))
     check(b"big.wav" in p.stderr and b"File too large" in p.stderr, p.stderr)
-    check(p.stderr.decode().endswith("5 written, 0 unchanged, 1 failed\n"), p.stderr)
+    check(p.stderr.decode().endswith("書き込み 5, 変更なし 0, 失敗 1\n"), p.stderr)
     check(open(big, "rb").read() == before[big], "big.wav changed")
     for path in paths:
         check(open(path, "rb").read() != before[path], path + " not saved")
@@ -315,7 +315,7 @@ def case_summary_after_an_interrupt(d):
     r, w = os.pipe()
     os.close(r)
     # The dry run writes its lines to stdout, the closed pipe.
-    p = run(["save", "-j", "1", "--dry-run", "--level", "500"] + paths, stdout=w)
+    p = run(["save", "--lang", "en", "-j", "1", "--dry-run", "--level", "500"] + paths, stdout=w)
     os.close(w)
     check(p.returncode == 141, "rc %d" % p.returncode)
     last = [l for l in p.stderr.decode().splitlines() if l.endswith("untouched")][-1]

@@ -69,6 +69,23 @@ def case_failures_in_each_language(d):
     check(reasons[missing] == "No such file or directory", repr(reasons))
 
 
+def case_summary_in_each_language(d):
+    a = os.path.join(d, "a.wav")
+    subprocess.run(["sox", "-n", "-r", "8000", "-c", "1", "-b", "16", a, "synth", "0.5", "sine", "440",
+                    "vol", "0.5"], check=True)
+    missing = os.path.join(d, "missing.wav")
+    want = {
+        "ja": ["予行: 書き込む予定 1, 変更なし 0, 失敗 1", "書き込み 1, 変更なし 0, 失敗 1"],
+        "en": ["dry run: 1 to write, 0 unchanged, 1 failed", "1 written, 0 unchanged, 1 failed"],
+    }
+    for lang in ("ja", "en"):
+        for i, dry in enumerate((["--dry-run"], [])):
+            p = run(["save", "--lang", lang, "--level", "800"] + dry + [a, missing])
+            check(p.returncode == 1, "%s %r: status %d" % (lang, dry, p.returncode))
+            last = p.stderr.decode().splitlines()[-1]
+            check(last == want[lang][i], "%s %r: %r" % (lang, dry, last))
+
+
 def case_lang_refuses_other_values(d):
     for args in (["--lang", "de", "info", "x.wav"], ["info", "--lang=xx", "x.wav"], ["info", "--lang"]):
         p = run(args, LANG="en_US.UTF-8")
