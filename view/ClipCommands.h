@@ -175,6 +175,7 @@ private:
     int m_stepDepth = 0;
     std::vector<std::pair<int, ClipState>> m_stepBefore;
     std::vector<int> m_stepAdded;
+    std::vector<bool> m_stepTaken; // by slot: its state before is in m_stepBefore
     EditStep m_step;
 };
 

@@ -2,6 +2,7 @@
 #include "view/EditHistory.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace kadrune {
 
@@ -59,9 +60,8 @@ std::vector<int> CEditHistory::Push(EditStep step)
 
 void CEditHistory::Forget(const std::vector<int>& which)
 {
-    const auto gone = [&which](int slot) {
-        return std::find(which.begin(), which.end(), slot) != which.end();
-    };
+    const std::unordered_set<int> saved(which.begin(), which.end());
+    const auto gone = [&saved](int slot) { return saved.count(slot) != 0; };
     const auto drop = [&gone](auto& list) {
         std::erase_if(list, [&gone](const auto& x) { return gone(x.slot); });
     };

@@ -59,7 +59,7 @@ bool CClipCommands::MeasureSlots(const std::vector<int>& picked, QStringList& fa
         // stay on this thread.
         std::vector<MeasureItem> items;
         for (int slot : todo)
-            items.push_back({m_model.ClipAt(slot)->Snapshot()});
+            items.emplace_back().snapshot = m_model.ClipAt(slot)->Snapshot();
         IJobBridge& jobs = Jobs();
         MeasureTurns turns;
         turns.begin = [&](size_t i) { batch.BeginFile(i); };

@@ -14,13 +14,20 @@ void CClipCommands::BeginStep(const std::vector<int>& which)
     if (m_stepDepth++ == 0) {
         m_stepBefore.clear();
         m_stepAdded.clear();
+        m_stepTaken.assign(size_t(m_model.SlotCapacity()), false);
         m_step = EditStep{};
     }
+    // A nested scope may name a slot again: its state before is the outer one's.
     for (int slot : which) {
-        const bool known = std::any_of(m_stepBefore.begin(), m_stepBefore.end(),
-                                       [slot](const auto& b) { return b.first == slot; });
-        if (const CWaveFile* clip = m_model.ClipAt(slot); clip && !known)
-            m_stepBefore.emplace_back(slot, clip->State());
+        const CWaveFile* clip = m_model.ClipAt(slot);
+        if (!clip)
+            continue;
+        if (size_t(slot) >= m_stepTaken.size())
+            m_stepTaken.resize(size_t(slot) + 1, false); // slots added since the step began
+        if (m_stepTaken[size_t(slot)])
+            continue;
+        m_stepTaken[size_t(slot)] = true;
+        m_stepBefore.emplace_back(slot, clip->State());
     }
 }
 

@@ -222,7 +222,7 @@ struct PoolFiles {
     {
         std::vector<MeasureItem> items;
         for (const CWaveFile& c : clips)
-            items.push_back({c.Snapshot()});
+            items.emplace_back().snapshot = c.Snapshot();
         return items;
     }
 };
