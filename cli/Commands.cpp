@@ -97,12 +97,13 @@ bool Load(CWaveFile& clip, const std::string& path, std::string* failure)
 }
 
 // Loads a file and sets the edits on it; reports the file when either fails.
+// The trims found go to `told` when given, else straight out.
 bool LoadEdited(CWaveFile& clip, const std::string& path, const Edits& edits, IProgress& progress,
-                std::string* failure)
+                std::string* failure, std::string* told = nullptr)
 {
     if (!Load(clip, path, failure))
         return false;
-    if (ApplyEdits(clip, edits, progress))
+    if (ApplyEdits(clip, edits, progress, told))
         return true;
     *failure = ReportNotWave(path, clip);
     return false;
@@ -261,9 +262,11 @@ void SaveInPlace(const std::vector<std::string>& files, const Edits& edits, cons
 {
     constexpr size_t kPerRun = 64;
     std::vector<char> told(files.size(), 0); // distinct entries per worker
+    // A file's trim line waits for its save's, so both come in the files' order.
+    std::vector<std::string> trims(files.size());
     auto tell = [&](size_t i, std::string line) {
         told[i] = 1;
-        out.Set(i, std::move(line));
+        out.Set(i, std::move(trims[i]) + line);
     };
     RunFileRuns(files, Jobs(opts), kPerRun, bar, progress, [&](const FileRun& run, IProgress& inner) {
         CStopOnSignal p(inner);
@@ -277,7 +280,7 @@ void SaveInPlace(const std::vector<std::string>& files, const Edits& edits, cons
             run.begun(i);
             auto clip = std::make_unique<CWaveFile>();
             std::string failure;
-            if (!LoadEdited(*clip, files[i], edits, p, &failure)) {
+            if (!LoadEdited(*clip, files[i], edits, p, &failure, &trims[i])) {
                 ++counts.failed;
                 tell(i, SaveLine(opts, files[i], files[i], "fail", failure));
             } else if (!clip->HasEdits()) {
@@ -341,14 +344,17 @@ int RunSave(const std::vector<std::string>& files, const Edits& albumEdits, cons
             if (CaughtSignal())
                 return out.Set(i, {});
             const std::string target = inPlace ? path : opts.outputDir + "/" + BaseName(path);
+            // The file's trim line goes out just before its save's.
+            std::string trimLine;
+            auto set = [&](std::string line) { out.Set(i, std::move(trimLine) + line); };
             auto fail = [&](const std::string& failure) {
                 ++counts.failed;
-                out.Set(i, SaveLine(opts, path, target, "fail", failure));
+                set(SaveLine(opts, path, target, "fail", failure));
             };
             CStopOnSignal p(inner);
             CWaveFile clip;
             std::string failure;
-            if (!LoadEdited(clip, path, edits, p, &failure))
+            if (!LoadEdited(clip, path, edits, p, &failure, &trimLine))
                 return fail(failure);
             // Into a folder, every file is written; in place, one without edits stays.
             const bool writes = !inPlace || clip.HasEdits();
@@ -368,12 +374,12 @@ int RunSave(const std::vector<std::string>& files, const Edits& albumEdits, cons
                     return fail(failure);
                 }
                 ++(writes ? counts.written : counts.unchanged);
-                return out.Set(i, SaveLine(opts, path, target, writes ? "write" : "unchanged", {},
+                return set(SaveLine(opts, path, target, writes ? "write" : "unchanged", {},
                                            peak, &clip.Format()));
             }
             if (!writes) {
                 ++counts.unchanged;
-                return out.Set(i, SaveLine(opts, path, target, "unchanged", {}));
+                return set(SaveLine(opts, path, target, "unchanged", {}));
             }
             errno = 0;
             // The trims are set already; they are not set a second time.
@@ -385,7 +391,7 @@ int RunSave(const std::vector<std::string>& files, const Edits& albumEdits, cons
             if (!r)
                 return fail(ReportJob(target, Job::Export, r));
             counts.Written(i, path);
-            out.Set(i, SaveLine(opts, path, target, "write", {}));
+            set(SaveLine(opts, path, target, "write", {}));
         });
     }
     if (!doneList.Close())

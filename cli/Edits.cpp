@@ -213,7 +213,7 @@ OptionResult TakeEdit(int argc, char** argv, int& i, Edits& edits, std::string* 
     return SetEdit(name, hasValue ? value.c_str() : nullptr, edits, error);
 }
 
-bool ApplyEdits(CWaveFile& clip, const Edits& edits, IProgress& progress)
+bool ApplyEdits(CWaveFile& clip, const Edits& edits, IProgress& progress, std::string* told)
 {
     const uint64_t size = clip.DataSize();
     // Seconds are whole frames of the rate, as the Time column counts them.
@@ -225,7 +225,7 @@ bool ApplyEdits(CWaveFile& clip, const Edits& edits, IProgress& progress)
     if (edits.skipOut)
         clip.SetSkipOutAt(size - edits.skipOut->ToBytes(rate, size));
     // The silence sets the ends it was asked for, over a --skip-in/--skip-out.
-    if (edits.trim.on && !ApplyTrimRequest(clip, edits.trim, progress))
+    if (edits.trim.on && !ApplyTrimRequest(clip, edits.trim, progress, told))
         return false;
     if (edits.level)
         clip.SetLevel(*edits.level);

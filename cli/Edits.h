@@ -84,7 +84,8 @@ OptionResult TakeEdit(int argc, char** argv, int& i, Edits& edits, std::string* 
 
 // Sets the edits on a validated clip: trims first, then level and fades, then
 // the normalization from the peak of the trimmed region. false when the peak
-// could not be measured.
-bool ApplyEdits(CWaveFile& clip, const Edits& edits, IProgress& progress);
+// could not be measured. The trims found are told as ApplyTrimRequest tells them.
+bool ApplyEdits(CWaveFile& clip, const Edits& edits, IProgress& progress,
+                std::string* told = nullptr);
 
 } // namespace kadrune::cli

@@ -68,7 +68,8 @@ std::string TrimLine(const CWaveFile& clip, bool silent, bool json)
            "\t" + clip.Path() + "\n";
 }
 
-bool ApplyTrimRequest(CWaveFile& clip, const TrimRequest& trim, IProgress& progress)
+bool ApplyTrimRequest(CWaveFile& clip, const TrimRequest& trim, IProgress& progress,
+                      std::string* told)
 {
     SilenceTrims found;
     Result r = FindSilenceTrims(clip, trim.options, progress, found);
@@ -77,7 +78,9 @@ bool ApplyTrimRequest(CWaveFile& clip, const TrimRequest& trim, IProgress& progr
         return false;
     }
     ApplySilenceTrims(clip, found, trim.options.ends);
-    if (trim.report) {
+    if (trim.report && told) {
+        *told += TrimLine(clip, found.silent, trim.json);
+    } else if (trim.report) {
         std::lock_guard<std::mutex> lock(OutputMutex());
         WriteResultLocked(TrimLine(clip, found.silent, trim.json));
     }

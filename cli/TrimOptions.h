@@ -29,9 +29,11 @@ struct TrimRequest {
 OptionResult SetTrimOption(const std::string& name, const char* text, TrimRequest& trim,
                            std::string* error);
 
-// Finds the clip's trims and sets them, then prints them when asked. false
-// when the file could not be searched (reported here).
-bool ApplyTrimRequest(CWaveFile& clip, const TrimRequest& trim, IProgress& progress);
+// Finds the clip's trims and sets them, then, when asked, prints them or,
+// given `told`, adds their line to it so a batch prints it in the files'
+// order. false when the file could not be searched (reported here).
+bool ApplyTrimRequest(CWaveFile& clip, const TrimRequest& trim, IProgress& progress,
+                      std::string* told = nullptr);
 
 // The line printed for a clip: "trim\tSKIPIN\tSKIPOUT\tPATH" (bytes, as
 // --skip-in and --skip-out take them), "silent\t-\t-\tPATH" for a file left

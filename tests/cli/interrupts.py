@@ -75,7 +75,9 @@ def case_signals_clean_up(d):
         for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGXFSZ):
             for _ in range(3):
                 before = set(os.listdir(d))
-                p = subprocess.Popen([CLI] + args, stderr=subprocess.PIPE)
+                # English: the summary's words are read below.
+                p = subprocess.Popen([CLI] + args, stderr=subprocess.PIPE,
+                                     env=dict(os.environ, KADRUNE_LANG="en"))
                 time.sleep(rng.uniform(0, 0.25))
                 p.send_signal(sig)
                 _, err = p.communicate()

@@ -122,6 +122,17 @@ def case_dry_run_json_and_silent(tmp):
     check(read(a) == data and read(s) == silent, "files untouched")
     check(saves[s]["action"] == "unchanged" and saves[s]["dry_run"] is True, "silent file unchanged")
     check(saves[a]["action"] == "write", "trimmed file written")
+    # On several workers, each file's trim line comes just before its save's,
+    # in the order the files were named.
+    names = []
+    for k in range(12):
+        n = os.path.join(tmp, "c%02d.wav" % k)
+        shutil.copy(a if k % 3 else s, n)
+        names.append(n)
+    p = run("save", "-q", "-n", "--json", "-j", "4", "--trim-silence", "--trim-margin", "0.05", *names)
+    objs = [json.loads(l) for l in p.stdout.decode().splitlines()]
+    check([o["file"] for o in objs] == [n for n in names for _ in (0, 1)], "order: %r" % objs)
+    check(all(("silent" in o) == (k % 2 == 0) for k, o in enumerate(objs)), "trim, then save")
     # Without --json, the same dry run prints tab-separated lines.
     p = run("save", "-q", "-n", "--trim-silence", "--trim-margin", "0.05", a, s)
     lines = p.stdout.decode().splitlines()
