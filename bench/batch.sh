@@ -19,7 +19,8 @@
 #   RUNS=N        runs per median (default 5).
 #   EACH=0        leaves out the one-call-per-file row.
 #
-# Targets: one-call save <= 2x cp -r + sync, for 1 MB and for 40 KB files; a call's start-up <= 3 ms over
+# Targets: one-call save <= 2x cp -r + sync, for 1 MB and for 40 KB files (the
+# default -j is the cores this process may use); a call's start-up <= 3 ms over
 # /bin/true; peak scan <= 1.2x cat.
 set -euo pipefail
 shopt -s inherit_errexit
@@ -68,6 +69,7 @@ fresh() { rm -rf run dst; cp -r src run; }
 cp_sync() { cp -r src dst && sync; }
 save_j1() { "$CLI" save -q -j 1 --level 500 run/*.wav; }
 save_j2() { "$CLI" save -q -j 2 --level 500 run/*.wav; }
+save_jn() { "$CLI" save -q --level 500 run/*.wav; }
 save_each() { for f in run/*.wav; do "$CLI" save -q --level 500 "$f"; done; }
 window_save() { QT_QPA_PLATFORM=offscreen "$WINDOW_BENCH" run/*.wav; }
 
@@ -75,6 +77,7 @@ load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 t_cp=$(PREPARE=fresh median cp_sync)
 t_j1=$(PREPARE=fresh median save_j1)
 t_j2=$(PREPARE=fresh median save_j2)
+t_jn=$(PREPARE=fresh median save_jn)
 t_each=0
 if [ "${EACH:-1}" != 0 ]; then t_each=$(PREPARE=fresh median save_each); fi
 
@@ -83,6 +86,7 @@ echo "$COUNT files of 1 MB (medians of $RUNS)"
 row "cp -r + sync" "$t_cp" "1.00"
 row "kadrune-cli save --level 500, one call -j 1" "$t_j1" "$(ratio "$t_j1" "$t_cp")" "(target <= 2x)"
 row "kadrune-cli save --level 500, one call -j 2" "$t_j2" "$(ratio "$t_j2" "$t_cp")" "(target <= 2x)"
+row "kadrune-cli save --level 500, one call, default -j" "$t_jn" "$(ratio "$t_jn" "$t_cp")" "(target <= 2x)"
 row "kadrune-cli save, one call per file" "$t_each" "$(ratio "$t_each" "$t_cp")"
 # The window's save of the same files (provided by the window's bench program).
 if [ -x "$WINDOW_BENCH" ]; then
@@ -105,11 +109,13 @@ if [ "$SMALL" != 0 ]; then
   t_scp=$(PREPARE=fresh median cp_sync)
   t_s1=$(PREPARE=fresh median save_j1)
   t_s2=$(PREPARE=fresh median save_j2)
+  t_sn=$(PREPARE=fresh median save_jn)
   echo
   echo "$SMALL files of 40 KB (medians of $RUNS)"
   row "cp -r + sync" "$t_scp" "1.00"
   row "kadrune-cli save --level 500, one call -j 1" "$t_s1" "$(ratio "$t_s1" "$t_scp")" "(target <= 2x)"
   row "kadrune-cli save --level 500, one call -j 2" "$t_s2" "$(ratio "$t_s2" "$t_scp")" "(target <= 2x)"
+  row "kadrune-cli save --level 500, one call, default -j" "$t_sn" "$(ratio "$t_sn" "$t_scp")" "(target <= 2x)"
   rm -rf src run dst
 fi
 

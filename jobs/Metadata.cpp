@@ -249,10 +249,11 @@ OutputChunks Serialize(const std::vector<RiffChunk>& chunks)
     return out;
 }
 
-void PrepareMetadata(const CWaveFile& source, CWaveWriter& out, int fd)
+void PrepareMetadata(const CWaveFile& source, CWaveWriter& out, const CRiffFile* file)
 {
     ChunkList list;
-    if (!(fd >= 0 ? ScanChunksOf(fd, source.Path(), list) : ScanChunks(source.Path(), list)))
+    if (!(file ? ScanChunksOf(file->Fd(), source.Path(), list, file->Opened())
+               : ScanChunks(source.Path(), list)))
         return;
     // Loudness figures describe the whole file's samples: a trim changes
     // them as much as a level does.

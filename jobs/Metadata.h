@@ -30,9 +30,9 @@ OutputChunks Serialize(const std::vector<RiffChunk>& chunks);
 
 // Fills out.m_chunks from the source's file for its trimmed region. A source
 // whose chunks cannot be read is written without them.
-// fd: a descriptor the job already holds on the source's file, read instead
-// of opening it again (-1: opened by name).
-void PrepareMetadata(const CWaveFile& source, CWaveWriter& out, int fd = -1);
+// file: one the job already holds open on the source's file, read instead
+// of opening it again (null: opened by name).
+void PrepareMetadata(const CWaveFile& source, CWaveWriter& out, const CRiffFile* file = nullptr);
 
 // A join: the first clip's chunks for its region, with the cue points of
 // every clip moved to their place in the output and a cue point labelled

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace kadrune {
@@ -25,6 +26,29 @@ int CFileSystemOps::SyncFile(int fd)
 int CFileSystemOps::SyncFileSystem(int fd)
 {
     return syncfs(fd);
+}
+
+int CFileSystemOps::WaitWritten(int fd)
+{
+    return sync_file_range(fd, 0, 0,
+                           SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+}
+
+bool CFileSystemOps::SyncFileSystemCommits(int fd)
+{
+    struct statfs fs;
+    if (fstatfs(fd, &fs) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xEF53:     // ext2, ext3 and ext4 share it; ext2 has no journal but
+                     // its syncfs still writes every inode before returning
+    case 0x58465342: // XFS
+    case 0x9123683E: // Btrfs
+    case 0xF2F52010: // F2FS
+        return true;
+    default:
+        return false;
+    }
 }
 
 int CFileSystemOps::Rename(const std::string& from, const std::string& to, RenameMode mode)
@@ -412,6 +436,21 @@ Result CAtomicOutput::SyncData()
 bool CAtomicOutput::SyncFileSystem()
 {
     return m_fd >= 0 && g_ops->SyncFileSystem(m_fd) == 0;
+}
+
+bool CAtomicOutput::FileSystemCommits() const
+{
+    return m_fd >= 0 && g_ops->SyncFileSystemCommits(m_fd);
+}
+
+Result CAtomicOutput::SyncedWithFileSystem()
+{
+    if (m_fd < 0)
+        return Result::Fail(Status::WriteFailed, "no output was written");
+    if (!m_synced && g_ops->WaitWritten(m_fd) != 0)
+        return Result::Errno(Status::WriteFailed);
+    m_synced = true;
+    return Result::Success();
 }
 
 Result CAtomicOutput::Seal()

@@ -29,6 +29,14 @@ public:
     // Everything written on fd's file system: a batch's files in one journal
     // commit, before each one's own SyncFile (which then finds little to do).
     virtual int SyncFileSystem(int fd);
+    // Waits for fd's data to reach the disk and says whether any of it
+    // failed since fd was opened, without a flush of the disk's cache: after
+    // a SyncFileSystem that committed the journal, the file is durable.
+    virtual int WaitWritten(int fd);
+    // Whether a SyncFileSystem on fd's file system commits every file's data
+    // and metadata, as the journalling ones do (ext4, XFS, Btrfs, F2FS); on
+    // others each file keeps its own SyncFile.
+    virtual bool SyncFileSystemCommits(int fd);
     virtual int Rename(const std::string& from, const std::string& to, RenameMode mode);
     virtual int SyncFolder(int fd); // the folder's entry, after the rename
 };
@@ -110,6 +118,11 @@ public:
     // SyncFileSystem on the temporary file's file system; false when it
     // failed (each SyncData still reports its own file).
     bool SyncFileSystem();
+    // Whether SyncFileSystem makes this file durable (SyncFileSystemCommits).
+    bool FileSystemCommits() const;
+    // After a SyncFileSystem that returned true on a file system that
+    // commits: the file's own errors (WaitWritten) stand for its SyncData.
+    Result SyncedWithFileSystem();
     // Whether Commit got as far as the rename: the target then holds the new
     // content even if the folder's flush failed.
     bool Renamed() const { return m_renamed; }

@@ -62,7 +62,7 @@ Result WriteSaved(CWaveFile& clip, CAtomicOutput& target, CProgressScope& scope,
     CWaveWriter out(clip.Format());
     // The file read is the one locked and checked: its chunks come through
     // the reader's descriptor.
-    PrepareMetadata(clip, out, reader.Fd());
+    PrepareMetadata(clip, out, reader.File());
     // Only this user can read the new file until it gets the old one's mode.
     r = target.Create(out, true, 0600, clip.RegionLength());
     if (!r)
@@ -82,7 +82,7 @@ Result WriteSaved(CWaveFile& clip, CAtomicOutput& target, CProgressScope& scope,
 }
 
 // The saves of a batch written but not yet renamed, in groups. A full group's
-// data is flushed on a helper thread (one syncfs, then each file's fsync)
+// data is flushed on a helper thread (one syncfs, then each file's own check)
 // while the next group is written; then, on the batch's thread, each file is
 // renamed, each folder flushed once and each file reported. A batch of small
 // files thus pays one journal commit and one folder flush per group instead
@@ -132,16 +132,22 @@ public:
         }
     }
 
-    // Whether path names a file one of the saves replaces (a second entry
-    // of it waits for the first's rename).
-    bool Holds(const std::string& path) const
+    // Whether the clip's file is one the saves replace (a second entry of it
+    // waits for the first's rename). A listed clip names its file by the
+    // identity it was listed with: a file that changed since is refused as
+    // changed whatever it waits for.
+    bool Holds(const CWaveFile& clip) const
     {
-        struct stat st;
-        if (stat(path.c_str(), &st) != 0)
-            return false;
+        uint64_t dev = clip.Identity().device, ino = clip.Identity().inode;
+        if (!clip.Identity().Listed()) {
+            struct stat st;
+            if (stat(clip.Path().c_str(), &st) != 0)
+                return false;
+            dev = uint64_t(st.st_dev), ino = uint64_t(st.st_ino);
+        }
         for (const auto* group : {&m_open, &m_flushing})
             for (const Save& s : *group)
-                if (s.dev == st.st_dev && s.ino == st.st_ino)
+                if (uint64_t(s.dev) == dev && uint64_t(s.ino) == ino)
                     return true;
         return false;
     }
@@ -180,17 +186,23 @@ private:
     static void Flush(std::vector<Save>& group)
     {
         // One journal commit for the group's data on each file system (on
-        // ext4 an fsync per file costs a commit each); the fsyncs then find
-        // their files clean and still say whether each one's data got there.
-        // A file alone is left to its fsync, which flushes nobody else's data.
-        std::vector<dev_t> synced;
+        // ext4 an fsync per file costs a commit and a flush of the disk's
+        // cache each). Where that commit made every file durable, each file
+        // only asks whether its own data failed; elsewhere, or when the
+        // commit failed, each file has its fsync. A file alone is left to
+        // its fsync, which flushes nobody else's data.
+        std::vector<std::pair<dev_t, bool>> synced; // and whether it made them durable
         for (const Save& s : group)
-            if (group.size() > 1 && std::find(synced.begin(), synced.end(), s.dev) == synced.end()) {
-                synced.push_back(s.dev);
-                (void)s.target->SyncFileSystem();
-            }
-        for (Save& s : group)
-            s.flushed = s.target->SyncData();
+            if (group.size() > 1 && std::find_if(synced.begin(), synced.end(), [&](const auto& d) {
+                                        return d.first == s.dev;
+                                    }) == synced.end())
+                synced.emplace_back(s.dev, s.target->FileSystemCommits() && s.target->SyncFileSystem());
+        for (Save& s : group) {
+            const auto d = std::find_if(synced.begin(), synced.end(),
+                                        [&](const auto& e) { return e.first == s.dev; });
+            s.flushed = d != synced.end() && d->second ? s.target->SyncedWithFileSystem()
+                                                       : s.target->SyncData();
+        }
     }
 
     // Renames and reports the flushed group.
@@ -299,7 +311,7 @@ std::vector<Result> RunSaveBatch(std::span<CWaveFile* const> clips, IProgress& p
             continue;
         }
         CWaveFile& clip = *clips[i];
-        if (pending.Holds(clip.Path()))
+        if (pending.Holds(clip))
             pending.CommitAll();
         if (batch.onBegin)
             batch.onBegin(i);

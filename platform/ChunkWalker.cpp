@@ -94,11 +94,13 @@ Result ReadExact(int fd, void* buffer, size_t count, uint64_t offset)
     return Result::Success();
 }
 
-Result WalkRiff(int fd, RiffLayout& L)
+Result WalkRiff(int fd, RiffLayout& L, const struct stat* known)
 {
     L = RiffLayout{};
     struct stat st;
-    if (fstat(fd, &st) != 0)
+    if (known)
+        st = *known;
+    else if (fstat(fd, &st) != 0)
         return Result::Errno(Status::ReadFailed);
     if (!S_ISREG(st.st_mode))
         return Result::Fail(Status::OpenFailed, "not a regular file");

@@ -115,6 +115,8 @@ std::unique_ptr<CRiffFile> CRiffFile::OpenRead(const std::string& path)
     std::unique_ptr<CRiffFile> file(new CRiffFile(fd, false));
     // The size the navigation ends at is the one taken here, not a second fstat.
     file->m_fileSize = uint64_t(st.st_size);
+    file->m_opened = st;
+    file->m_haveOpened = true;
     return file;
 }
 
@@ -440,8 +442,10 @@ Result CRiffFile::Close()
         return Result::Success();
     Result r = FlushWrite();
     // A closed output is synced soon (a job's commit); its writeback runs
-    // meanwhile, beside the next file's work.
-    if (m_writing && r)
+    // meanwhile, beside the next file's work. A small one is left to that
+    // sync, which writes a batch's small files together on the kernel's
+    // threads instead of one by one on ours.
+    if (m_writing && r && m_bufStart >= (1u << 20))
         StartWriteback(true);
     if (close(m_fd) != 0 && m_writing && r)
         r = Result::Errno(Status::WriteFailed);

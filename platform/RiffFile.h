@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 
 #include "platform/Result.h"
 
@@ -103,6 +104,9 @@ public:
     Result Close();
 
     int Fd() const { return m_fd; }
+    // The file as OpenRead found it (null for a created file), so that the
+    // walk and the identity need no stat of their own.
+    const struct stat* Opened() const { return m_haveOpened ? &m_opened : nullptr; }
 
 private:
     CRiffFile(int fd, bool writing);
@@ -130,6 +134,8 @@ private:
     uint64_t m_fileSize = UINT64_MAX; // cached for reading
     uint64_t m_writebackFrom = 0;     // written data not yet handed to writeback
     uint64_t m_bytesRead = 0;
+    struct stat m_opened {};
+    bool m_haveOpened = false;
 };
 
 } // namespace kadrune

@@ -98,11 +98,11 @@ Result ScanChunks(const std::string& path, ChunkList& list)
     return r;
 }
 
-Result ScanChunksOf(int fd, const std::string& path, ChunkList& list)
+Result ScanChunksOf(int fd, const std::string& path, ChunkList& list, const struct stat* known)
 {
     list = ChunkList{};
     RiffLayout layout;
-    Result r = WalkRiff(fd, layout);
+    Result r = WalkRiff(fd, layout, known);
     if (r)
         r = Collect(fd, path, layout, list);
     return r;

@@ -62,7 +62,7 @@ Result OpenWave(const std::string& path, std::unique_ptr<CRiffFile>& file, ClipI
     }
     // The one chunk walk of the project: sizes checked, forward only.
     RiffLayout layout;
-    if (Result r = WalkRiff(f->Fd(), layout); !r)
+    if (Result r = WalkRiff(f->Fd(), layout, f->Opened()); !r)
         return r;
     const long fmt = layout.Find(kFourCCFmt);
     if (fmt < 0)
@@ -98,11 +98,10 @@ Result OpenWave(const std::string& path, std::unique_ptr<CRiffFile>& file, ClipI
     f->Rewind();
     if (Result r = f->Seek(int64_t(sub.dwDataOffset)); !r)
         return r;
-    struct stat st {};
-    if (fstat(f->Fd(), &st) != 0)
-        return Result::Errno(Status::OpenFailed);
+    // The identity is the file as opened: a write during the walk then
+    // shows as a change later, never the other way round.
     id.path = path;
-    TakeFileFacts(id, st);
+    TakeFileFacts(id, *f->Opened());
     id.wfx = wfx;
     id.riff = riff;
     id.data = sub;

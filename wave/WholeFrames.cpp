@@ -2,7 +2,6 @@
 #include "WholeFrames.h"
 
 #include <algorithm>
-#include <sys/stat.h>
 
 namespace kadrune {
 
@@ -13,9 +12,10 @@ uint64_t DroppedTailBytes(const CWaveFile& clip)
         return 0;
     // RF64 keeps its size in ds64; the clip holds it rounded to frames.
     uint64_t declared = clip.Identity().data.cksize == UINT32_MAX ? clip.DataSize() : clip.Identity().data.cksize;
-    struct stat st;
-    if (stat(clip.Path().c_str(), &st) == 0 && uint64_t(st.st_size) >= clip.Identity().data.dwDataOffset)
-        declared = std::min(declared, uint64_t(st.st_size) - clip.Identity().data.dwDataOffset);
+    // The file as it was listed.
+    const uint64_t size = clip.Identity().fileSize;
+    if (size >= clip.Identity().data.dwDataOffset)
+        declared = std::min(declared, size - clip.Identity().data.dwDataOffset);
     return declared % align;
 }
 

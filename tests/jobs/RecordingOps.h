@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <sys/stat.h>
@@ -17,7 +18,7 @@ namespace kadrune::test {
 // What happened, by inode, so that the file synced can be matched to the one
 // renamed.
 struct Event {
-    enum Kind { SyncFile, Rename, SyncFolder } kind;
+    enum Kind { SyncFile, Rename, SyncFolder, SyncFileSystem, WaitWritten } kind;
     ino_t ino;       // the file or folder synced; the file renamed
     std::string to;  // where a rename went
 
@@ -26,7 +27,7 @@ struct Event {
 
 inline std::ostream& operator<<(std::ostream& os, const Event& e)
 {
-    const char* names[] = {"SyncFile", "Rename", "SyncFolder"};
+    const char* names[] = {"SyncFile", "Rename", "SyncFolder", "SyncFileSystem", "WaitWritten"};
     return os << names[e.kind] << "(" << e.ino << (e.to.empty() ? "" : " -> " + e.to) << ")";
 }
 
@@ -49,6 +50,20 @@ public:
         events.push_back({Event::SyncFile, InodeOf(fd), {}});
         return Fail(Event::SyncFile) ? -1 : CFileSystemOps::SyncFile(fd);
     }
+    int SyncFileSystem(int fd) override
+    {
+        events.push_back({Event::SyncFileSystem, InodeOf(fd), {}});
+        return Fail(Event::SyncFileSystem) ? -1 : CFileSystemOps::SyncFileSystem(fd);
+    }
+    int WaitWritten(int fd) override
+    {
+        events.push_back({Event::WaitWritten, InodeOf(fd), {}});
+        return Fail(Event::WaitWritten) ? -1 : CFileSystemOps::WaitWritten(fd);
+    }
+    bool SyncFileSystemCommits(int fd) override
+    {
+        return commits ? *commits : CFileSystemOps::SyncFileSystemCommits(fd);
+    }
     int Rename(const std::string& from, const std::string& to, RenameMode mode) override
     {
         events.push_back({Event::Rename, InodeOf(from), to});
@@ -64,6 +79,9 @@ public:
     std::vector<Event> events;
     std::vector<RenameMode> modes; // one a rename
     int failAt = -1; // the step that fails, with EIO
+    // Whether the file system's syncfs is taken to commit every file; unset:
+    // what the temporary folder's file system says.
+    std::optional<bool> commits;
 
 private:
     bool Fail(Event::Kind kind)

@@ -80,6 +80,16 @@ protected:
         EXPECT_TRUE(clips[i]->HasEdits());
     }
 
+    // A fresh fixture, for a test that runs its case more than once.
+    void Reset()
+    {
+        clips.clear(), paths.clear(), data.clear(), before.clear(), expected.clear();
+        reports.clear(), begun.clear();
+        fs::remove_all(dir / "x");
+        fs::remove_all(dir / "y");
+        ops = RecordingOps();
+    }
+
     // Only the files made: no temporary file is left.
     void ExpectNoStrays()
     {
@@ -107,48 +117,71 @@ protected:
 
 TEST_F(SaveBatch, EachFileIsRenderedAndOnDiskBeforeItIsReported)
 {
-    // More files than one group of flushes takes.
-    Make(70, 5000);
-    RecordingProgress progress;
-    const std::vector<Result> results = Run(progress);
-    ASSERT_EQ(70u, results.size());
-    ASSERT_EQ(70u, reports.size());
-    std::map<size_t, int> reported;
-    for (const Report& r : reports)
-        ++reported[r.index];
-    for (size_t i = 0; i < 70; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_TRUE(results[i].Ok()) << results[i].reason;
-        EXPECT_EQ(1, reported[i]);
-        ExpectSaved(i);
-    }
-    ExpectNoStrays();
+    // Where one syncfs commits a group, each file then only waits for its own
+    // data; elsewhere each file has its own fsync.
+    for (const bool commits : {true, false}) {
+        SCOPED_TRACE(commits ? "syncfs commits" : "fsync each");
+        Reset();
+        ops.commits = commits;
+        // More files than one group of flushes takes.
+        Make(70, 5000);
+        RecordingProgress progress;
+        const std::vector<Result> results = Run(progress);
+        ASSERT_EQ(70u, results.size());
+        ASSERT_EQ(70u, reports.size());
+        std::map<size_t, int> reported;
+        for (const Report& r : reports)
+            ++reported[r.index];
+        for (size_t i = 0; i < 70; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_TRUE(results[i].Ok()) << results[i].reason;
+            EXPECT_EQ(1, reported[i]);
+            ExpectSaved(i);
+        }
+        ExpectNoStrays();
 
-    // Per file: its data flushed, then it renamed over the name, then its
-    // folder flushed, all before its report.
-    for (const Report& r : reports) {
-        SCOPED_TRACE(r.index);
-        const fs::path& p = paths[r.index];
-        const ino_t ino = InodeOf(p);
-        const auto at = [&](const Event& e) {
-            auto first = ops.events.begin();
-            return size_t(std::find(first, first + ptrdiff_t(r.eventsBefore), e) - first);
+        // Per file: its data flushed, then it renamed over the name, then its
+        // folder flushed, all before its report.
+        for (const Report& r : reports) {
+            SCOPED_TRACE(r.index);
+            const fs::path& p = paths[r.index];
+            const ino_t ino = InodeOf(p);
+            const auto at = [&](const Event& e) {
+                auto first = ops.events.begin();
+                return size_t(std::find(first, first + ptrdiff_t(r.eventsBefore), e) - first);
+            };
+            const size_t fsynced = at({Event::SyncFile, ino, {}});
+            const size_t waited = at({Event::WaitWritten, ino, {}});
+            const size_t synced = commits ? waited : fsynced;
+            const size_t renamed = at({Event::Rename, ino, p.string()});
+            ASSERT_LT(synced, r.eventsBefore);
+            ASSERT_LT(renamed, r.eventsBefore);
+            EXPECT_LT(synced, renamed);
+            if (commits) {
+                // The wait stands for an fsync only after the group's commit.
+                EXPECT_EQ(r.eventsBefore, fsynced);
+                bool committed = false;
+                for (size_t k = 0; k < waited; ++k)
+                    committed |= ops.events[k].kind == Event::SyncFileSystem;
+                EXPECT_TRUE(committed);
+            } else {
+                EXPECT_EQ(r.eventsBefore, waited);
+            }
+            bool folderAfter = false;
+            for (size_t k = renamed + 1; k < r.eventsBefore; ++k)
+                folderAfter |= ops.events[k] == Event{Event::SyncFolder, InodeOf(p.parent_path()), {}};
+            EXPECT_TRUE(folderAfter);
+        }
+        const auto count = [&](Event::Kind kind) {
+            return size_t(std::count_if(ops.events.begin(), ops.events.end(),
+                                        [&](const Event& e) { return e.kind == kind; }));
         };
-        const size_t synced = at({Event::SyncFile, ino, {}});
-        const size_t renamed = at({Event::Rename, ino, p.string()});
-        ASSERT_LT(synced, r.eventsBefore);
-        ASSERT_LT(renamed, r.eventsBefore);
-        EXPECT_LT(synced, renamed);
-        bool folderAfter = false;
-        for (size_t k = renamed + 1; k < r.eventsBefore; ++k)
-            folderAfter |= ops.events[k] == Event{Event::SyncFolder, InodeOf(p.parent_path()), {}};
-        EXPECT_TRUE(folderAfter);
+        // The folders are flushed once for several renames, and so is the
+        // file system for several files.
+        EXPECT_GE(count(Event::SyncFolder), 2u);
+        EXPECT_LT(count(Event::SyncFolder), 70u);
+        EXPECT_EQ(commits ? 3u : 0u, count(Event::SyncFileSystem));
     }
-    // The folders are flushed once for several renames.
-    const size_t folderSyncs = size_t(std::count_if(ops.events.begin(), ops.events.end(),
-        [](const Event& e) { return e.kind == Event::SyncFolder; }));
-    EXPECT_GE(folderSyncs, 2u);
-    EXPECT_LT(folderSyncs, 70u);
 }
 
 TEST_F(SaveBatch, AStopLeavesTheFileBeingWrittenAndEveryLaterOneAsTheyWere)
@@ -211,20 +244,35 @@ TEST_F(SaveBatch, AFailureCostsOnlyItsOwnFile)
 
 TEST_F(SaveBatch, AFailedFlushKeepsEveryFileAndItsEdits)
 {
-    for (int step : {int(Event::SyncFile), int(Event::Rename)}) {
-        SCOPED_TRACE(step);
-        TearDown();
-        clips.clear(), paths.clear(), data.clear(), before.clear(), expected.clear();
-        fs::remove_all(dir / "x");
-        fs::remove_all(dir / "y");
-        SetUp();
+    // (step that fails, whether syncfs commits, whether the files are saved)
+    struct Case {
+        Event::Kind step;
+        bool commits;
+        bool saved;
+    };
+    for (const Case c : {Case{Event::SyncFile, false, false}, Case{Event::Rename, false, false},
+                         Case{Event::WaitWritten, true, false}, Case{Event::Rename, true, false},
+                         // A failed commit leaves each file to its fsync.
+                         Case{Event::SyncFileSystem, true, true}}) {
+        SCOPED_TRACE((::testing::Message() << Event{c.step, 0, {}} << (c.commits ? " commits" : "")));
+        Reset();
+        ops.commits = c.commits;
         Make(3);
-        ops.failAt = step;
+        ops.failAt = c.step;
         RecordingProgress progress;
         std::vector<Result> results = Run(progress);
         for (size_t i = 0; i < 3; ++i) {
+            if (c.saved) {
+                EXPECT_TRUE(results[i].Ok()) << results[i].reason;
+                ExpectSaved(i);
+                continue;
+            }
             EXPECT_EQ(Status::WriteFailed, results[i].status);
             ExpectUntouched(i);
+        }
+        if (c.saved) {
+            EXPECT_EQ(3, std::count_if(ops.events.begin(), ops.events.end(),
+                                       [](const Event& e) { return e.kind == Event::SyncFile; }));
         }
         ExpectNoStrays();
     }
