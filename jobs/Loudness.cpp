@@ -24,9 +24,9 @@ namespace {
 // About 6 s of 16-bit stereo per block: few enough steps that the second
 // thread's start-up is lost in the work, enough that Cancel answers at once.
 constexpr uint32_t kLoudnessBlock = 1u << 20;
-// Two threads meet once a block: on a busy machine each meeting waits for
-// the other thread's turn on a core, so their blocks are larger.
-constexpr uint32_t kParallelBlock = 8u << 20;
+// The threads meet once a block: on a busy machine each meeting waits for
+// the others' turns on a core, so their blocks are larger.
+constexpr uint32_t kParallelBlock = 4u << 20;
 
 struct StateDeleter {
     void operator()(ebur128_state* st) const { ebur128_destroy(&st); }
@@ -182,7 +182,7 @@ Result Scan(const ClipSnapshot& snapshot, IProgress& progress, const ScanOptions
     }
     auto meter = std::make_unique<CKWeightedMeter>(rate, WeightFactors(wfx), options.isa);
     CTruePeakMeter peaks(layout.channels, rate, TruePeakFilter::WindowedSinc, options.isa);
-    // With two threads the channels' true peaks are shared between them.
+    // With threads, the channels' true peaks are shared between two of them.
     CTruePeakMeter otherPeaks(layout.channels, rate, TruePeakFilter::WindowedSinc, options.isa);
     const unsigned half = (unsigned(layout.channels) + 1u) / 2u;
     if (options.parallel) {
@@ -206,64 +206,88 @@ Result Scan(const ClipSnapshot& snapshot, IProgress& progress, const ScanOptions
     // With fades, whole blocks of the writer's, so each block's gain is the one it writes.
     const uint32_t unit = fades ? fades->Block() : align;
     const uint32_t block = (options.parallel ? kParallelBlock : kLoudnessBlock) / unit * unit;
-    std::unique_ptr<uint8_t[]> raw(new uint8_t[block]);
-    std::vector<float> samples(size_t(block / align) * layout.channels);
 
-    // Two raw buffers: the next block is read while this one is measured.
-    std::unique_ptr<uint8_t[]> next(new uint8_t[block]);
-    auto readAt = [&](uint64_t pos, uint8_t* into, int& error) {
+    // Two slots: with threads, the next block is read and decoded into one
+    // while the K-weighting and the two halves of the channels' true peaks
+    // each measure the other on a thread of their own. Every meter sees its
+    // samples in the file's order, so the figures are those of one thread.
+    struct Slot {
+        std::unique_ptr<uint8_t[]> raw;
+        std::vector<float> samples;
+        int32_t got = 0; // bytes read, < 0 on an error
+        int error = 0;
+        bool notFinite = false;
+    };
+    Slot slots[2];
+    for (size_t k = 0; k < (options.parallel && !st ? 2u : 1u); ++k) {
+        slots[k].raw.reset(new uint8_t[block]);
+        slots[k].samples.resize(size_t(block / align) * layout.channels);
+    }
+    // split: the decoding's second half on a thread of its own, as reading
+    // and decoding together take longer than any one meter.
+    auto load = [&](uint64_t pos, Slot& slot, bool split) {
         const uint64_t left = length > pos ? (length - pos) / align * align : 0;
-        if (left == 0)
-            return int32_t(0);
-        const int32_t got = reader.Read(into, uint32_t(std::min<uint64_t>(block, left)));
-        error = got < 0 ? errno : 0;
-        return got;
+        slot.got = left == 0 ? 0 : reader.Read(slot.raw.get(), uint32_t(std::min<uint64_t>(block, left)));
+        slot.error = slot.got < 0 ? errno : 0;
+        if (slot.got < int32_t(align))
+            return;
+        const size_t frames = size_t(slot.got) / align;
+        if (fades)
+            fades->Apply(pos, slot.raw.get(), uint32_t(frames * align));
+        const size_t first = split ? frames / 2 : frames;
+        bool laterNotFinite = false;
+        auto decode = [&](size_t from, size_t count, bool& notFinite) {
+            float* out = slot.samples.data() + from * layout.channels;
+            DecodeFrames(slot.raw.get() + from * align, count, layout, out);
+            notFinite = layout.isFloat && !AllFinite(out, count * layout.channels);
+        };
+        std::thread later;
+        if (first < frames)
+            later = std::thread([&] { decode(first, frames - first, laterNotFinite); });
+        decode(0, first, slot.notFinite);
+        if (later.joinable())
+            later.join();
+        slot.notFinite = slot.notFinite || laterNotFinite;
     };
 
     uint64_t read = 0; // frames
     bool notFinite = false;
-    int error = 0;
-    int32_t got = readAt(0, raw.get(), error);
+    Slot* now = &slots[0];
+    Slot* following = &slots[1];
+    load(0, *now, options.parallel);
     for (uint64_t pos = 0;;) {
-        if (got < 0)
-            return Result::Errno(Status::ReadFailed, error);
+        if (now->got < 0)
+            return Result::Errno(Status::ReadFailed, now->error);
         // A data chunk that claims more than the file holds: measure what is
         // there, as the peak scan does.
-        if (uint32_t(got) < align)
+        if (uint32_t(now->got) < align)
             break;
-        const size_t frames = size_t(got) / align;
-        if (fades)
-            fades->Apply(pos, raw.get(), uint32_t(frames * align));
-        DecodeFrames(raw.get(), frames, layout, samples.data());
-        if (layout.isFloat && !notFinite)
-            notFinite = !AllFinite(samples.data(), frames * layout.channels);
+        const size_t frames = size_t(now->got) / align;
+        notFinite = notFinite || now->notFinite;
+        const float* samples = now->samples.data();
         const uint64_t after = pos + uint64_t(frames) * align;
-        int32_t following = 0;
         if (st) {
-            ebur128_add_frames_float(st.get(), samples.data(), frames);
-            following = readAt(after, next.get(), error);
+            ebur128_add_frames_float(st.get(), samples, frames);
+            load(after, *now, false);
         } else if (options.parallel) {
-            // Half the channels' true peaks and the next read on the second
-            // core while the K-weighting and the other half run here; both
-            // only read the samples.
-            std::thread second([&] {
-                peaks.Add(samples.data(), frames);
-                following = readAt(after, next.get(), error);
-            });
-            meter->Add(samples.data(), frames);
-            otherPeaks.Add(samples.data(), frames);
-            second.join();
+            // Only the reader writes, and only into the other slot.
+            std::thread io([&] { load(after, *following, true); });
+            std::thread half([&] { peaks.Add(samples, frames); });
+            std::thread rest([&] { otherPeaks.Add(samples, frames); });
+            meter->Add(samples, frames);
+            rest.join();
+            half.join();
+            io.join();
+            std::swap(now, following);
         } else {
-            peaks.Add(samples.data(), frames);
-            meter->Add(samples.data(), frames);
-            following = readAt(after, next.get(), error);
+            peaks.Add(samples, frames);
+            meter->Add(samples, frames);
+            load(after, *now, false);
         }
         pos = after;
         read += frames;
         if (!scope.Step(pos))
             return Result::Fail(Status::Cancelled);
-        std::swap(raw, next);
-        got = following;
     }
     if (read == 0)
         return Result::Fail(Status::ReadFailed, "the data chunk holds no samples");
@@ -340,15 +364,16 @@ Result MeasureSnapshot(const ClipSnapshot& snapshot, IProgress& progress, Loudne
     return Scan(snapshot, progress, options, out, nullptr);
 }
 
-Result MeasureAfterFades(CWaveFile& clip, IProgress& progress, LoudnessInfo& out)
+Result MeasureAfterFades(CWaveFile& clip, IProgress& progress, LoudnessInfo& out,
+                         const ScanOptions& options)
 {
     if (!HasFades(clip)) {
-        Result r = MeasureLoudness(clip, progress);
+        Result r = MeasureLoudness(clip, progress, options);
         if (r)
             out = clip.Loudness();
         return r;
     }
-    return Scan(clip.Snapshot(), progress, ScanOptions(), out, nullptr, true);
+    return Scan(clip.Snapshot(), progress, options, out, nullptr, true);
 }
 
 double AmplitudeDb(double linear)

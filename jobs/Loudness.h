@@ -39,7 +39,8 @@ void DecodeFrames(const uint8_t* in, size_t frames, const FrameLayout& layout, f
 
 struct ScanOptions {
     bool library = false;  // libebur128 for everything, its own true peak included (slow)
-    bool parallel = true;  // true peak and K-weighting on two threads
+    bool parallel = true;  // the next block's read, the K-weighting and two halves of
+                           // the channels' true peaks side by side, on four threads
     Isa isa = BestIsa();   // the instructions of our loops
 };
 
@@ -60,7 +61,8 @@ Result MeasureSnapshot(const ClipSnapshot& snapshot, IProgress& progress, Loudne
 // applied. A clip without fades gives its cached scan (MeasureLoudness);
 // one with fades is scanned again, and its cache is left as it was. The level
 // for a loudness target is worked out from these.
-Result MeasureAfterFades(CWaveFile& clip, IProgress& progress, LoudnessInfo& out);
+Result MeasureAfterFades(CWaveFile& clip, IProgress& progress, LoudnessInfo& out,
+                         const ScanOptions& options = ScanOptions());
 
 // dB of a linear amplitude; -infinity for 0.
 double AmplitudeDb(double linear);

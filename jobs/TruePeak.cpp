@@ -49,12 +49,32 @@ typedef int I8 __attribute__((vector_size(32)));
 }
 
 // The largest |y| of P phases of T taps over count outputs; output j reads
-// in[j .. j + T - 1]. Eight outputs at a time with every phase in registers.
+// in[j .. j + T - 1]. V vectors of eight outputs at a time, so that V x P
+// sums are in flight: one sum's taps wait on each other, and a few sums
+// alone would leave the multipliers idle for most of each add's latency.
 template <size_t P, int T>
 [[gnu::always_inline]] inline float PhasePeak(const float* in, size_t count, const float* coef)
 {
+    constexpr size_t V = P >= 4 ? 2 : P == 3 ? 3 : 4;
     V8 peak = {};
     size_t j = 0;
+    for (; j + 8 * V <= count; j += 8 * V) {
+        V8 acc[V][P] = {};
+#pragma GCC unroll 24
+        for (int t = 0; t < T; ++t) {
+            V8 x[V];
+            for (size_t v = 0; v < V; ++v)
+                x[v] = Load(in + j + 8 * v + size_t(t));
+            for (size_t p = 0; p < P; ++p) {
+                const float c = coef[p * T + size_t(t)];
+                for (size_t v = 0; v < V; ++v)
+                    acc[v][p] += c * x[v];
+            }
+        }
+        for (size_t v = 0; v < V; ++v)
+            for (size_t p = 0; p < P; ++p)
+                peak = Max(peak, Abs(acc[v][p]));
+    }
     for (; j + 8 <= count; j += 8) {
         V8 acc[P] = {};
 #pragma GCC unroll 24

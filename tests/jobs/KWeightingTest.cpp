@@ -150,6 +150,46 @@ TEST(KWeighting, VectorLoopsMatchTheScalarOne)
     }
 }
 
+// A scan on its threads, the next block read and decoded while this one is
+// measured, gives the figures of the scan on one thread: over several blocks
+// of the threads' size (4 MiB), trimmed at both ends, with and without fades.
+TEST(KWeighting, ThreadsMeasureWhatOneThreadDoes)
+{
+    TempDir dir;
+    const Signal s = Moving(6, 48000, 77); // 14 s: 4 MiB is 4.9 s of 24-bit 5.1
+    for (const Coding& c : {kCodings[1], kCodings[2], kCodings[4]}) {
+        const auto path = dir / (std::string(c.name) + ".wav");
+        Write(path, s, c);
+        const uint32_t align = 6 * c.bits / 8;
+        for (const bool fades : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (fades ? " with fades" : ""));
+            auto run = [&](bool parallel) {
+                CWaveFile clip;
+                Load(clip, path);
+                clip.SetSkipIn(48000u * align / 3);
+                clip.SetSkipOutAt(clip.DataSize() - 5000u * align);
+                if (fades) {
+                    clip.SetFeedIn(2);
+                    clip.SetFeedOut(3);
+                }
+                ScanOptions options;
+                options.parallel = parallel;
+                CQuietProgress quiet;
+                LoudnessInfo m;
+                EXPECT_TRUE(MeasureAfterFades(clip, quiet, m, options).Ok());
+                return m;
+            };
+            const LoudnessInfo one = run(false), threads = run(true);
+            ASSERT_TRUE(one.valid && threads.valid);
+            EXPECT_DOUBLE_EQ(one.seconds, threads.seconds);
+            EXPECT_NEAR(one.integrated, threads.integrated, 1e-9);
+            EXPECT_NEAR(one.range, threads.range, 1e-9);
+            EXPECT_NEAR(one.truePeak, threads.truePeak, 1e-7 * one.truePeak);
+            EXPECT_EQ(one.samplePeak, threads.samplePeak);
+        }
+    }
+}
+
 // An album's loudness pools the clips' blocks, as libebur128's of several
 // states does.
 TEST(KWeighting, AlbumPoolsBlocksAsLibebur128)
