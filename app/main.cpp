@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "KadruneVersion.h"
+#include "platform/Descriptors.h"
 #include "app/KadruneApp.h"
 #include "dialogs/WaitDlg.h"
 #include "platform/BackendVersion.h"
@@ -88,6 +89,8 @@ int main(int argc, char** argv)
     int status = 0;
     if (AnswerInfoOption(argc, argv, status))
         return status;
+    // A save of many rows holds groups of files open.
+    kadrune::RaiseOpenFileLimit();
     kadrune::CKadruneApp app(argc, argv);
     QuitOnSessionEnd(&app);
     if (!app.InitInstance(app.arguments().mid(1)))

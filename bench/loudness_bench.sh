@@ -93,16 +93,27 @@ if [ "$BATCH_FILES" -gt 0 ]; then
   cat batch/*.wav >/dev/null
   bytes=$(du -cb batch/*.wav | tail -1 | cut -f1)
   cat_all() { cat batch/*.wav >/dev/null; }
+  # cat to /dev/null may hand the pages over without copying them; dd reads
+  # every byte into its own memory, on every core at once: what any program
+  # that looks at the samples pays at least.
+  dd_cores() {
+    printf '%s\0' batch/*.wav |
+      xargs -0 -P "$CORES" -n $(((BATCH_FILES + CORES - 1) / CORES)) \
+        sh -c 'for f; do dd if="$f" of=/dev/null bs=1M status=none; done' sh
+  }
   cli_all() { "$CLI" loudness -q batch/*.wav; }
   echo "load before the batch: $(cut -d' ' -f1-3 /proc/loadavg)"
   t_cat_all=$(once cat_all)
+  t_dd_all=$(once dd_cores)
   t_cli_all=$(once cli_all)
   t_ref=$(awk -v t="$t_cat_all" -v c="$CORES" 'BEGIN { printf "%.3f", t / c }')
   echo "2. $BATCH_FILES one-minute 16-bit stereo files, $((bytes / 1000000)) MB (one run each)"
   printf '%-44s %8s %12s\n' run seconds "x (cat / cores)"
   printf '%-44s %8s %12s\n' "cat of all the bytes" "$t_cat_all" "$(ratio "$t_cat_all" "$t_ref")"
   printf '%-44s %8s %12s\n' "cat / $CORES cores (the reference)" "$t_ref" 1.00
+  printf '%-44s %8s %12s\n' "dd of every file, $CORES at once" "$t_dd_all" "$(ratio "$t_dd_all" "$t_ref")"
   printf '%-44s %8s %12s\n' "kadrune-cli loudness (-j $CORES)" "$t_cli_all" "$(ratio "$t_cli_all" "$t_ref")"
+  echo "   kadrune-cli / dd on every core: $(ratio "$t_cli_all" "$t_dd_all")"
   echo "   target: kadrune-cli / (cat / cores) <= 1.2"
 fi
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -260,7 +260,11 @@ std::string SaveLine(const BatchOptions& opts, const std::string& path, const st
 void SaveInPlace(const std::vector<std::string>& files, const Edits& edits, const BatchOptions& opts,
                  CTermProgress* bar, IProgress& progress, SaveCounts& counts, COrderedOutput& out)
 {
-    constexpr size_t kPerRun = 64;
+    // Long runs let a batch's groups of flushes grow (jobs/SaveInPlace),
+    // each group costing one journal commit and one folder flush; short ones
+    // start saving sooner. Each worker gets about two runs.
+    const size_t perRun =
+        std::clamp<size_t>(files.size() / (size_t(std::max(1u, Jobs(opts))) * 2), 64, 1024);
     std::vector<char> told(files.size(), 0); // distinct entries per worker
     // A file's trim line waits for its save's, so both come in the files' order.
     std::vector<std::string> trims(files.size());
@@ -268,7 +272,7 @@ void SaveInPlace(const std::vector<std::string>& files, const Edits& edits, cons
         told[i] = 1;
         out.Set(i, std::move(trims[i]) + line);
     };
-    RunFileRuns(files, Jobs(opts), kPerRun, bar, progress, [&](const FileRun& run, IProgress& inner) {
+    RunFileRuns(files, Jobs(opts), perRun, bar, progress, [&](const FileRun& run, IProgress& inner) {
         CStopOnSignal p(inner);
         std::vector<std::unique_ptr<CWaveFile>> loaded;
         std::vector<CWaveFile*> clips;
@@ -300,6 +304,9 @@ void SaveInPlace(const std::vector<std::string>& files, const Edits& edits, cons
             if (r) {
                 counts.Written(which[k], path);
                 tell(which[k], SaveLine(opts, path, path, "write", {}));
+            } else if (r.status == Status::Cancelled && CaughtSignal()) {
+                // Stopped before it was replaced: left as it was, untouched.
+                tell(which[k], {});
             } else {
                 ++counts.failed;
                 tell(which[k], SaveLine(opts, path, path, "fail", ReportJob(path, Job::Save, r)));

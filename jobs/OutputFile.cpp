@@ -423,14 +423,19 @@ Result CopyAccessList(int from, int to)
 
 } // namespace
 
-Result CAtomicOutput::SyncData()
+Result CAtomicOutput::Synced(int (CFileSystemOps::*sync)(int))
 {
     if (m_fd < 0)
         return Result::Fail(Status::WriteFailed, "no output was written");
-    if (!m_synced && g_ops->SyncFile(m_fd) != 0)
+    if (!m_synced && (g_ops->*sync)(m_fd) != 0)
         return Result::Errno(Status::WriteFailed);
     m_synced = true;
     return Result::Success();
+}
+
+Result CAtomicOutput::SyncData()
+{
+    return Synced(&CFileSystemOps::SyncFile);
 }
 
 bool CAtomicOutput::SyncFileSystem()
@@ -445,12 +450,7 @@ bool CAtomicOutput::FileSystemCommits() const
 
 Result CAtomicOutput::SyncedWithFileSystem()
 {
-    if (m_fd < 0)
-        return Result::Fail(Status::WriteFailed, "no output was written");
-    if (!m_synced && g_ops->WaitWritten(m_fd) != 0)
-        return Result::Errno(Status::WriteFailed);
-    m_synced = true;
-    return Result::Success();
+    return Synced(&CFileSystemOps::WaitWritten);
 }
 
 Result CAtomicOutput::Seal()

@@ -132,6 +132,8 @@ public:
 private:
     Result CheckIdentities() const;
     Result Seal();
+    // The written file flushed by sync once; WriteFailed with errno's text.
+    Result Synced(int (CFileSystemOps::*sync)(int));
 
     Result m_resolved; // why the output's links may not be followed
     std::string m_target;

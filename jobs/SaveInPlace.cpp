@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <sys/stat.h>
 #include <thread>
 
@@ -13,6 +15,7 @@
 #include "jobs/Jobs.h"
 #include "jobs/Metadata.h"
 #include "jobs/OutputFile.h"
+#include "platform/Descriptors.h"
 
 namespace kadrune {
 
@@ -81,6 +84,64 @@ Result WriteSaved(CWaveFile& clip, CAtomicOutput& target, CProgressScope& scope,
     return Result::Success();
 }
 
+// The replaced files of every batch, closed on helper threads: the last
+// close of an old file frees its blocks, which can take milliseconds a file
+// (longer than a small file's save on a disk that discards freed blocks).
+// A few groups close side by side and may still be closing when their batch
+// returns, so that the next batch need not wait for them; each holds its
+// lock until it is closed, counted against the descriptors' budget.
+class CCloser {
+public:
+    static CCloser& Instance()
+    {
+        static CCloser closer;
+        return closer;
+    }
+    ~CCloser() { WaitAll(); }
+
+    // A batch begins or ends: each may have kGroups groups closing.
+    void Batches(int change)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_batches = size_t(int(m_batches) + change);
+    }
+
+    void Add(std::vector<std::unique_ptr<CAtomicOutput>> old)
+    {
+        CDescriptorTokens locks(old.size());
+        std::lock_guard<std::mutex> lock(m_mutex);
+        while (m_threads.size() >= kGroups * std::max<size_t>(m_batches, 1)) {
+            m_threads.front().join();
+            m_threads.pop_front();
+        }
+        m_threads.emplace_back([old = std::move(old), locks = std::move(locks)]() mutable {
+            old.clear();
+            locks = CDescriptorTokens();
+        });
+    }
+
+    // Every replaced file closed, its blocks free.
+    void WaitAll()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (std::thread& t : m_threads)
+            t.join();
+        m_threads.clear();
+    }
+
+    bool Busy()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return !m_threads.empty();
+    }
+
+private:
+    static constexpr size_t kGroups = 3;
+    std::mutex m_mutex;
+    size_t m_batches = 0;
+    std::deque<std::thread> m_threads;
+};
+
 // The saves of a batch written but not yet renamed, in groups. A full group's
 // data is flushed on a helper thread (one syncfs, then each file's own check)
 // while the next group is written; then, on the batch's thread, each file is
@@ -99,14 +160,17 @@ public:
     static constexpr size_t kMaxGroupFiles = 128;
     static constexpr size_t kSmallGroups = 4;
     static constexpr uint64_t kMaxBytes = 64u << 20;
+    // What a written file holds until its group is renamed: its temporary
+    // file, the lock of its target and its source.
+    static constexpr size_t kDescriptorsPerSave = 3;
 
     using Report = std::function<void(size_t, Result)>;
 
-    explicit CPendingSaves(Report report) : m_report(std::move(report)) {}
+    explicit CPendingSaves(Report report) : m_report(std::move(report)) { CCloser::Instance().Batches(+1); }
     ~CPendingSaves()
     {
         Finish();
-        Retire();
+        CCloser::Instance().Batches(-1);
     }
 
     void Add(size_t index, CWaveFile& clip, std::unique_ptr<CAtomicOutput> target, ClipIdentity written)
@@ -116,7 +180,8 @@ public:
         m_bytes += clip.RegionLength();
         const dev_t dev = st.st_dev;
         const ino_t ino = st.st_ino;
-        m_open.push_back({index, &clip, std::move(target), dev, ino, {}, std::move(written)});
+        m_open.push_back({index, &clip, std::move(target), dev, ino, {}, std::move(written),
+                          CDescriptorTokens(kDescriptorsPerSave)});
         if (m_open.size() >= m_groupFiles || m_bytes >= kMaxBytes) {
             // The first groups stay small, so that a batch of a hundred
             // files sees its first rows leave while the rest are written.
@@ -164,12 +229,18 @@ public:
     }
 
     bool Empty() const { return m_open.empty() && m_flushing.empty(); }
+    // Nothing pending and no replaced file still being closed.
+    bool Idle() const { return Empty() && !CCloser::Instance().Busy(); }
+
+    // Whether one more file fits the descriptors that the pending saves of
+    // all batches may hold (CDescriptorTokens::Room).
+    static bool Room() { return CDescriptorTokens::Room(kDescriptorsPerSave); }
 
     // CommitAll, and the replaced files closed, so that their blocks are free.
     void CommitAndFree()
     {
         CommitAll();
-        Retire();
+        CCloser::Instance().WaitAll();
     }
 
 private:
@@ -181,6 +252,7 @@ private:
         ino_t ino;
         Result flushed;
         ClipIdentity written;
+        CDescriptorTokens tokens;
     };
 
     static void Flush(std::vector<Save>& group)
@@ -245,15 +317,8 @@ private:
         // The last close of a replaced file frees its blocks, which can take
         // milliseconds a file: done beside the next group's work. Its lock
         // guards nothing any more, as its name holds the new file.
-        Retire();
         if (!replaced.empty())
-            m_closer = std::thread([old = std::move(replaced)]() mutable { old.clear(); });
-    }
-
-    void Retire()
-    {
-        if (m_closer.joinable())
-            m_closer.join();
+            CCloser::Instance().Add(std::move(replaced));
     }
 
     Report m_report;
@@ -263,7 +328,6 @@ private:
     size_t m_groupFiles = kMaxFiles;
     size_t m_fullGroups = 0;
     std::thread m_flusher;
-    std::thread m_closer;
 };
 
 bool IsNoSpace(const Result& r)
@@ -313,6 +377,11 @@ std::vector<Result> RunSaveBatch(std::span<CWaveFile* const> clips, IProgress& p
         CWaveFile& clip = *clips[i];
         if (pending.Holds(clip))
             pending.CommitAll();
+        // Descriptors run short (many batches side by side, many small
+        // files): this batch's files go in first and free theirs. A batch
+        // that holds none always goes on.
+        if (!pending.Idle() && !CPendingSaves::Room())
+            pending.CommitAndFree();
         if (batch.onBegin)
             batch.onBegin(i);
         auto target = std::make_unique<CAtomicOutput>(clip.Path());
@@ -323,10 +392,11 @@ std::vector<Result> RunSaveBatch(std::span<CWaveFile* const> clips, IProgress& p
             CProgressScope scope(progress);
             r = WriteSaved(clip, *target, scope, block.get(), &wrote, &written);
         }
-        // A full disk: the group's files go in first, freeing the old ones'
-        // blocks, then this file is tried once more alone, as a save of it
-        // by itself would have been.
-        if (!r && IsNoSpace(r) && !pending.Empty()) {
+        // A full disk: the group's files go in first and the old files still
+        // being closed (this batch's or an earlier one's) are let go,
+        // freeing their blocks, then this file is tried once more alone, as
+        // a save of it by itself would have been.
+        if (!r && IsNoSpace(r) && !pending.Idle()) {
             target = std::make_unique<CAtomicOutput>(clip.Path());
             pending.CommitAndFree();
             CProgressScope scope(progress);

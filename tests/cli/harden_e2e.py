@@ -43,12 +43,14 @@ def rf64(data_size):
             b"data" + struct.pack("<I", 0xFFFFFFFF) + SAMPLES)
 
 
-def run(args, limit_as=None, fsize=None, **kw):
+def run(args, limit_as=None, fsize=None, nofile=None, **kw):
     def limits():
         if limit_as:
             resource.setrlimit(resource.RLIMIT_AS, (limit_as, limit_as))
         if fsize is not None:
             resource.setrlimit(resource.RLIMIT_FSIZE, (fsize, fsize))
+        if nofile is not None:
+            resource.setrlimit(resource.RLIMIT_NOFILE, (nofile, nofile))
     kw.setdefault("stdout", subprocess.PIPE)
     kw.setdefault("stderr", subprocess.PIPE)
     return subprocess.run([e2e.CLI] + args, preexec_fn=limits, timeout=LIMIT_SECONDS, env=ENV, **kw)
@@ -275,6 +277,21 @@ def case_sigxfsz_fails_one_file(d):
     for path in paths:
         check(open(path, "rb").read() != before[path], path + " not saved")
     check(not [n for n in os.listdir(d) if n.endswith("$$$")], "a temporary file is left")
+
+
+def case_many_workers_few_descriptors(d):
+    # 400 small files on 8 workers with at most 256 open files, a hard limit
+    # the program cannot raise: every file is saved once, none fails.
+    paths = make_batch(d, 400)
+    ref = os.path.join(d, "ref")
+    os.mkdir(ref)
+    run(["save", "--output-dir", ref, "--level", "500"] + paths)
+    p = run(["save", "--lang", "en", "-j", "8", "--level", "500"] + paths, nofile=256)
+    check(p.returncode == 0, "rc %d %s" % (p.returncode, p.stderr[-2000:]))
+    check(p.stderr.decode().endswith("400 written, 0 unchanged, 0 failed\n"), p.stderr[-500:])
+    for path in paths:
+        check(open(path, "rb").read() == open(os.path.join(ref, os.path.basename(path)), "rb").read(),
+              path + " not saved exactly once")
 
 
 def case_done_list_after_an_interrupt(d):

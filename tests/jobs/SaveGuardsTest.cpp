@@ -9,11 +9,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "JobTestSupport.h"
 #include "RecordingOps.h"
@@ -139,6 +141,40 @@ TEST_F(SaveGuards, ManySmallFilesHoldAGroupsWorthOfDescriptorsAtMost)
     for (const Result& r : results)
         ASSERT_TRUE(r.Ok()) << r.reason;
     EXPECT_LE(most - base, 2 * 3 * 128u);
+}
+
+// Four batches side by side, as the CLI's workers run them, under a limit of
+// 200 open files: each batch alone would hold two groups of 32 files, three
+// descriptors a file, so without the budget they share most saves would fail
+// with "Too many open files".
+TEST(SaveBudget, BatchesSideBySideStayWithinTheOpenFileLimit)
+{
+    std::vector<Files> sets(4);
+    for (Files& f : sets)
+        f.Make(100, 100);
+    struct rlimit old {};
+    ASSERT_EQ(0, getrlimit(RLIMIT_NOFILE, &old));
+    struct rlimit low = old;
+    low.rlim_cur = std::min<rlim_t>(old.rlim_cur, rlim_t(OpenDescriptors() + 200));
+    ASSERT_EQ(0, setrlimit(RLIMIT_NOFILE, &low));
+    std::vector<std::vector<Result>> results(sets.size());
+    std::vector<std::thread> batches;
+    for (size_t k = 0; k < sets.size(); ++k)
+        batches.emplace_back([&, k] {
+            CQuietProgress quiet;
+            results[k] = RunSaveBatch(sets[k].Clips(), quiet);
+        });
+    for (std::thread& t : batches)
+        t.join();
+    ASSERT_EQ(0, setrlimit(RLIMIT_NOFILE, &old));
+    for (size_t k = 0; k < sets.size(); ++k)
+        for (size_t i = 0; i < sets[k].paths.size(); ++i) {
+            SCOPED_TRACE(sets[k].paths[i]);
+            ASSERT_TRUE(results[k][i].Ok()) << results[k][i].reason;
+            const WrittenWav w = ParseWritten(ReadAll(sets[k].paths[i]));
+            ASSERT_TRUE(w.ok) << w.why;
+            EXPECT_EQ(sets[k].expected[i], w.data);
+        }
 }
 
 TEST_F(SaveGuards, AnyChangeOfTheFileDuringASaveIsRefused)

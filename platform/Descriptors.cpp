@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: MIT
+#include "Descriptors.h"
+
+#include <algorithm>
+#include <atomic>
+#include <sys/resource.h>
+
+namespace kadrune {
+
+namespace {
+
+std::atomic<size_t> g_held{0};
+
+size_t SoftLimit()
+{
+    struct rlimit rl;
+    if (getrlimit(RLIMIT_NOFILE, &rl) != 0 || rl.rlim_cur == RLIM_INFINITY)
+        return 1024;
+    return size_t(rl.rlim_cur);
+}
+
+} // namespace
+
+void RaiseOpenFileLimit()
+{
+    struct rlimit rl;
+    if (getrlimit(RLIMIT_NOFILE, &rl) != 0)
+        return;
+    const rlim_t want = rl.rlim_max == RLIM_INFINITY ? 65536 : std::min<rlim_t>(rl.rlim_max, 65536);
+    if (rl.rlim_cur != RLIM_INFINITY && rl.rlim_cur < want) {
+        rl.rlim_cur = want;
+        (void)setrlimit(RLIMIT_NOFILE, &rl);
+    }
+}
+
+CDescriptorTokens::CDescriptorTokens(size_t count) : m_count(count)
+{
+    g_held += count;
+}
+
+CDescriptorTokens& CDescriptorTokens::operator=(CDescriptorTokens&& other) noexcept
+{
+    if (this != &other) {
+        g_held -= m_count;
+        m_count = other.m_count;
+        other.m_count = 0;
+    }
+    return *this;
+}
+
+CDescriptorTokens::~CDescriptorTokens()
+{
+    g_held -= m_count;
+}
+
+bool CDescriptorTokens::Room(size_t count)
+{
+    const size_t soft = SoftLimit();
+    const size_t budget = soft > 64 ? (soft - 32) / 4 * 3 : 16;
+    return g_held + count <= budget;
+}
+
+size_t CDescriptorTokens::Held()
+{
+    return g_held;
+}
+
+} // namespace kadrune
