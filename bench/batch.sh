@@ -86,7 +86,7 @@ echo "$COUNT files of 1 MB (medians of $RUNS)"
 row "cp -r + sync" "$t_cp" "1.00"
 row "kadrune-cli save --level 500, one call -j 1" "$t_j1" "$(ratio "$t_j1" "$t_cp")" "(target <= 2x)"
 row "kadrune-cli save --level 500, one call -j 2" "$t_j2" "$(ratio "$t_j2" "$t_cp")" "(target <= 2x)"
-row "kadrune-cli save --level 500, one call, default -j" "$t_jn" "$(ratio "$t_jn" "$t_cp")" "(target <= 2x)"
+row "kadrune-cli save --level 500, default -j" "$t_jn" "$(ratio "$t_jn" "$t_cp")" "(target <= 2x)"
 row "kadrune-cli save, one call per file" "$t_each" "$(ratio "$t_each" "$t_cp")"
 # The window's save of the same files (provided by the window's bench program).
 if [ -x "$WINDOW_BENCH" ]; then
@@ -115,7 +115,7 @@ if [ "$SMALL" != 0 ]; then
   row "cp -r + sync" "$t_scp" "1.00"
   row "kadrune-cli save --level 500, one call -j 1" "$t_s1" "$(ratio "$t_s1" "$t_scp")" "(target <= 2x)"
   row "kadrune-cli save --level 500, one call -j 2" "$t_s2" "$(ratio "$t_s2" "$t_scp")" "(target <= 2x)"
-  row "kadrune-cli save --level 500, one call, default -j" "$t_sn" "$(ratio "$t_sn" "$t_scp")" "(target <= 2x)"
+  row "kadrune-cli save --level 500, default -j" "$t_sn" "$(ratio "$t_sn" "$t_scp")" "(target <= 2x)"
   rm -rf src run dst
 fi
 
