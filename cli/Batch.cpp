@@ -158,10 +158,16 @@ void RunFileRuns(const std::vector<std::string>& files, unsigned jobs, size_t pe
         t.join();
 }
 
+void COrderedOutput::Before(size_t index, const std::string& text)
+{
+    std::lock_guard<std::mutex> lock(OutputMutex());
+    m_texts[index] += text;
+}
+
 void COrderedOutput::Set(size_t index, std::string text)
 {
     std::lock_guard<std::mutex> lock(OutputMutex());
-    m_texts[index] = std::move(text);
+    m_texts[index] += text;
     m_ready[index] = true;
     for (; m_next < m_texts.size() && m_ready[m_next]; ++m_next) {
         WriteResultLocked(m_texts[m_next]);

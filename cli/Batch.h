@@ -78,6 +78,9 @@ void RunFileRuns(const std::vector<std::string>& files, unsigned jobs, size_t pe
 class COrderedOutput {
 public:
     explicit COrderedOutput(size_t count) : m_texts(count), m_ready(count, false) {}
+    // Text that goes out just before index's own (a file's trim line before
+    // its save line).
+    void Before(size_t index, const std::string& text);
     void Set(size_t index, std::string text);
 
 private:

@@ -266,11 +266,9 @@ void SaveInPlace(const std::vector<std::string>& files, const Edits& edits, cons
     const size_t perRun =
         std::clamp<size_t>(files.size() / (size_t(std::max(1u, Jobs(opts))) * 2), 64, 1024);
     std::vector<char> told(files.size(), 0); // distinct entries per worker
-    // A file's trim line waits for its save's, so both come in the files' order.
-    std::vector<std::string> trims(files.size());
     auto tell = [&](size_t i, std::string line) {
         told[i] = 1;
-        out.Set(i, std::move(trims[i]) + line);
+        out.Set(i, std::move(line));
     };
     RunFileRuns(files, Jobs(opts), perRun, bar, progress, [&](const FileRun& run, IProgress& inner) {
         CStopOnSignal p(inner);
@@ -283,8 +281,10 @@ void SaveInPlace(const std::vector<std::string>& files, const Edits& edits, cons
                 break;
             run.begun(i);
             auto clip = std::make_unique<CWaveFile>();
-            std::string failure;
-            if (!LoadEdited(*clip, files[i], edits, p, &failure, &trims[i])) {
+            std::string failure, trim;
+            const bool edited = LoadEdited(*clip, files[i], edits, p, &failure, &trim);
+            out.Before(i, trim);
+            if (!edited) {
                 ++counts.failed;
                 tell(i, SaveLine(opts, files[i], files[i], "fail", failure));
             } else if (!clip->HasEdits()) {
@@ -351,17 +351,16 @@ int RunSave(const std::vector<std::string>& files, const Edits& albumEdits, cons
             if (CaughtSignal())
                 return out.Set(i, {});
             const std::string target = inPlace ? path : opts.outputDir + "/" + BaseName(path);
-            // The file's trim line goes out just before its save's.
-            std::string trimLine;
-            auto set = [&](std::string line) { out.Set(i, std::move(trimLine) + line); };
             auto fail = [&](const std::string& failure) {
                 ++counts.failed;
-                set(SaveLine(opts, path, target, "fail", failure));
+                out.Set(i, SaveLine(opts, path, target, "fail", failure));
             };
             CStopOnSignal p(inner);
             CWaveFile clip;
-            std::string failure;
-            if (!LoadEdited(clip, path, edits, p, &failure, &trimLine))
+            std::string failure, trim;
+            const bool edited = LoadEdited(clip, path, edits, p, &failure, &trim);
+            out.Before(i, trim);
+            if (!edited)
                 return fail(failure);
             // Into a folder, every file is written; in place, one without edits stays.
             const bool writes = !inPlace || clip.HasEdits();
@@ -381,12 +380,12 @@ int RunSave(const std::vector<std::string>& files, const Edits& albumEdits, cons
                     return fail(failure);
                 }
                 ++(writes ? counts.written : counts.unchanged);
-                return set(SaveLine(opts, path, target, writes ? "write" : "unchanged", {},
+                return out.Set(i, SaveLine(opts, path, target, writes ? "write" : "unchanged", {},
                                            peak, &clip.Format()));
             }
             if (!writes) {
                 ++counts.unchanged;
-                return set(SaveLine(opts, path, target, "unchanged", {}));
+                return out.Set(i, SaveLine(opts, path, target, "unchanged", {}));
             }
             errno = 0;
             // The trims are set already; they are not set a second time.
@@ -398,7 +397,7 @@ int RunSave(const std::vector<std::string>& files, const Edits& albumEdits, cons
             if (!r)
                 return fail(ReportJob(target, Job::Export, r));
             counts.Written(i, path);
-            set(SaveLine(opts, path, target, "write", {}));
+            out.Set(i, SaveLine(opts, path, target, "write", {}));
         });
     }
     if (!doneList.Close())

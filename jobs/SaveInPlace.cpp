@@ -264,14 +264,14 @@ private:
         // commit failed, each file has its fsync. A file alone is left to
         // its fsync, which flushes nobody else's data.
         std::vector<std::pair<dev_t, bool>> synced; // and whether it made them durable
+        auto find = [&](dev_t dev) {
+            return std::find_if(synced.begin(), synced.end(), [&](const auto& d) { return d.first == dev; });
+        };
         for (const Save& s : group)
-            if (group.size() > 1 && std::find_if(synced.begin(), synced.end(), [&](const auto& d) {
-                                        return d.first == s.dev;
-                                    }) == synced.end())
+            if (group.size() > 1 && find(s.dev) == synced.end())
                 synced.emplace_back(s.dev, s.target->FileSystemCommits() && s.target->SyncFileSystem());
         for (Save& s : group) {
-            const auto d = std::find_if(synced.begin(), synced.end(),
-                                        [&](const auto& e) { return e.first == s.dev; });
+            const auto d = find(s.dev);
             s.flushed = d != synced.end() && d->second ? s.target->SyncedWithFileSystem()
                                                        : s.target->SyncData();
         }

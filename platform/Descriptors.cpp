@@ -60,9 +60,4 @@ bool CDescriptorTokens::Room(size_t count)
     return g_held + count <= budget;
 }
 
-size_t CDescriptorTokens::Held()
-{
-    return g_held;
-}
-
 } // namespace kadrune

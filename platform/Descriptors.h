@@ -25,7 +25,6 @@ public:
     // (less a reserve) to everything else: the window, the readers, the
     // lists.
     static bool Room(size_t count);
-    static size_t Held();
 
 private:
     size_t m_count = 0;

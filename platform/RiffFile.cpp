@@ -116,7 +116,6 @@ std::unique_ptr<CRiffFile> CRiffFile::OpenRead(const std::string& path)
     // The size the navigation ends at is the one taken here, not a second fstat.
     file->m_fileSize = uint64_t(st.st_size);
     file->m_opened = st;
-    file->m_haveOpened = true;
     return file;
 }
 
