@@ -293,7 +293,9 @@ def case_parallel_kill9(d):
     orig, plan = {}, {}
     for i in range(n):
         name = "f%03d.wav" % i
-        orig[name] = make(os.path.join(d, name), 3000, i)
+        # The killed shard's files are longer, so that the kill lands while
+        # it still has files to do, however fast its first ones went.
+        orig[name] = make(os.path.join(d, name), 30000 if i % 4 == killed_shard else 3000, i)
         # Twice would show: the trims would cut twice, the level apply twice.
         plan[name] = (500 + (i % 9) * 100 + 50, 1 + i % 5, i % 3)
     session = os.path.join(d, "s.kadrune")
