@@ -189,7 +189,7 @@ TEST(LoudnessLayouts, MatchLibebur128ByPosition)
 
         WriteLayout(dir / "p.wav", l);
         CWaveFile clip;
-        ASSERT_TRUE(clip.SetFile((dir / "p.wav").string())) << clip.LastOpen().reason;
+        ASSERT_TRUE(clip.SetFile((dir / "p.wav").string())) << clip.LastOpen().Reason();
         CQuietProgress quiet;
         ASSERT_TRUE(MeasureLoudness(clip, quiet).Ok());
         EXPECT_NEAR(want, clip.Loudness().integrated, 0.01);
