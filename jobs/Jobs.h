@@ -69,5 +69,9 @@ Result RunExport(CWaveFile& clip, uint64_t before, uint64_t after, const std::st
                  IProgress& progress);
 // The same with the clip's trims as they are set.
 Result RunExportRegion(CWaveFile& clip, const std::string& outPath, IProgress& progress);
+// The job itself, on what it reads: the snapshot's region, processed, into
+// outPath. Nothing of a clip is touched; the callers above stop the clip's
+// playback (once) before they take the snapshot.
+Result RunExport(const ClipSnapshot& clip, const std::string& outPath, IProgress& progress);
 
 } // namespace kadrune
