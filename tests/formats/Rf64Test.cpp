@@ -67,7 +67,7 @@ TEST(Rf64, ReadsSizesFromDs64)
         // The data the header claims is there (sparse): the row counts what is there.
         std::filesystem::resize_file(dir / "a.wav", file.size() - data.size() + c.claimed);
         CWaveFile clip;
-        ASSERT_TRUE(clip.SetFile((dir / "a.wav").string())) << clip.LastOpen().reason;
+        ASSERT_TRUE(clip.SetFile((dir / "a.wav").string())) << clip.LastOpen().Reason();
         EXPECT_EQ(c.claimed, clip.DataSize());
         EXPECT_EQ(c.size, ColumnText(clip, kColSize));
         EXPECT_EQ(c.time, ColumnText(clip, kColTime));
@@ -159,7 +159,7 @@ TEST(Rf64, WriterSwitchesAtTheRiffLimit)
         // Read back: the same samples whichever header; the two bytes past
         // the last whole frame are no sample.
         CWaveFile back;
-        ASSERT_TRUE(back.SetFile(path.string())) << back.LastOpen().reason;
+        ASSERT_TRUE(back.SetFile(path.string())) << back.LastOpen().Reason();
         EXPECT_EQ(1000u, back.DataSize());
     }
 }
@@ -242,7 +242,7 @@ TEST(Rf64, MetadataCountsInTheRf64Decision)
         const Bytes file = ReadAll(path);
         EXPECT_EQ(c.form, std::string(file.begin(), file.begin() + 4));
         CWaveFile back;
-        ASSERT_TRUE(back.SetFile(path.string())) << back.LastOpen().reason;
+        ASSERT_TRUE(back.SetFile(path.string())) << back.LastOpen().Reason();
         EXPECT_EQ(400u, back.DataSize());
     }
 }
