@@ -84,6 +84,11 @@ int CloseKeepingErrno(int fd, int rc)
 
 } // namespace
 
+CFileSystemOps& FileSystemOps()
+{
+    return *g_ops;
+}
+
 void SetFileSystemOps(CFileSystemOps* ops)
 {
     g_ops = ops ? ops : &g_systemOps;

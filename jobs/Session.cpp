@@ -109,12 +109,20 @@ bool ComputeIdentity(const std::string& path, FileIdentity& id, std::string* err
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return Fail(error, Errno(path));
+    const bool ok = ComputeIdentityOf(fd, path, id, error);
+    const int err = errno;
+    close(fd);
+    errno = err;
+    return ok;
+}
+
+bool ComputeIdentityOf(int fd, const std::string& path, FileIdentity& id, std::string* error)
+{
     struct stat st;
+    errno = 0;
     bool ok = fstat(fd, &st) == 0;
-    if (ok && !S_ISREG(st.st_mode)) {
-        close(fd);
+    if (ok && !S_ISREG(st.st_mode))
         return Fail(error, path + ": not a regular file");
-    }
     std::string record;
     std::vector<uint8_t> buf;
     CSha256 sha;
@@ -129,7 +137,8 @@ bool ComputeIdentity(const std::string& path, FileIdentity& id, std::string* err
         }
         if (ok) {
             AddPart(sha, buf.data(), buf.size());
-            ok = ReadAt(fd, size - end, buf.data(), buf.size());
+            // A small file is hashed whole: its end is what was just read.
+            ok = size <= kHashedEnd || ReadAt(fd, size - end, buf.data(), buf.size());
         }
         if (ok) {
             AddPart(sha, buf.data(), buf.size());
@@ -138,9 +147,6 @@ bool ComputeIdentity(const std::string& path, FileIdentity& id, std::string* err
             id.sha256 = sha.FinishHex();
         }
     }
-    const int err = errno;
-    close(fd);
-    errno = err;
     return ok || Fail(error, errno ? Errno(path) : path + ": shorter than it said");
 }
 

@@ -52,6 +52,8 @@ struct Session {
 
 // The identity of the file at path now. false, with *error, when it cannot be read.
 bool ComputeIdentity(const std::string& path, FileIdentity& id, std::string* error);
+// The same of the file open at fd (path names it in messages).
+bool ComputeIdentityOf(int fd, const std::string& path, FileIdentity& id, std::string* error);
 
 // Empty when `now` is the listed identity; otherwise why not, in a few
 // words ("size 100 -> 120 bytes", "modified at another time", "content differs").
