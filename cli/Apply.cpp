@@ -30,6 +30,7 @@
 #include "jobs/Jobs.h"
 #include "jobs/Messages.h"
 #include "jobs/Metadata.h"
+#include "jobs/OutputFile.h"
 
 namespace kadrune::cli {
 
@@ -401,16 +402,19 @@ private:
         if (CaughtSignal())
             return Interrupted(i);
         r = AsInterrupted(std::move(r));
-        const std::string message = FailureMessage(Job::Save, r);
-        const size_t nl = message.find('\n');
-        Finish(i, {Action::Failed, message.substr(0, nl),
-                   nl == std::string::npos ? std::string() : message.substr(nl + 1)});
+        FailureParts parts = FailureMessageParts(Job::Save, r);
+        Finish(i, {Action::Failed, std::move(parts.text), std::move(parts.reason)});
     }
 
     Outcome Failed(const std::string& message)
     {
-        const size_t nl = message.find('\n');
-        return {Action::Failed, message.substr(0, nl), nl == std::string::npos ? std::string() : message.substr(nl + 1)};
+        FailureParts parts = SplitMessage(message);
+        return {Action::Failed, std::move(parts.text), std::move(parts.reason)};
+    }
+    Outcome Failed(const Result& r)
+    {
+        FailureParts parts = FailureMessageParts(Job::Save, r);
+        return {Action::Failed, std::move(parts.text), std::move(parts.reason)};
     }
 
     // In place: a run of files saved by one batch job. Each file's decision
@@ -481,10 +485,13 @@ private:
             Pending& w = pending[k];
             w.reached = true;
             std::string why;
-            if (!session::ComputeIdentityOf(fd, items[w.index].path, w.before, &why))
-                w.decided = Outcome{Action::Failed, "cannot be read", why};
+            if (Result r = session::ComputeIdentityOf(fd, items[w.index].path, w.before); !r)
+                w.decided = Outcome{Action::Failed, "cannot be read", r.Reason()};
             else if (Outcome o = Decide(items[w.index], w.before); o.action != Action::Apply)
                 w.decided = o;
+            // What a killed run left beside a file applied since goes now.
+            if (w.decided && w.decided->action == Action::Already)
+                RemoveStaleTemp(ResolveLinks(items[w.index].path));
             else
                 return Result::Success();
             return Result::Fail(Status::NothingSelected);
@@ -496,25 +503,27 @@ private:
             // through its name, checked to be the one written.
             struct stat written, read;
             const int rfd = open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-            bool ok = rfd >= 0 && fstat(fd, &written) == 0 && fstat(rfd, &read) == 0 &&
-                      written.st_dev == read.st_dev && written.st_ino == read.st_ino &&
-                      session::ComputeIdentityOf(rfd, temp, w.after, &why);
+            Result r = rfd < 0 ? Result::Errno(Status::WriteFailed, errno, Op::Open, temp)
+                       : fstat(fd, &written) != 0 || fstat(rfd, &read) != 0
+                           ? Result::Errno(Status::WriteFailed, errno, Op::Stat, temp)
+                       : written.st_dev != read.st_dev || written.st_ino != read.st_ino
+                           ? Result::Fail(Status::Changed, "the temporary file was replaced").About(temp)
+                           : session::ComputeIdentityOf(rfd, temp, w.after);
             if (rfd >= 0)
                 close(rfd);
-            if (!ok)
-                return Result::Fail(Status::WriteFailed, why.empty() ? About(temp, ErrnoText(errno)) : why);
-            JournalRecord r = Record(items[w.index], false, w.before);
-            r.newIdentity = w.after;
-            r.hasNew = true;
-            r.dataBytes = w.clip->RegionLength();
-            if (!journal.Append(JournalLine(r), false))
-                return Result::Fail(Status::WriteFailed, "the journal cannot be written: " + ErrnoText(errno));
+            if (!r)
+                return r;
+            JournalRecord line = Record(items[w.index], false, w.before);
+            line.newIdentity = w.after;
+            line.hasNew = true;
+            line.dataBytes = w.clip->RegionLength();
+            if (!journal.Append(JournalLine(line), false))
+                return Result::Errno(Status::WriteFailed, errno, Op::Write, m_journalPath);
             return Result::Success();
         };
         report.beforeRenames = [&] {
             return journal.Flush() ? Result::Success()
-                                   : Result::Fail(Status::WriteFailed,
-                                                  "the journal cannot be written: " + ErrnoText(errno));
+                                   : Result::Errno(Status::WriteFailed, errno, Op::Sync, m_journalPath);
         };
         report.onDone = [&](size_t k, const Result& r) {
             Pending& w = pending[k];
@@ -536,7 +545,6 @@ private:
             run.done(w.index);
             w.clip.reset();
         };
-        errno = 0;
         RunSaveBatch(clips, p, report);
         return retry;
     }
@@ -563,16 +571,15 @@ private:
             if (m_opts.outputDir.empty() && !clip.HasEdits())
                 return Finish(i, {Action::Unchanged, {}, {}});
             if (clip.RegionLength() == 0)
-                return Finish(i, Failed(FailureMessage(Job::Save, RefuseEmptyRegion(clip))));
+                return Finish(i, Failed(RefuseEmptyRegion(clip)));
             struct stat st;
             if (m_opts.outputDir.empty() && stat(it.path.c_str(), &st) == 0)
                 if (Result r = CheckReplaceable(it.path, st); !r)
-                    return Finish(i, Failed(FailureMessage(Job::Save, r)));
+                    return Finish(i, Failed(r));
             return Finish(i, {Action::Apply, {}, {}});
         }
         if (!journal.Append(JournalLine(Record(it, false, now)), true))
             return Finish(i, {Action::Failed, "the journal cannot be written", ErrnoText(errno)});
-        errno = 0;
         Result r = RunExportRegion(clip, Target(it), p);
         if (r)
             Done(i, Action::Applied);

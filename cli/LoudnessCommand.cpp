@@ -25,7 +25,7 @@ std::string Message(const Result& r)
     if (r.status == Status::Cancelled)
         return CliText(texts::kCliCancelled);
     std::string text = r.status == Status::EmptyRegion ? CliText(texts::kCliEmptyRegion) : CliText(texts::kNotWave);
-    const std::string reason = !r.reason.empty() ? r.reason
+    const std::string reason = !r.Reason().empty() ? r.Reason()
                                : r.status == Status::EmptyRegion ? texts::kReasonEmptyRegion
                                                                  : texts::kReasonNotWave;
     return text + "\n" + reason;

@@ -152,6 +152,10 @@ private:
     bool m_synced = false;
 };
 
+// Removes target's ".$$$" when it is stale: a regular file no job locks
+// (left by a job that was killed). Meant for a caller that holds target.
+void RemoveStaleTemp(const std::string& target);
+
 // The temporary name for target: target + ".$$$" (dollarSuffix) when that
 // fits the folder's name limit, else "." + a prefix of the name cut to fit +
 // "." + 16 hex digits + ".$$$". attempt varies the digits.

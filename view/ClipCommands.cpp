@@ -40,18 +40,11 @@ constexpr const char* kLineEnd = "\r\n";
 constexpr const char* kLineEnd = "\n";
 #endif
 
-// A job's result with the file's path put in front of its reason, unless
-// the reason names it already: a box names each file once.
-Result AboutFile(const Result& r, const QString& path)
+// A job's result about path, unless it names a file already: a box names
+// each file once.
+Result AboutFile(Result r, const QString& path)
 {
-    const std::string shown = QDir::toNativeSeparators(path).toStdString();
-    if (r.reason.find(QFile::encodeName(path).toStdString()) != std::string::npos ||
-        r.reason.find(shown) != std::string::npos)
-        return r;
-    std::string reason = shown;
-    if (!r.reason.empty())
-        reason += ": " + r.reason;
-    return Result::Fail(r.status, reason);
+    return std::move(r).About(QDir::toNativeSeparators(path).toStdString());
 }
 
 QString PathOf(const CWaveFile& clip)
@@ -227,7 +220,8 @@ bool CClipCommands::AddWave(const QString& path, Listed& listed)
     }
     auto clip = std::make_unique<CWaveFile>();
     if (!clip->SetFile(wanted) || !IsUsableFormat(clip->Format())) {
-        const Result why = Result::Fail(Status::NotWave, clip->LastOpen().reason);
+        Result why = clip->LastOpen();
+        why.status = Status::NotWave;
         // The clip is gone before the message box lets anything else in.
         clip.reset();
         Report(FailureText(JobKind::Open, AboutFile(why, path)));
@@ -410,15 +404,15 @@ void CClipCommands::PlayRow(int row)
             CWaveFile* failed = m_pPlaying;
             StopPlaying();
             // The file's own refusal when it could not be read, else the device's.
-            std::string reason = failed->LastOpen().reason;
-            if (failed->LastOpen().Ok() || reason.empty())
-                reason = GetWaveOutDriver().LastError();
+            Result why = failed->LastOpen();
+            if (why.Ok() || why.Reason().empty())
+                why = Result::Fail(Status::DeviceFailed, GetWaveOutDriver().LastError());
             emit commandStateChanged();
             Prompts().ShowMessage(
                 texts::Tr(texts::kPlayFailed) + QLatin1Char('\n') +
-                QString::fromStdString(AboutFile(Result::Fail(Status::DeviceFailed, reason),
+                QString::fromStdString(AboutFile(why,
                                                  PathOf(*failed))
-                                           .reason));
+                                           .Reason()));
             return;
         }
     }

@@ -24,7 +24,7 @@ namespace {
 // commands put their failures.
 QString MeasureFailure(const CWaveFile& clip, const Result& r)
 {
-    std::string reason = r.reason;
+    std::string reason = r.Reason();
     if (reason.empty())
         reason = r.status == Status::EmptyRegion ? texts::kMeasureEmpty
                                                  : FailureMessage(Job::Open, r);
@@ -172,7 +172,7 @@ void CClipCommands::ApplyAlbumLevel(const std::vector<int>& picked, double targe
                 return;
             }
         failures.append(texts::Tr(texts::kMeasureFailed) + QLatin1Char('\n') +
-                        QString::fromStdString(r.reason));
+                        QString::fromStdString(r.Reason()));
         return;
     }
     for (int slot : picked) {

@@ -68,7 +68,7 @@ def rows_of(out):
     return [json.loads(l) for l in out.decode().splitlines() if l.strip()]
 
 
-def check_files(d, names, orig, covering, where):
+def check_files(d, names, orig, covering, where, litter_ok=False):
     for i, n in enumerate(names):
         p = os.path.join(d, n)
         check(os.path.exists(p), "%s: %s is gone" % (where, n))
@@ -78,7 +78,9 @@ def check_files(d, names, orig, covering, where):
         check(got == want, "%s: %s is %s" % (where, n, "original" if got == orig[n] else
                                               "not applied once" if covering(i) else "touched"))
     left = [x for x in os.listdir(d) if x.endswith(".$$$") or ".kadrune-claim" in x]
-    check(not left, "%s: left behind: %s" % (where, left))
+    # A killed run's temporary file may stand until its file is next
+    # locked; the last whole run locks them all.
+    check(litter_ok or not left, "%s: left behind: %s" % (where, left))
 
 
 def check_rows(rows, where):
@@ -119,7 +121,7 @@ def one_round(d, kind, first, second, killed, run_dirs=None):
         if r.get("action") == "applied":
             check(r["file"] not in applied, "%s: %s reported applied twice" % (where, r["file"]))
             applied[r["file"]] = True
-    check_files(d, names, orig, lambda i: covered(first, i) or covered(second, i), where)
+    check_files(d, names, orig, lambda i: covered(first, i) or covered(second, i), where, litter_ok=killed)
     # A whole run afterwards finds every covered file applied and does the rest.
     p = subprocess.run([base.CLI, "apply", sessions[0], "--json"], capture_output=True)
     check(p.returncode == 0, "%s: the last run -> %d %s" % (where, p.returncode, p.stderr))

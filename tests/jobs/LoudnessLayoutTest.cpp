@@ -93,10 +93,10 @@ TEST(LoudnessLayouts, MatchFfmpegWithinATenth)
         SCOPED_TRACE(c.name);
         WriteLayout(dir / "l.wav", c);
         CWaveFile clip;
-        ASSERT_TRUE(clip.SetFile((dir / "l.wav").string())) << clip.LastOpen().reason;
+        ASSERT_TRUE(clip.SetFile((dir / "l.wav").string())) << clip.LastOpen().Reason();
         CQuietProgress quiet;
         const Result r = MeasureLoudness(clip, quiet);
-        ASSERT_TRUE(r.Ok()) << r.reason;
+        ASSERT_TRUE(r.Ok()) << r.Reason();
         EXPECT_NEAR(c.ffmpeg, clip.Loudness().integrated, 0.1);
     }
 }
@@ -189,7 +189,7 @@ TEST(LoudnessLayouts, MatchLibebur128ByPosition)
 
         WriteLayout(dir / "p.wav", l);
         CWaveFile clip;
-        ASSERT_TRUE(clip.SetFile((dir / "p.wav").string())) << clip.LastOpen().reason;
+        ASSERT_TRUE(clip.SetFile((dir / "p.wav").string())) << clip.LastOpen().Reason();
         CQuietProgress quiet;
         ASSERT_TRUE(MeasureLoudness(clip, quiet).Ok());
         EXPECT_NEAR(want, clip.Loudness().integrated, 0.01);
