@@ -484,16 +484,15 @@ private:
         report.onLocked = [&](size_t k, int fd) {
             Pending& w = pending[k];
             w.reached = true;
-            std::string why;
             if (Result r = session::ComputeIdentityOf(fd, items[w.index].path, w.before); !r)
                 w.decided = Outcome{Action::Failed, "cannot be read", r.Reason()};
             else if (Outcome o = Decide(items[w.index], w.before); o.action != Action::Apply)
                 w.decided = o;
-            // What a killed run left beside a file applied since goes now.
-            if (w.decided && w.decided->action == Action::Already)
-                RemoveStaleTemp(ResolveLinks(items[w.index].path));
-            else
+            if (!w.decided)
                 return Result::Success();
+            // What a killed run left beside a file applied since goes now.
+            if (w.decided->action == Action::Already)
+                RemoveStaleTemp(ResolveLinks(items[w.index].path));
             return Result::Fail(Status::NothingSelected);
         };
         report.onWritten = [&](size_t k, int fd, const std::string& temp) {
