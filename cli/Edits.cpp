@@ -176,45 +176,6 @@ OptionResult SetEdit(const std::string& name, const char* text, Edits& edits, st
     return OptionResult::Taken;
 }
 
-OptionResult TakeEdit(int argc, char** argv, int& i, Edits& edits, std::string* error)
-{
-    const std::string arg = argv[i];
-    if (arg.rfind("--", 0) != 0)
-        return OptionResult::NotAnEdit;
-    const size_t eq = arg.find('=');
-    const std::string name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
-    bool hasValue = false, optionalValue = false, known = false;
-    for (size_t k = 0; k < kEditOptionCount; ++k)
-        if (name == kEditOptions[k].name) {
-            known = true;
-            hasValue = kEditOptions[k].hasValue;
-            optionalValue = kEditOptions[k].optionalValue;
-        }
-    // A flag takes no "=value"; an optional value comes only as "=value".
-    if (optionalValue) {
-        ++i;
-        const std::string value = eq == std::string::npos ? std::string() : arg.substr(eq + 1);
-        return SetEdit(name, eq == std::string::npos ? nullptr : value.c_str(), edits, error);
-    }
-    if (!known || (!hasValue && eq != std::string::npos))
-        return OptionResult::NotAnEdit;
-    std::string value;
-    if (!hasValue) {
-        ++i;
-    } else if (eq != std::string::npos) {
-        value = arg.substr(eq + 1);
-        ++i;
-    } else if (i + 1 < argc) {
-        value = argv[i + 1];
-        i += 2;
-    } else {
-        if (error)
-            *error = arg + ": " + CliText(texts::kCliNeedsValue);
-        return OptionResult::Bad;
-    }
-    return SetEdit(name, hasValue ? value.c_str() : nullptr, edits, error);
-}
-
 bool ApplyEdits(CWaveFile& clip, const Edits& edits, IProgress& progress, std::string* told)
 {
     const uint64_t size = clip.DataSize();

@@ -78,10 +78,6 @@ extern const size_t kEditOptionCount;
 // NotAnEdit for another name; Bad with *error for a bad value.
 OptionResult SetEdit(const std::string& name, const char* value, Edits& edits, std::string* error);
 
-// Takes one edit option at args[i] (and its value, "--opt V" or "--opt=V"),
-// moving i past what it took. *error says what was wrong on Bad.
-OptionResult TakeEdit(int argc, char** argv, int& i, Edits& edits, std::string* error);
-
 // Sets the edits on a validated clip: trims first, then level and fades, then
 // the normalization from the peak of the trimmed region. false when the peak
 // could not be measured. The trims found are told as ApplyTrimRequest tells them.

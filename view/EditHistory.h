@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Undo and Redo of pending edits. A step is what one command changed: the
 // clips' states before and after, the rows it took off or added, and the
-// smooth-fades choice. Clips of rows taken off stay in their which while a
+// smooth-fades choice. Clips of rows taken off stay in their slots while a
 // step can still bring them back.
 #pragma once
 
@@ -48,7 +48,7 @@ public:
     // Older steps than this many are forgotten.
     static constexpr size_t kMaxSteps = 500;
 
-    // A new step; the steps that could be redone are gone. Returns the which
+    // A new step; the steps that could be redone are gone. Returns the slots
     // whose rows the dropped steps took off or added: their clips may be
     // needed no more.
     std::vector<int> Push(EditStep step);
@@ -57,8 +57,8 @@ public:
     // The step to undo, or to redo; the position moves past it.
     const EditStep& TakeUndo() { return m_steps[--m_next]; }
     const EditStep& TakeRedo() { return m_steps[m_next++]; }
-    // A save replaced these which' files: no step speaks of them any more.
-    void Forget(const std::vector<int>& which);
+    // A save replaced these slots' files: no step speaks of them any more.
+    void Forget(const std::vector<int>& slots);
     // Returns the slots of the rows the steps took off or added.
     std::vector<int> Clear();
     size_t Size() const { return m_steps.size(); }

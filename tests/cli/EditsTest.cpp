@@ -73,40 +73,37 @@ struct Argv {
     std::vector<char*> ptrs;
 };
 
+// Each edit's value by the rule of its option; the words around it
+// (--name=value, a missing value) are getopt_long's, tested with the options.
 TEST(CliEdits, TakesEachOptionWithItsValue)
 {
     struct Case {
-        std::vector<std::string> args;
+        const char* name;
+        const char* value; // null: a flag
         OptionResult result;
-        int consumed;
         std::function<bool(const Edits&)> check;
     } cases[] = {
-        {{"--level", "500"}, OptionResult::Taken, 2, [](const Edits& e) { return e.level == 500; }},
-        {{"--level=0"}, OptionResult::Taken, 1, [](const Edits& e) { return e.level == 0; }},
-        {{"--level", "32768000"}, OptionResult::Taken, 2, [](const Edits& e) { return e.level == 32768000; }},
-        {{"--level", "32768001"}, OptionResult::Bad, 2, nullptr},
-        {{"--level", "-1"}, OptionResult::Bad, 2, nullptr},
-        {{"--level", "1.5"}, OptionResult::Bad, 2, nullptr},
-        {{"--level"}, OptionResult::Bad, 0, nullptr},
-        {{"--fade-in", "10"}, OptionResult::Taken, 2, [](const Edits& e) { return e.fadeIn == 10 && !e.fadeOut; }},
-        {{"--fade-out=3"}, OptionResult::Taken, 1, [](const Edits& e) { return e.fadeOut == 3 && !e.fadeIn; }},
-        {{"--fade-in", "11"}, OptionResult::Bad, 2, nullptr},
-        {{"--skip-in", "1.5s"}, OptionResult::Taken, 2, [](const Edits& e) { return e.skipIn && e.skipIn->seconds; }},
-        {{"--skip-out", "4000"}, OptionResult::Taken, 2, [](const Edits& e) { return e.skipOut && e.skipOut->whole == 4000; }},
-        {{"--skip-out", "x"}, OptionResult::Bad, 2, nullptr},
-        {{"--normalize"}, OptionResult::Taken, 1, [](const Edits& e) { return e.normalize; }},
-        {{"--normalize=1"}, OptionResult::NotAnEdit, 0, nullptr},
-        {{"--loud", "1"}, OptionResult::NotAnEdit, 0, nullptr},
+        {"level", "500", OptionResult::Taken, [](const Edits& e) { return e.level == 500; }},
+        {"level", "0", OptionResult::Taken, [](const Edits& e) { return e.level == 0; }},
+        {"level", "32768000", OptionResult::Taken, [](const Edits& e) { return e.level == 32768000; }},
+        {"level", "32768001", OptionResult::Bad, nullptr},
+        {"level", "-1", OptionResult::Bad, nullptr},
+        {"level", "1.5", OptionResult::Bad, nullptr},
+        {"fade-in", "10", OptionResult::Taken, [](const Edits& e) { return e.fadeIn == 10 && !e.fadeOut; }},
+        {"fade-out", "3", OptionResult::Taken, [](const Edits& e) { return e.fadeOut == 3 && !e.fadeIn; }},
+        {"fade-in", "11", OptionResult::Bad, nullptr},
+        {"skip-in", "1.5s", OptionResult::Taken, [](const Edits& e) { return e.skipIn && e.skipIn->seconds; }},
+        {"skip-out", "4000", OptionResult::Taken, [](const Edits& e) { return e.skipOut && e.skipOut->whole == 4000; }},
+        {"skip-out", "x", OptionResult::Bad, nullptr},
+        {"normalize", nullptr, OptionResult::Taken, [](const Edits& e) { return e.normalize; }},
+        {"loud", "1", OptionResult::NotAnEdit, nullptr},
     };
     for (Case& c : cases) {
-        SCOPED_TRACE(c.args[0]);
-        Argv a(c.args);
-        int i = 0;
+        SCOPED_TRACE(c.name);
         Edits e;
         std::string error;
-        EXPECT_EQ(c.result, TakeEdit(a.argc(), a.argv(), i, e, &error));
+        EXPECT_EQ(c.result, SetEdit(c.name, c.value, e, &error));
         if (c.result == OptionResult::Taken) {
-            EXPECT_EQ(c.consumed, i);
             EXPECT_TRUE(c.check(e));
             EXPECT_TRUE(e.Any());
         }
@@ -148,15 +145,11 @@ TEST(CliEdits, DecimalsInEveryFormStrtodTakes)
 // option leaves the file alone.
 TEST(CliEdits, SmoothFadesIsAFlagAndNoEdit)
 {
-    Argv a({"--smooth-fades", "--smooth-fades=1"});
-    int i = 0;
     Edits e;
     std::string error;
-    EXPECT_EQ(OptionResult::Taken, TakeEdit(a.argc(), a.argv(), i, e, &error));
-    EXPECT_EQ(1, i);
+    EXPECT_EQ(OptionResult::Taken, SetEdit("smooth-fades", nullptr, e, &error));
     EXPECT_TRUE(e.smoothFades);
     EXPECT_FALSE(e.Any());
-    EXPECT_EQ(OptionResult::NotAnEdit, TakeEdit(a.argc(), a.argv(), i, e, &error));
 }
 
 class CliApply : public ::testing::Test {

@@ -151,8 +151,9 @@ TEST(Language, EveryCoreAndCliTextInBothLanguages)
             ASSERT_NE(found, nullptr) << "no translation of " << text;
             EXPECT_FALSE(HasJapanese(found->en)) << found->en;
             // The Parts' one English message stands as it is in Japanese too.
-            if (name != "kAllocError")
+            if (name != "kAllocError") {
                 EXPECT_TRUE(HasJapanese(found->ja)) << found->ja;
+            }
             ++translated;
         }
         EXPECT_EQ(translated, h.catalog.size()) << "entries for texts the header no longer has";

@@ -109,8 +109,9 @@ TEST(CliLevel, ThousandthsOrDecibels)
     for (const Case& c : cases) {
         int32_t level = -7;
         EXPECT_EQ(c.ok, ParseLevel(c.text, level)) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(c.level, level) << c.text;
+        }
     }
     EXPECT_EQ(1334, fromDb(2.5)); // 1333.52, by hand
 }

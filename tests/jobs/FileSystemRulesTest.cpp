@@ -57,8 +57,9 @@ TEST(FileSystemRules, OnlyJournallingFileSystemsCommitEveryFileOnSyncfs)
         close(fd);
         unlink(file.c_str());
     }
-    if (fs::is_directory("/dev/shm"))
+    if (fs::is_directory("/dev/shm")) {
         EXPECT_TRUE(sawTmpfs) << "/dev/shm is no tmpfs here";
+    }
 }
 
 TEST(FileSystemRules, TheSavedFileKeepsItsOwnerAndGroup)

@@ -32,7 +32,8 @@ void Put64(Bytes& b, uint64_t v)
 }
 void PutId(Bytes& b, const char* id)
 {
-    b.insert(b.end(), id, id + 4);
+    for (int i = 0; i < 4; ++i)
+        b.push_back(uint8_t(id[i]));
 }
 Bytes Words(std::initializer_list<uint32_t> words)
 {
@@ -58,8 +59,7 @@ Bytes WithChunks(const std::vector<std::pair<std::string, Bytes>>& extra)
 // A chunk whose header claims `claimed` bytes, raw (the builder pads by body).
 Bytes RawChunk(const char* id, uint32_t claimed, const Bytes& body)
 {
-    Bytes b;
-    PutId(b, id);
+    Bytes b(id, id + 4);
     Put32(b, claimed);
     b.insert(b.end(), body.begin(), body.end());
     return b;
@@ -186,8 +186,9 @@ TEST(HostileFiles, EveryRowEndsAsTheRuleSays)
         ChunkList list;
         const Result scanned = ScanChunks(in.string(), list);
         EXPECT_EQ(h.scans, scanned.Ok()) << scanned.Reason();
-        if (h.scans)
+        if (h.scans) {
             EXPECT_EQ(h.kept, list.chunks.size());
+        }
         for (const RiffChunk& c : list.chunks) {
             // The parsers of the insides take whatever the scan kept.
             std::vector<AdtlEntry> entries;

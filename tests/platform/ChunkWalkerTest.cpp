@@ -138,10 +138,11 @@ TEST(ChunkWalker, TheChunkLimitIsExactlyItsNumber)
             chunks.insert(chunks.end(), {'J', 'U', 'N', 'K', 0, 0, 0, 0});
         const Walked w = Walk(dir, Form(chunks));
         EXPECT_EQ(c.walks, w.r.Ok()) << w.r.Reason();
-        if (c.walks)
+        if (c.walks) {
             EXPECT_EQ(c.chunks, w.layout.chunks.size());
-        else
+        } else {
             EXPECT_EQ(Status::NotWave, w.r.status);
+        }
     }
     // The same limit for the top-level chunks, the form counted.
     for (const Case& c : cases) {

@@ -37,17 +37,20 @@ TEST_F(CommandTableTest, EachRowHasOneActionAndOnePlaceInEachBar)
         ASSERT_NE(row.tip, nullptr);
         EXPECT_EQ(action->statusTip(), Q(row.prompt));
         EXPECT_EQ(action->toolTip(), Q(row.tip));
-        if (row.menu != Menu::None)
+        if (row.menu != Menu::None) {
             EXPECT_TRUE(menuPlaces.insert({int(row.menu), row.menuAt}).second);
-        if (row.barAt)
+        }
+        if (row.barAt) {
             EXPECT_TRUE(barPlaces.insert(row.barAt).second);
+        }
         if (row.popupAt) {
             EXPECT_TRUE(popupPlaces.insert(row.popupAt).second);
             EXPECT_NE(row.popupText, nullptr);
         }
         // Nothing handles it: disabled everywhere.
-        if (!row.run)
+        if (!row.run) {
             EXPECT_FALSE(action->isEnabled());
+        }
     }
     EXPECT_EQ(view->Actions().Action(12345), nullptr);
 }
