@@ -6,6 +6,7 @@
 #include "jobs/Jobs.h"
 #include "jobs/Metadata.h"
 #include "jobs/OutputFile.h"
+#include "wave/Convert.h"
 
 namespace kadrune {
 
@@ -19,7 +20,8 @@ Result RunExport(CWaveFile& clip, uint64_t before, uint64_t after, const std::st
     return RunExportRegion(clip, outPath, progress);
 }
 
-Result RunExportRegion(CWaveFile& clip, const std::string& outPath, IProgress& progress)
+Result RunExportRegion(CWaveFile& clip, const std::string& outPath, IProgress& progress,
+                       uint64_t* clipped)
 {
     CProgressScope scope(progress);
     clip.Stop();
@@ -27,6 +29,8 @@ Result RunExportRegion(CWaveFile& clip, const std::string& outPath, IProgress& p
         return Result::Fail(Status::SameFile);
     if (clip.RegionLength() == 0)
         return RefuseEmptyRegion(clip);
+    if (Result c = CheckConversion(clip.Format(), clip.Target()); !c)
+        return c;
 
     CFileGuard source;
     Result r = LockSource(source, clip.Path());
@@ -40,16 +44,17 @@ Result RunExportRegion(CWaveFile& clip, const std::string& outPath, IProgress& p
     r = OpenRegion(clip, reader);
     if (!r)
         return r;
-    CWaveWriter out(clip.Format());
+    CWaveWriter out(clip.OutputFormat());
     PrepareMetadata(clip, out);
-    r = target.Create(out, false, 0666, clip.RegionLength());
+    r = target.Create(out, false, 0666, OutputRegionBytes(clip));
     if (!r)
         return r;
 
-    scope.Begin(outPath, clip.DataSize());
+    // The bar counts the bytes written.
+    scope.Begin(outPath, ConvertedBytes(clip.Format(), out.m_wfx, clip.DataSize()));
     uint8_t block[kBlockSize];
     uint64_t written = 0;
-    r = CopyRegion(reader, out, block, written, scope);
+    r = CopyRegion(reader, out, block, written, scope, {.clipped = clipped});
     if (!r)
         return r;
     // A file shorter on disk than its data chunk can leave nothing; an empty
