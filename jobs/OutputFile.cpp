@@ -84,6 +84,11 @@ int CloseKeepingErrno(int fd, int rc)
 
 } // namespace
 
+CFileSystemOps& FileSystemOps()
+{
+    return *g_ops;
+}
+
 void SetFileSystemOps(CFileSystemOps* ops)
 {
     g_ops = ops ? ops : &g_systemOps;
@@ -296,6 +301,14 @@ bool IsStaleTemp(const std::string& path)
 }
 
 } // namespace
+
+void RemoveStaleTemp(const std::string& target)
+{
+    const std::string name = TempNameFor(target, true, 0);
+    struct stat st;
+    if (lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && IsStaleTemp(name))
+        RemoveStale(name);
+}
 
 Result CAtomicOutput::Create(CWaveWriter& out, bool dollarSuffix, unsigned permissions,
                              uint64_t expectedData)
