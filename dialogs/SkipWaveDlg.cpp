@@ -24,6 +24,7 @@
 #include "dialogs/JobBridge.h"
 #include "dialogs/UserPrompts.h"
 #include "dialogs/ZoomPainter.h"
+#include "res/Language.h"
 #include "res/Texts.h"
 #include "ui_SkipWaveDlg.h"
 #include "wave/SampleFormat.h"
@@ -204,11 +205,10 @@ CSkipWaveDlg::CSkipWaveDlg(QWidget* parent)
         button->setAutoDefault(false);
     m_ui->IDOK->setDefault(true);
     // The times mix digits and kana: one font with both, where there is one.
-    const QStringList japanese = QFontDatabase::families(QFontDatabase::Japanese);
-    if (!japanese.isEmpty()) {
+    if (const QString japanese = res::JapaneseUiFamily(); !japanese.isEmpty()) {
         for (QLabel* label : {m_ui->IDC_TIME_BEFORE, m_ui->IDC_TIME_AFTER, m_ui->IDC_TIME_REGION}) {
             QFont font = label->font();
-            font.setFamilies(QStringList{japanese.front()} + font.families());
+            font.setFamilies(QStringList{japanese} + font.families());
             label->setFont(font);
         }
     }
@@ -330,6 +330,9 @@ void CSkipWaveDlg::ShowTimes()
         QLineEdit* edit = before ? m_editBefore : m_editAfter;
         const QString time = TimeText(before ? 0 : 1);
         slider->SetValueText(time);
+        // Qt's bridge gives a reader no text value: the time leads the
+        // description.
+        slider->setAccessibleDescription(time + QStringLiteral(". ") + texts::Tr(texts::kSkipSliderHelp));
         // A field being typed in keeps what is typed until it is finished.
         if (!edit->hasFocus() || !edit->isModified())
             edit->setText(time);

@@ -113,6 +113,10 @@ inline constexpr const char* kVolumeCaption = QT_TRANSLATE_NOOP("Texts", "Volume
 inline constexpr const char* kVolumeMain = QT_TRANSLATE_NOOP("Texts", "Main Volume");
 inline constexpr const char* kVolumeFadeIn = QT_TRANSLATE_NOOP("Texts", "Fade In");
 inline constexpr const char* kVolumeFadeOut = QT_TRANSLATE_NOOP("Texts", "Fade Out");
+// The list as a screen reader names it.
+inline constexpr const char* kFileListName = QT_TRANSLATE_NOOP("Texts", "ﾌｧｲﾙ一覧");
+inline constexpr const char* kFileListHelp = QT_TRANSLATE_NOOP(
+    "Texts", "一覧に追加したﾌｧｲﾙとその編集。各ｾﾙの説明に正確な値があります");
 // What the Volume Control fields take, for their tips and a screen reader.
 inline constexpr const char* kVolumeLevelHelp =
     QT_TRANSLATE_NOOP("Texts", "音量 (1000 分の 1 の単位、または -3 dB のように dB で)");

@@ -81,6 +81,8 @@ CKadruneView::CKadruneView(QWidget* parent)
 
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
+    setAccessibleName(texts::Tr(texts::kFileListName));
+    setAccessibleDescription(texts::Tr(texts::kFileListHelp));
     setDropIndicatorShown(false);
 
     OnInitialUpdate();

@@ -499,12 +499,12 @@
         <translation>The file could not be played</translation>
     </message>
     <message>
-        <source>ﾌｧｲﾙがﾃﾞｰﾀの途中で終わっています: %2 ﾊﾞｲﾄのうち %1 ﾊﾞｲﾄ</source>
-        <translation>The file ends inside its data: %1 of the %2 bytes it claims are there</translation>
-    </message>
-    <message>
         <source>ﾗｳﾄﾞﾈｽを測定できませんでした</source>
         <translation>The loudness could not be measured</translation>
+    </message>
+    <message>
+        <source>ﾌｧｲﾙがﾃﾞｰﾀの途中で終わっています: %2 ﾊﾞｲﾄのうち %1 ﾊﾞｲﾄ</source>
+        <translation>The file ends inside its data: %1 of the %2 bytes it claims are there</translation>
     </message>
     <message>
         <source>無音部分を探せませんでした</source>
@@ -643,6 +643,14 @@ Figures before the fades; Loudness Normalize decides after them</translation>
     <message>
         <source>Fade Out</source>
         <translation>Fade Out</translation>
+    </message>
+    <message>
+        <source>ﾌｧｲﾙ一覧</source>
+        <translation>File list</translation>
+    </message>
+    <message>
+        <source>一覧に追加したﾌｧｲﾙとその編集。各ｾﾙの説明に正確な値があります</source>
+        <translation>The files listed and their edits; each cell's description has its exact value</translation>
     </message>
     <message>
         <source>音量 (1000 分の 1 の単位、または -3 dB のように dB で)</source>

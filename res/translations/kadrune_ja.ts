@@ -499,12 +499,12 @@
         <translation>曲を演奏できませんでした</translation>
     </message>
     <message>
-        <source>ﾌｧｲﾙがﾃﾞｰﾀの途中で終わっています: %2 ﾊﾞｲﾄのうち %1 ﾊﾞｲﾄ</source>
-        <translation>ﾌｧｲﾙがﾃﾞｰﾀの途中で終わっています: %2 ﾊﾞｲﾄのうち %1 ﾊﾞｲﾄ</translation>
-    </message>
-    <message>
         <source>ﾗｳﾄﾞﾈｽを測定できませんでした</source>
         <translation>ﾗｳﾄﾞﾈｽを測定できませんでした</translation>
+    </message>
+    <message>
+        <source>ﾌｧｲﾙがﾃﾞｰﾀの途中で終わっています: %2 ﾊﾞｲﾄのうち %1 ﾊﾞｲﾄ</source>
+        <translation>ﾌｧｲﾙがﾃﾞｰﾀの途中で終わっています: %2 ﾊﾞｲﾄのうち %1 ﾊﾞｲﾄ</translation>
     </message>
     <message>
         <source>無音部分を探せませんでした</source>
@@ -643,6 +643,14 @@
     <message>
         <source>Fade Out</source>
         <translation>Fade Out</translation>
+    </message>
+    <message>
+        <source>ﾌｧｲﾙ一覧</source>
+        <translation>ﾌｧｲﾙ一覧</translation>
+    </message>
+    <message>
+        <source>一覧に追加したﾌｧｲﾙとその編集。各ｾﾙの説明に正確な値があります</source>
+        <translation>一覧に追加したﾌｧｲﾙとその編集。各ｾﾙの説明に正確な値があります</translation>
     </message>
     <message>
         <source>音量 (1000 分の 1 の単位、または -3 dB のように dB で)</source>
