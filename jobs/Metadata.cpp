@@ -235,8 +235,13 @@ void ScaleBext(RiffChunk& c, const RateChange& rc)
 
 FrameRegion RegionOf(const CWaveFile& clip)
 {
-    const uint64_t align = clip.Format().nBlockAlign ? clip.Format().nBlockAlign : 1;
-    return {clip.SkipIn() / align, clip.RegionLength() / align};
+    return RegionOf(clip.Snapshot());
+}
+
+FrameRegion RegionOf(const ClipSnapshot& clip)
+{
+    const uint64_t align = clip.id.wfx.nBlockAlign ? clip.id.wfx.nBlockAlign : 1;
+    return {clip.edits.skipIn / align, clip.RegionLength() / align};
 }
 
 std::vector<RiffChunk> FollowRegion(std::vector<RiffChunk> chunks, FrameRegion region,
@@ -353,23 +358,32 @@ OutputChunks Serialize(const std::vector<RiffChunk>& chunks)
 
 void PrepareMetadata(const CWaveFile& source, CWaveWriter& out, const CRiffFile* file)
 {
+    PrepareMetadata(source.Snapshot(), out, file);
+}
+
+void PrepareMetadata(const ClipSnapshot& source, CWaveWriter& out, const CRiffFile* file)
+{
     ChunkList list;
-    if (!(file ? ScanChunksOf(file->Fd(), source.Path(), list, file->Opened())
-               : ScanChunks(source.Path(), list)))
+    if (!(file ? ScanChunksOf(*file, source.id.path, list) : ScanChunks(source.id.path, list)))
         return;
     // Loudness figures describe the whole file's samples: a trim changes
     // them as much as a level does.
-    const bool changed = source.HasEdits();
+    const bool changed = source.edits.HasEdits();
     std::vector<RiffChunk> chunks = FollowRegion(std::move(list.chunks), RegionOf(source), changed);
-    if (Converts(source.Format(), out.m_wfx))
-        chunks = FollowRate(std::move(chunks), RateChangeOf(source.Format(), out.m_wfx,
-                                                            source.Target().dither));
+    if (Converts(source.id.wfx, out.m_wfx))
+        chunks = FollowRate(std::move(chunks), RateChangeOf(source.id.wfx, out.m_wfx,
+                                                            source.edits.target.dither));
     out.m_chunks = Serialize(chunks);
 }
 
 Result RefuseEmptyRegion(const CWaveFile& clip)
 {
-    return Result::Fail(Status::EmptyRegion, clip.Path() + ": the trims leave no samples");
+    return RefuseEmptyRegion(clip.Path());
+}
+
+Result RefuseEmptyRegion(const std::string& path)
+{
+    return Result::Fail(Status::EmptyRegion, "the trims leave no samples").About(path);
 }
 
 } // namespace kadrune
