@@ -203,7 +203,7 @@ std::string TargetRefusal(const CWaveFile& clip, const Edits& edits)
 {
     if (!edits.HasTarget())
         return {};
-    return CheckConversion(clip.Format(), edits.Target()).reason;
+    return CheckConversion(clip.Format(), edits.Target()).Reason();
 }
 
 bool RefuseTarget(const CWaveFile& clip, const Edits& edits, std::string* failure)

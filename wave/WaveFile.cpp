@@ -294,7 +294,7 @@ bool CWaveFile::SetTarget(const TargetFormat& target, std::string* why)
 {
     if (Result r = CheckConversion(m_id.wfx, target); !r) {
         if (why)
-            *why = r.reason;
+            *why = r.Reason();
         return false;
     }
     TargetFormat t = target;

@@ -314,7 +314,7 @@ TEST_F(FormatsTest, JoinComparesTheWholeFormat)
                 ++refused;
                 continue;
             }
-            ASSERT_EQ(Status::Ok, r.status) << r.reason;
+            ASSERT_EQ(Status::Ok, r.status) << r.Reason();
             EXPECT_TRUE(SameSampleFormat(format, clips[i]->Format()));
             converted += !SameSamples(a, b);
         }
@@ -427,7 +427,7 @@ TEST_F(FormatsTest, JoinRefusalNamesTheField)
         ASSERT_TRUE(b.SetFile((m_dir / "b.wav").string())) << b.LastOpen().Reason();
         const Result r = CheckJoin({&a, &b});
         if (!*c.reason) {
-            EXPECT_EQ(Status::Ok, r.status) << r.reason;
+            EXPECT_EQ(Status::Ok, r.status) << r.Reason();
             continue;
         }
         EXPECT_EQ(Status::Mismatch, r.status);

@@ -144,7 +144,7 @@ TEST(Convert, RefusalsSayWhy)
     for (const Case& c : cases) {
         const Result r = CheckConversion(st, c.t);
         EXPECT_EQ(r.status, Status::Mismatch);
-        EXPECT_NE(r.reason.find(c.says), std::string::npos) << r.reason;
+        EXPECT_NE(r.Reason().find(c.says), std::string::npos) << r.Reason();
     }
     EXPECT_TRUE(CheckConversion(st, {44, TargetCoding::Int8, 1}));
 }
