@@ -91,8 +91,9 @@ TEST(Claim, ExclusiveReleasedAndTakenOverFromTheDead)
         { std::ofstream(name) << c.text; }
         CClaim claim;
         EXPECT_EQ(bool(claim.Take(file)), c.takenOver) << c.text;
-        if (!c.takenOver)
+        if (!c.takenOver) {
             EXPECT_EQ(ReadAll(name), c.text) << "a live claim is left as it was";
+        }
         claim.Release();
         unlink(name.c_str());
     }
