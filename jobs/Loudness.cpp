@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <ebur128.h>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -27,11 +26,6 @@ constexpr uint32_t kLoudnessBlock = 1u << 20;
 // The threads meet once a block: on a busy machine each meeting waits for
 // the others' turns on a core, so their blocks are larger.
 constexpr uint32_t kParallelBlock = 4u << 20;
-
-struct StateDeleter {
-    void operator()(ebur128_state* st) const { ebur128_destroy(&st); }
-};
-using StatePtr = std::unique_ptr<ebur128_state, StateDeleter>;
 
 SampleLayout SampleLayoutOf(const FrameLayout& l)
 {
@@ -95,23 +89,6 @@ bool AllFinite(const float* x, size_t n)
     return true;
 }
 
-// Tells libebur128 each channel's speaker weight; its own default goes by
-// the channel's place in the frame.
-bool SetChannelWeights(ebur128_state* st, const WaveFormat& wfx)
-{
-    const std::vector<ChannelWeight> weights = ChannelWeightsOf(wfx);
-    for (size_t c = 0; c < weights.size(); ++c) {
-        int channel = EBUR128_LEFT;
-        if (weights[c] == ChannelWeight::Surround)
-            channel = EBUR128_LEFT_SURROUND;
-        else if (weights[c] == ChannelWeight::Excluded)
-            channel = EBUR128_UNUSED;
-        if (ebur128_set_channel(st, unsigned(c), channel) != EBUR128_SUCCESS)
-            return false;
-    }
-    return true;
-}
-
 // Applies the clip's fades, at level 1000, to raw bytes of its region read
 // from `position`, in the blocks the writer steps its gain by, so the figures
 // are those of the samples a job writes (before the level, a pure gain).
@@ -172,12 +149,10 @@ Result Scan(const ClipSnapshot& snapshot, IProgress& progress, const ScanOptions
     if (rate < 16 || rate > 2822400)
         return Result::Fail(Status::NotWave, "channels or sample rate cannot be measured");
 
-    StatePtr st;
+    std::unique_ptr<ILoudnessReference> st;
     if (options.library) {
-        st.reset(ebur128_init(layout.channels, rate,
-                              EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_SAMPLE_PEAK |
-                                  EBUR128_MODE_TRUE_PEAK));
-        if (!st || !SetChannelWeights(st.get(), wfx))
+        st = options.library();
+        if (!st || !st->Begin(wfx))
             return Result::Fail(Status::NotWave, "channels or sample rate cannot be measured");
     }
     auto meter = std::make_unique<CKWeightedMeter>(rate, WeightFactors(wfx), options.isa);
@@ -267,7 +242,7 @@ Result Scan(const ClipSnapshot& snapshot, IProgress& progress, const ScanOptions
         const float* samples = now->samples.data();
         const uint64_t after = pos + uint64_t(frames) * align;
         if (st) {
-            ebur128_add_frames_float(st.get(), samples, frames);
+            st->Add(samples, frames);
             load(after, *now, false);
         } else if (options.parallel) {
             // Only the reader writes, and only into the other slot.
@@ -294,16 +269,8 @@ Result Scan(const ClipSnapshot& snapshot, IProgress& progress, const ScanOptions
 
     LoudnessInfo m;
     if (st) {
-        if (ebur128_loudness_global(st.get(), &m.integrated) != EBUR128_SUCCESS ||
-            ebur128_loudness_range(st.get(), &m.range) != EBUR128_SUCCESS)
+        if (!st->Finish(m))
             return Result::Fail(Status::NotWave, "loudness could not be computed");
-        for (unsigned c = 0; c < layout.channels; ++c) {
-            double sp = 0, tp = 0;
-            if (ebur128_sample_peak(st.get(), c, &sp) == EBUR128_SUCCESS)
-                m.samplePeak = std::max(m.samplePeak, sp);
-            if (ebur128_true_peak(st.get(), c, &tp) == EBUR128_SUCCESS)
-                m.truePeak = std::max(m.truePeak, tp);
-        }
     } else {
         m.integrated = meter->Integrated();
         m.range = meter->Range();
