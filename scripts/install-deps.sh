@@ -8,13 +8,16 @@
 # usage: scripts/install-deps.sh [runtime|build|test]...   (default: all three)
 set -e
 
-RUNTIME="libebur128-1 libqt6svg6 qt6-gtk-platformtheme fonts-ipafont-gothic qt6-translations-l10n"
+RUNTIME="libqt6svg6 qt6-gtk-platformtheme fonts-ipafont-gothic qt6-translations-l10n"
 BUILD="build-essential cmake ninja-build pkg-config
  qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev libx11-dev libsdl2-dev libebur128-dev
  nlohmann-json3-dev qt6-l10n-tools"
+BUILD="$BUILD librsvg2-bin"   # the PNG icons, drawn from the SVG
 TEST="libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
  sox libsox-fmt-base ffmpeg python3 xvfb xauth xdotool imagemagick
  desktop-file-utils appstream mandoc groff-base parallel"
+TEST="$TEST dpkg-dev debhelper lintian fakeroot"   # the Debian package's test
+TEST="$TEST slurm-wlm munge"   # the one-node Slurm cluster's test
 
 [ $# -eq 0 ] && set -- runtime build test
 PKGS=""
