@@ -25,6 +25,7 @@
 #include "cli/Errors.h"
 #include "cli/Json.h"
 #include "cli/Report.h"
+#include "cli/Shards.h"
 #include "cli/Signals.h"
 #include "cli/Texts.h"
 #include "jobs/Jobs.h"
@@ -679,9 +680,10 @@ int RunApply(const std::vector<std::string>& args, const Edits&, const BatchOpti
         }
         apply.items = std::move(kept);
     }
-    apply.known = ReadJournals(sessionPath);
+    const std::string journalBase = JournalBase(sessionPath, opts);
+    apply.known = ReadJournals(journalBase);
     if (!opts.dryRun) {
-        const std::string journalPath = JournalPath(sessionPath, opts.shardIndex, opts.shardCount);
+        const std::string journalPath = JournalPath(journalBase, opts.shardIndex, opts.shardCount);
         if (!apply.journal.Open(journalPath, &error)) {
             ReportError(journalPath, "the journal cannot be opened", error);
             return kExitFailed;

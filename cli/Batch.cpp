@@ -16,6 +16,7 @@
 #include "cli/Edits.h"
 #include "cli/Errors.h"
 #include "cli/FilesFrom.h"
+#include "cli/Shards.h"
 #include "cli/TermProgress.h"
 
 namespace kadrune::cli {
@@ -51,6 +52,8 @@ std::string BatchHelp(unsigned allowed)
     if (allowed & kOptShard)
         h += "  --shard K/N       only every N-th file of the session, from the K-th (0-based);\n"
              "                    each shard keeps a journal of its own\n";
+    if (allowed & kOptShard)
+        h += ShardsHelp();
     h += "  --files-from FILE read more file names from FILE, one a line (-: standard input)\n";
     if (allowed & kOptQuiet)
         h += "  -q, --quiet       no progress bar and no summary; errors are still printed\n";
@@ -68,6 +71,9 @@ unsigned CoreCount()
     long n = sysconf(_SC_NPROCESSORS_ONLN);
     if (!cores)
         cores = n > 0 ? unsigned(n) : 1;
+    // A Slurm task's CPUs: the scheduler need not pin the task to them.
+    if (const unsigned task = SchedulerCpus(); task && task < cores)
+        cores = task;
     std::ifstream self("/proc/self/cgroup");
     std::stringstream text;
     text << self.rdbuf();

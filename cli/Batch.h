@@ -26,6 +26,7 @@ struct BatchOptions {
     std::string doneList; // --done-list FILE
     std::string output;     // join -o
     unsigned shardIndex = 0, shardCount = 0; // --shard K/N; 0: no shard
+    std::string journalDir;                  // --journal-dir (cli/Shards.h)
     std::string filesFrom;                   // --files-from; "-": standard input
     bool filesFromNul = false;               // -0: its names end in NUL
 };
