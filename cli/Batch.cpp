@@ -38,9 +38,7 @@ std::string BatchHelp(unsigned allowed)
              "                    when run again\n";
     if (allowed & kOptDryRun)
         h += "  -n, --dry-run     write nothing; run every check of the real run and print\n"
-             "                    for each file what would happen (write, unchanged or\n"
-             "                    fail), the predicted peak after the edits as a fraction\n"
-             "                    of full scale and the file that would be written, by tabs\n";
+             "                    for each file what would happen, as told above\n";
     if (allowed & kOptJobs)
         h += "  -j, --jobs N      work on N files at once (default: the cores this process\n"
              "                    may use, within its cgroup's CPU quota);\n"
@@ -57,7 +55,9 @@ std::string BatchHelp(unsigned allowed)
     h += "  --files-from FILE read more file names from FILE, one a line (-: standard input)\n";
     if (allowed & kOptQuiet)
         h += "  -q, --quiet       no progress bar and no summary; errors are still printed\n";
-    if (allowed & kOptVerbose)
+    if (allowed & kOptHeader)
+        h += "  -v, --header      a first line naming the columns (the JSON keys)\n";
+    else if (allowed & kOptVerbose)
         h += "  -v, --verbose     the summary names each file saved, one a line\n";
     return h;
 }

@@ -16,7 +16,8 @@ class CTermProgress;
 
 struct BatchOptions {
     bool quiet = false;
-    bool verbose = false;   // the summary names each file saved
+    bool verbose = false;   // the summary names each file saved; loudness: the header
+    bool header = false;    // --header: a first line naming the text columns
     bool json = false;
     bool dryRun = false;
     bool force = false;     // an existing output may be replaced
@@ -44,6 +45,7 @@ enum BatchOption : unsigned {
     kOptDoneList = 256,
     kOptShard = 512,
     kOptVerbose = 1024,
+    kOptHeader = 2048, // loudness: -v is --header
 };
 
 enum class BatchResult { NotABatchOption, Taken, Bad };

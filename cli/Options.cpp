@@ -16,6 +16,7 @@ const OptionSpec kOptionSpecs[] = {
     {"done-list", 0, true, kOptDoneList}, {"shard", 0, true, kOptShard},
     {"files-from", 0, true, 0},         {"verbose", 'v', false, kOptVerbose},
     {"shards", 0, true, kOptShard},     {"journal-dir", 0, true, kOptShard},
+    {"header", 0, false, kOptHeader},
 };
 const size_t kOptionSpecCount = sizeof kOptionSpecs / sizeof kOptionSpecs[0];
 
@@ -32,6 +33,8 @@ bool SetBatch(const OptionSpec& spec, const char* value, BatchOptions& opts, std
         opts.quiet = true;
     else if (name == "verbose")
         opts.verbose = true;
+    else if (name == "header")
+        opts.header = true;
     else if (name == "json")
         opts.json = true;
     else if (name == "null")

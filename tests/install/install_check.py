@@ -47,7 +47,8 @@ def main():
         check(version.startswith("kadrune-cli "), repr(version))
         for page in ["kadrune-cli.1"] + (["kadrune.1"] if gui else []):
             path = os.path.join(prefix, mandir, "man1", page)
-            p = run("groff", "-k", "-man", "-Tutf8", "-ww", "-z", path,
+            # -t: the tables (the pages say so on their first line, for man).
+            p = run("groff", "-t", "-k", "-man", "-Tutf8", "-ww", "-z", path,
                     env=dict(env, LC_ALL="C.UTF-8"))
             check(p.stderr == b"", "%s: %s" % (page, p.stderr.decode()))
             if shutil.which("mandoc"):

@@ -14,7 +14,7 @@ NEEDS = {
     "e2e.py": _SOX, "e2e_batch.py": _SOX, "interrupts.py": _SOX, "language_e2e.py": _SOX,
     "metadata_e2e.py": _SOX, "smooth_e2e.py": _SOX, "trim_e2e.py": _SOX,
     "scripting_e2e.py": _SOX, "harden_e2e.py": _SOX + ["mount", "umount"],
-    "apply_e2e.py": ["parallel"], "readme_e2e.py": ["parallel"], "loudness_e2e.py": _SOX + ["ffmpeg"],
+    "apply_e2e.py": ["parallel"], "readme_e2e.py": ["parallel"], "layout_e2e.py": _SOX, "loudness_e2e.py": _SOX + ["ffmpeg"],
     "large_e2e.py": _SOX + ["ffprobe"], "formats_e2e.py": _SOX, "play_e2e.py": _SOX,
     "install_check.py": ["appstreamcli", "desktop-file-validate", "groff", "readelf",
                          "gtk-update-icon-cache", "update-desktop-database"],
