@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "jobs/Loudness.h"
-#include "jobs/LoudnessReference.h"
+#include "jobs/Ebur128Reference.h"
 #include "jobs/TruePeak.h"
 
 using namespace kadrune;

@@ -69,13 +69,13 @@ Result CFileGuard::Lock(const std::string& path, bool exclusive, const struct st
         if (attempt == 0 && given)
             named = *given;
         else if (stat(path.c_str(), &named) != 0)
-            return Result::Fail(Status::OpenFailed, About(path, std::strerror(errno)));
+            return Result::Errno(Status::OpenFailed, errno, Op::Stat, path);
         // Opening a device or a FIFO can have effects of its own.
         if (!S_ISREG(named.st_mode))
-            return Result::Fail(Status::NotReplaceable, About(path, reasons::kNotRegular));
+            return Result::Fail(Status::NotReplaceable, Fault::NotRegular, path);
         int fd = OpenForLock(path);
         if (fd < 0)
-            return Result::Fail(Status::OpenFailed, About(path, std::strerror(errno)));
+            return Result::Errno(Status::OpenFailed, errno, Op::Open, path);
         LockResult lock = LockFd(fd, exclusive);
         if (lock.error == EBADF && lock.outcome == LockOutcome::Failed) {
             // An fcntl write lock needs a descriptor open for writing.
@@ -89,8 +89,8 @@ Result CFileGuard::Lock(const std::string& path, bool exclusive, const struct st
         if (!lock) {
             close(fd);
             if (lock.outcome == LockOutcome::Busy)
-                return Result::Fail(Status::InUse, About(path, reasons::kInUse));
-            return Result::Fail(Status::OpenFailed, About(path, lock.reason));
+                return Result::Fail(Status::InUse, Fault::InUse, path);
+            return Result::Fail(Status::OpenFailed, lock.reason).About(path).During(Op::Lock);
         }
         struct stat held;
         if (fstat(fd, &held) != 0 || stat(path.c_str(), &named) != 0 ||
@@ -100,13 +100,13 @@ Result CFileGuard::Lock(const std::string& path, bool exclusive, const struct st
         }
         if (!S_ISREG(held.st_mode)) {
             close(fd);
-            return Result::Fail(Status::NotReplaceable, About(path, reasons::kNotRegular));
+            return Result::Fail(Status::NotReplaceable, Fault::NotRegular, path);
         }
         m_fd = fd;
         m_st = held;
         return Result::Success();
     }
-    return Result::Fail(Status::Changed, About(path, reasons::kChanged));
+    return Result::Fail(Status::Changed, Fault::Changed, path);
 }
 
 bool CFileGuard::Unchanged() const
@@ -120,20 +120,20 @@ bool CFileGuard::Unchanged() const
 Result CheckReplaceable(const std::string& path, const struct stat& st)
 {
     if (!S_ISREG(st.st_mode))
-        return Result::Fail(Status::NotReplaceable, About(path, reasons::kNotRegular));
+        return Result::Fail(Status::NotReplaceable, Fault::NotRegular, path);
     // root may write anything; the file's mode says whether it should be.
     // Asked once: the check runs twice a file in a batch.
     const uid_t uid = geteuid();
     const bool writable = uid == 0 ? (st.st_mode & 0222) != 0
                                          : faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
     if (!writable)
-        return Result::Fail(Status::NotReplaceable, About(path, reasons::kReadOnly));
+        return Result::Fail(Status::NotReplaceable, Fault::ReadOnly, path);
     if (st.st_nlink > 1)
-        return Result::Fail(Status::NotReplaceable, About(path, reasons::kHardLinked));
+        return Result::Fail(Status::NotReplaceable, Fault::HardLinked, path);
     // Only root can give the new file the old one's owner or a group this
     // user is not in; otherwise the file would change hands.
     if (uid != 0 && (st.st_uid != uid || !InGroup(st.st_gid)))
-        return Result::Fail(Status::NotReplaceable, About(path, reasons::kOwner));
+        return Result::Fail(Status::NotReplaceable, Fault::Owner, path);
     return Result::Success();
 }
 

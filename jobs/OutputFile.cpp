@@ -84,6 +84,11 @@ int CloseKeepingErrno(int fd, int rc)
 
 } // namespace
 
+CFileSystemOps& FileSystemOps()
+{
+    return *g_ops;
+}
+
 void SetFileSystemOps(CFileSystemOps* ops)
 {
     g_ops = ops ? ops : &g_systemOps;
@@ -144,23 +149,21 @@ Result ResolveLinksSafely(const std::string& path, std::string& resolved, struct
             return Result::Success();
         }
         if (stat(FolderOf(p).c_str(), &dir) == 0 && !MayFollowLink(st, dir))
-            return Result::Fail(Status::NotReplaceable,
-                                About(p, "a link of another user in a sticky, world-writable folder"));
+            return Result::Fail(Status::NotReplaceable, "a link of another user in a sticky, world-writable folder").About(p);
         const std::string next = ResolveLinks1(p);
         if (next == p)
             break;
         p = next;
     }
     resolved = p;
-    return Result::Fail(Status::NotReplaceable, About(path, std::strerror(ELOOP)));
+    return Result::Errno(Status::NotReplaceable, ELOOP, Op::Open, path);
 }
 
 Result RefuseLinkEntry(const std::string& path)
 {
     struct stat st;
     if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
-        return Result::Fail(Status::NotReplaceable,
-                            About(path, "a symbolic link, which would write outside the output folder"));
+        return Result::Fail(Status::NotReplaceable, "a symbolic link, which would write outside the output folder").About(path);
     return Result::Success();
 }
 
@@ -299,6 +302,14 @@ bool IsStaleTemp(const std::string& path)
 
 } // namespace
 
+void RemoveStaleTemp(const std::string& target)
+{
+    const std::string name = TempNameFor(target, true, 0);
+    struct stat st;
+    if (lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && IsStaleTemp(name))
+        RemoveStale(name);
+}
+
 Result CAtomicOutput::Create(CWaveWriter& out, bool dollarSuffix, unsigned permissions,
                              uint64_t expectedData)
 {
@@ -308,10 +319,8 @@ Result CAtomicOutput::Create(CWaveWriter& out, bool dollarSuffix, unsigned permi
     // (then *failed says why).
     auto tryCreate = [&](const std::string& name, Result* failed) {
         m_temp = name;
-        errno = 0;
         if (Result r = out.CreateOutput(name, CRiffFile::CreateMode::Exclusive, expectedData, permissions); !r) {
-            // errno is still the create's.
-            if (errno == EEXIST)
+            if (r.op == Op::Open && r.IsErrno(EEXIST))
                 return false;
             *failed = r;
             // The header's write may have failed on a file already created.
@@ -346,7 +355,7 @@ Result CAtomicOutput::Create(CWaveWriter& out, bool dollarSuffix, unsigned permi
                 return failed;
         }
     }
-    return Result::Fail(Status::WriteFailed, About(m_target, "no free temporary name"));
+    return Result::Fail(Status::WriteFailed, "no free temporary name").About(m_target);
 }
 
 void CAtomicOutput::Abandon()
@@ -367,14 +376,14 @@ Result CAtomicOutput::CheckIdentities() const
 {
     for (const CFileGuard* source : m_sources)
         if (!source->Unchanged())
-            return Result::Fail(Status::Changed, About(source->Path(), reasons::kChanged));
+            return Result::Fail(Status::Changed, Fault::Changed, source->Path());
     if (m_lock.Held()) {
         if (!m_lock.Unchanged())
-            return Result::Fail(Status::Changed, About(m_target, reasons::kChanged));
+            return Result::Fail(Status::Changed, Fault::Changed, m_target);
     } else {
         struct stat st;
         if (lstat(m_target.c_str(), &st) == 0)
-            return Result::Fail(Status::Changed, About(m_target, reasons::kChanged));
+            return Result::Fail(Status::Changed, Fault::Changed, m_target);
     }
     return Result::Success();
 }
@@ -464,7 +473,7 @@ Result CAtomicOutput::Seal()
     // Only root can give a file away; a failure there is not an error of the
     // save. The owner goes first, as a change of owner clears set-id bits.
     if ((old.st_uid != geteuid() || old.st_gid != getegid()) && fchown(m_fd, old.st_uid, old.st_gid) != 0)
-        return Result::Fail(Status::NotReplaceable, About(m_target, reasons::kOwner));
+        return Result::Fail(Status::NotReplaceable, Fault::Owner, m_target);
     if (fchmod(m_fd, old.st_mode & 07777) != 0)
         return Result::Errno(Status::WriteFailed);
     // The access list goes with the mode: its entries, and the mask the
@@ -486,7 +495,7 @@ Result CAtomicOutput::Commit(bool syncFolder)
         struct stat st;
         if (lstat(m_temp.c_str(), &st) != 0 || st.st_dev != m_tempId.st_dev ||
             st.st_ino != m_tempId.st_ino)
-            r = Result::Fail(Status::Changed, About(m_temp, "the temporary file was replaced"));
+            r = Result::Fail(Status::Changed, "the temporary file was replaced").About(m_temp);
     }
     if (r) {
         // Onto a name where nothing stood when the job began, nothing may be
@@ -495,7 +504,7 @@ Result CAtomicOutput::Commit(bool syncFolder)
                                      m_lock.Held() ? RenameMode::Replace : RenameMode::NoReplace);
         const int err = errno;
         if (rc != 0)
-            r = err == EEXIST ? Result::Fail(Status::Changed, About(m_target, reasons::kChanged))
+            r = err == EEXIST ? Result::Fail(Status::Changed, Fault::Changed, m_target)
                               : Result::Errno(Status::WriteFailed, err);
     }
     if (!r) {

@@ -13,6 +13,8 @@
 #include <nlohmann/json.hpp>
 
 #include "jobs/Sha256.h"
+#include "platform/ChunkWalker.h"
+#include "platform/RiffFile.h"
 
 namespace kadrune::session {
 
@@ -21,53 +23,24 @@ using nlohmann::json;
 
 namespace {
 
-bool ReadAt(int fd, uint64_t offset, void* buf, size_t n)
-{
-    auto* p = static_cast<uint8_t*>(buf);
-    while (n) {
-        const ssize_t got = pread(fd, p, n, off_t(offset));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        p += got;
-        n -= size_t(got);
-        offset += uint64_t(got);
-    }
-    return true;
-}
-
-uint32_t Le32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-// The payload of the first "fmt " chunk before "data"; empty when there is none.
-bool FormatRecord(int fd, uint64_t size, std::string& record)
+// The payload of the first "fmt " chunk before "data", as far as the file
+// holds it; empty when there is none or no WAVE form can be walked.
+Result FormatRecord(int fd, const struct stat& st, std::string& record)
 {
     record.clear();
-    uint8_t head[12];
-    if (size < 12 || !ReadAt(fd, 0, head, 12))
-        return size < 12;
-    if ((std::memcmp(head, "RIFF", 4) != 0 && std::memcmp(head, "RF64", 4) != 0) ||
-        std::memcmp(head + 8, "WAVE", 4) != 0)
-        return true;
-    uint64_t off = 12;
-    for (int n = 0; n < 100000 && off + 8 <= size; ++n) {
-        uint8_t ck[8];
-        if (!ReadAt(fd, off, ck, 8))
-            return false;
-        const uint32_t len = Le32(ck + 4);
-        if (std::memcmp(ck, "data", 4) == 0)
-            return true;
-        if (std::memcmp(ck, "fmt ", 4) == 0) {
-            const uint64_t take = std::min<uint64_t>({len, kHashedEnd, size - off - 8});
-            record.resize(size_t(take));
-            return ReadAt(fd, off + 8, record.data(), record.size());
+    RiffLayout layout;
+    if (!WalkRiff(fd, layout, &st))
+        return Result::Success();
+    for (const WalkedChunk& c : layout.chunks) {
+        if (c.id == kFourCCData)
+            break;
+        if (c.id == kFourCCFmt) {
+            const uint64_t room = layout.end - c.offset - 8;
+            record.resize(size_t(std::min<uint64_t>({c.size, kHashedEnd, room})));
+            return ReadExact(fd, record.data(), record.size(), c.offset + 8);
         }
-        off += 8 + uint64_t(len) + (len & 1);
     }
-    return true;
+    return Result::Success();
 }
 
 void AddPart(CSha256& sha, const void* data, uint64_t n)
@@ -102,46 +75,59 @@ mode_t CurrentUmask()
     return 022;
 }
 
+// The one place the bool-and-text forms get their text.
+bool Told(const Result& r, std::string* error)
+{
+    if (!r && error)
+        *error = r.Reason();
+    return r.Ok();
+}
+
 } // namespace
 
 bool ComputeIdentity(const std::string& path, FileIdentity& id, std::string* error)
 {
+    return Told(ComputeIdentity(path, id), error);
+}
+
+Result ComputeIdentity(const std::string& path, FileIdentity& id)
+{
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
-        return Fail(error, Errno(path));
-    struct stat st;
-    bool ok = fstat(fd, &st) == 0;
-    if (ok && !S_ISREG(st.st_mode)) {
-        close(fd);
-        return Fail(error, path + ": not a regular file");
-    }
-    std::string record;
-    std::vector<uint8_t> buf;
-    CSha256 sha;
-    if (ok) {
-        const uint64_t size = uint64_t(st.st_size);
-        ok = FormatRecord(fd, size, record);
-        const uint64_t end = std::min(size, kHashedEnd);
-        if (ok) {
-            AddPart(sha, record.data(), record.size());
-            buf.resize(size_t(end));
-            ok = ReadAt(fd, 0, buf.data(), buf.size());
-        }
-        if (ok) {
-            AddPart(sha, buf.data(), buf.size());
-            ok = ReadAt(fd, size - end, buf.data(), buf.size());
-        }
-        if (ok) {
-            AddPart(sha, buf.data(), buf.size());
-            id.size = size;
-            id.mtimeNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-            id.sha256 = sha.FinishHex();
-        }
-    }
-    const int err = errno;
+        return Result::Errno(Status::OpenFailed, errno, Op::Open, path);
+    Result r = ComputeIdentityOf(fd, path, id);
     close(fd);
-    errno = err;
-    return ok || Fail(error, errno ? Errno(path) : path + ": shorter than it said");
+    return r;
+}
+
+Result ComputeIdentityOf(int fd, const std::string& path, FileIdentity& id)
+{
+    struct stat st;
+    Result r = fstat(fd, &st) == 0 ? Result::Success() : Result::Errno(Status::ReadFailed, errno, Op::Stat);
+    if (r && !S_ISREG(st.st_mode))
+        r = Result::Fail(Status::OpenFailed, Fault::NotRegular);
+    std::string record;
+    if (r)
+        r = FormatRecord(fd, st, record);
+    const uint64_t size = r ? uint64_t(st.st_size) : 0;
+    const uint64_t end = std::min(size, kHashedEnd);
+    // A small file is hashed whole: its end is what the first read got.
+    const bool whole = size <= kHashedEnd;
+    std::vector<uint8_t> first(static_cast<size_t>(end)), last(whole ? 0 : static_cast<size_t>(end));
+    if (r)
+        r = ReadExact(fd, first.data(), first.size(), 0);
+    if (r && !whole)
+        r = ReadExact(fd, last.data(), last.size(), size - end);
+    if (!r)
+        return std::move(r).About(path);
+    CSha256 sha;
+    AddPart(sha, record.data(), record.size());
+    AddPart(sha, first.data(), first.size());
+    AddPart(sha, whole ? first.data() : last.data(), first.size());
+    id.size = size;
+    id.mtimeNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    id.sha256 = sha.FinishHex();
+    return Result::Success();
 }
 
 std::string IdentityChange(const FileIdentity& listed, const FileIdentity& now)
@@ -291,47 +277,63 @@ bool ParseEntry(const json& f, const std::string& sessionDir, Entry& e, std::str
 bool ParseSession(const std::string& text, const std::string& sessionDir, Session& out,
                   std::string* error)
 {
+    return Told(ParseSession(text, sessionDir, out), error);
+}
+
+namespace {
+Result NotSession(std::string why)
+{
+    Result r = Result::Fail(Status::ReadFailed, std::move(why));
+    r.fault = Fault::Format;
+    return r;
+}
+} // namespace
+
+Result ParseSession(const std::string& text, const std::string& sessionDir, Session& out)
+{
     const json doc = json::parse(text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object())
-        return Fail(error, "not a session file: not a JSON object");
+        return NotSession("not a session file: not a JSON object");
     auto format = doc.find("format");
     if (format == doc.end() || !format->is_string() || format->get<std::string>() != kFormatName)
-        return Fail(error, std::string("not a session file: no \"format\": \"") + kFormatName + "\"");
+        return NotSession(std::string("not a session file: no \"format\": \"") + kFormatName + "\"");
     auto version = doc.find("version");
     if (version == doc.end() || !version->is_number_integer() || version->get<int64_t>() < 1)
-        return Fail(error, "not a session file: no \"version\"");
+        return NotSession("not a session file: no \"version\"");
     if (version->get<int64_t>() > kVersion)
-        return Fail(error, "session version " + std::to_string(version->get<int64_t>()) +
+        return NotSession("session version " + std::to_string(version->get<int64_t>()) +
                                " is newer than this Kadrune reads (" + std::to_string(kVersion) + ")");
     auto files = doc.find("files");
     if (files == doc.end() || !files->is_array())
-        return Fail(error, "not a session file: no \"files\" array");
+        return NotSession("not a session file: no \"files\" array");
     Session s;
     s.files.reserve(files->size());
     for (size_t i = 0; i < files->size(); ++i) {
         Entry e;
         std::string why;
         if (!ParseEntry((*files)[i], sessionDir, e, why))
-            return Fail(error, "file " + std::to_string(i + 1) + ": " + why);
+            return NotSession("file " + std::to_string(i + 1) + ": " + why);
         s.files.push_back(std::move(e));
     }
     out = std::move(s);
-    return true;
+    return Result::Success();
 }
 
 bool ReadSession(const std::string& path, Session& out, std::string* error)
 {
+    return Told(ReadSession(path, out), error);
+}
+
+Result ReadSession(const std::string& path, Session& out)
+{
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        return Fail(error, Errno(path));
+        return Result::Errno(Status::OpenFailed, errno, Op::Open, path);
     std::ostringstream text;
     text << in.rdbuf();
     if (in.bad())
-        return Fail(error, Errno(path));
-    std::string why;
-    if (!ParseSession(text.str(), SessionDir(path), out, &why))
-        return Fail(error, path + ": " + why);
-    return true;
+        return Result::Errno(Status::ReadFailed, errno, Op::Read, path);
+    return ParseSession(text.str(), SessionDir(path), out).About(path);
 }
 
 bool WriteFileAtomically(const std::string& path, const std::string& text, std::string* error)

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "LoudnessReference.h"
+#include "Ebur128Reference.h"
 
 #include <algorithm>
 #include <ebur128.h>
