@@ -164,6 +164,8 @@ int RunInfo(const std::vector<std::string>& files, const Edits&, const BatchOpti
         for (size_t c = 1; c < row.size(); ++c)
             line += row[c] + "\t";
         WriteResult(line + path + NameEnd(opts, '\n'));
+        if (clip.DataOnDisk() < clip.DataSize())
+            ReportError(path, "note", TruncatedNote(clip));
     }
     return status;
 }

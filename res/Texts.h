@@ -44,6 +44,9 @@ inline constexpr const char* kSettingsApplication = "Kadrune";
 inline constexpr const char* kPlayFailed = QT_TRANSLATE_NOOP("Texts", "曲を演奏できませんでした");
 inline constexpr const char* kMeasureFailed = QT_TRANSLATE_NOOP("Texts", "ﾗｳﾄﾞﾈｽを測定できませんでした");
 inline constexpr const char* kMeasureEmpty = "the trims leave nothing to measure";
+// The Time cell's tip of a file that ends before its data chunk does: the
+// bytes there, then the bytes the chunk claims.
+inline constexpr const char* kTruncatedData = QT_TRANSLATE_NOOP("Texts", "ﾌｧｲﾙがﾃﾞｰﾀの途中で終わっています: %2 ﾊﾞｲﾄのうち %1 ﾊﾞｲﾄ");
 inline constexpr const char* kTrimFailed = QT_TRANSLATE_NOOP("Texts", "無音部分を探せませんでした");
 inline constexpr const char* kTrimAllSilent = QT_TRANSLATE_NOOP("Texts", "すべて無音のため、そのままにしたﾌｧｲﾙ:");
 inline constexpr const char* kAddingFiles = QT_TRANSLATE_NOOP("Texts", "ﾌｧｲﾙを一覧に加えています");

@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QFile>
 
+#include "res/Texts.h"
 #include "wave/FormatTime.h"
 #include "wave/RowTexts.h"
 #include "wave/SampleFormat.h"
@@ -87,7 +88,12 @@ QString CClipListModel::ToolTip(int row, int column) const
     std::string tip;
     switch (column) {
     case kColTime:
-        tip = FormatExactTime(clip->DataSize(), rate);
+        tip = FormatExactTime(clip->DataOnDisk(), rate);
+        if (clip->DataOnDisk() < clip->DataSize())
+            tip += "\n" + texts::Tr(texts::kTruncatedData)
+                               .arg(clip->DataOnDisk())
+                               .arg(clip->DataSize())
+                               .toStdString();
         break;
     case kColLevel:
         tip = std::to_string(clip->Level()) + " (" + FormatLevelDb(clip->Level()) + ")";

@@ -499,6 +499,10 @@
         <translation>The file could not be played</translation>
     </message>
     <message>
+        <source>ﾌｧｲﾙがﾃﾞｰﾀの途中で終わっています: %2 ﾊﾞｲﾄのうち %1 ﾊﾞｲﾄ</source>
+        <translation>The file ends inside its data: %1 of the %2 bytes it claims are there</translation>
+    </message>
+    <message>
         <source>ﾗｳﾄﾞﾈｽを測定できませんでした</source>
         <translation>The loudness could not be measured</translation>
     </message>

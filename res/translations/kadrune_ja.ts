@@ -499,6 +499,10 @@
         <translation>曲を演奏できませんでした</translation>
     </message>
     <message>
+        <source>ﾌｧｲﾙがﾃﾞｰﾀの途中で終わっています: %2 ﾊﾞｲﾄのうち %1 ﾊﾞｲﾄ</source>
+        <translation>ﾌｧｲﾙがﾃﾞｰﾀの途中で終わっています: %2 ﾊﾞｲﾄのうち %1 ﾊﾞｲﾄ</translation>
+    </message>
+    <message>
         <source>ﾗｳﾄﾞﾈｽを測定できませんでした</source>
         <translation>ﾗｳﾄﾞﾈｽを測定できませんでした</translation>
     </message>
