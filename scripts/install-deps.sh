@@ -23,6 +23,7 @@ TEST="$TEST bindfs fuse3"   # lock-less mounts for apply's claims
 TEST="$TEST python3-pyatspi at-spi2-core dbus openbox x11-utils"   # the screen reader's walk under a window manager
 TEST="$TEST dpkg-dev debhelper lintian fakeroot"   # the Debian package's test
 TEST="$TEST slurm-wlm munge"   # the one-node Slurm cluster's test
+TEST="$TEST gtk-update-icon-cache"   # the install test refreshes and checks the icon cache
 
 [ $# -eq 0 ] && set -- runtime build test
 PKGS=""
