@@ -29,8 +29,9 @@ NEEDS = {
 _script = os.path.basename(sys.argv[0]) if sys.argv and sys.argv[0] else ""
 _missing = [t for t in NEEDS.get(_script, []) if shutil.which(t) is None]
 if _missing:
-    print("skipped: %s not installed" % ", ".join(_missing))
-    sys.exit(77)
+    print("skipped: %s not installed" % ", ".join(_missing), flush=True)
+    # Raising SystemExit while site loads is a fatal error of its own.
+    os._exit(77)
 
 # Debian's own hook, which this file shadows.
 try:
