@@ -28,6 +28,7 @@ struct BatchOptions {
     unsigned shardIndex = 0, shardCount = 0; // --shard K/N; 0: no shard
     std::string filesFrom;                   // --files-from; "-": standard input
     bool filesFromNul = false;               // -0: its names end in NUL
+    bool allowOutside = false;               // a CSV may name files outside its folder
 };
 
 // Which batch options a command takes.
@@ -43,6 +44,7 @@ enum BatchOption : unsigned {
     kOptDoneList = 256,
     kOptShard = 512,
     kOptVerbose = 1024,
+    kOptAllowOutside = 2048,
 };
 
 enum class BatchResult { NotABatchOption, Taken, Bad };

@@ -147,9 +147,12 @@ bool ParseEditsCsv(const std::string& text, const std::string& baseDir, std::vec
         auto cell = [&](size_t k) { return Trim(fields[size_t(column[k])]); };
         int64_t n = 0;
         if (!cell(1).empty()) {
-            if (!ParseInt(cell(1), 0, kMaxLevel, n))
-                return Fail(error, start, "level: not a level from 0 to " + std::to_string(kMaxLevel) + ": " + cell(1));
-            e.edits.level = int32_t(n);
+            // As the option takes it: thousandths, or a gain in decibels.
+            int32_t level = 0;
+            if (!ParseLevel(cell(1), level))
+                return Fail(error, start,
+                            "level: not a level from 0 to " + std::to_string(kMaxLevel) + " or a gain in dB: " + cell(1));
+            e.edits.level = level;
         }
         for (size_t k : {size_t(2), size_t(3)}) {
             if (cell(k).empty())

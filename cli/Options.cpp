@@ -14,6 +14,7 @@ const OptionSpec kOptionSpecs[] = {
     {"force", 'f', false, kOptForce},   {"output", 'o', true, kOptOutput},
     {"done-list", 0, true, kOptDoneList}, {"shard", 0, true, kOptShard},
     {"files-from", 0, true, 0},         {"verbose", 'v', false, kOptVerbose},
+    {"allow-outside", 0, false, kOptAllowOutside},
 };
 const size_t kOptionSpecCount = sizeof kOptionSpecs / sizeof kOptionSpecs[0];
 
@@ -54,6 +55,8 @@ bool SetBatch(const OptionSpec& spec, const char* value, BatchOptions& opts, std
     }
     else if (name == "dry-run")
         opts.dryRun = true;
+    else if (name == "allow-outside")
+        opts.allowOutside = true;
     else if (name == "force")
         opts.force = true;
     else if (name == "done-list") {
