@@ -33,7 +33,8 @@ def cli(*args, expect=0, **kw):
 
 
 def sox(*args):
-    run("sox", "-D", *args)
+    # Repeatable noise: a test must not pass or fail on the draw.
+    run("sox", "-R", "-D", *args)
 
 
 def soxi(flag, path):

@@ -67,7 +67,7 @@ def chunks(path):
 
 
 def make(path, opts, seconds=2.5, channels=2, tone="sine 440", vol="0.8"):
-    run("sox", "-D", "-n", "-r", "48000", "-c", channels, *opts, path,
+    run("sox", "-R", "-D", "-n", "-r", "48000", "-c", channels, *opts, path,
         "synth", seconds, *tone.split(), "vol", vol)
 
 
