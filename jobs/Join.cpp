@@ -9,6 +9,7 @@
 #include "jobs/Metadata.h"
 #include "jobs/OutputFile.h"
 #include "wave/SampleFormat.h"
+#include "platform/Os.h"
 
 namespace kadrune {
 
@@ -16,7 +17,7 @@ namespace {
 
 std::string FileName(const std::string& path)
 {
-    const size_t slash = path.find_last_of('/');
+    const size_t slash = os::LastSeparator(path);
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 

@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#if KADRUNE_HAVE_EBUR128
 #include <ebur128.h>
+#endif
 #include <memory>
 #include <optional>
 #include <thread>
@@ -28,10 +30,16 @@ constexpr uint32_t kLoudnessBlock = 1u << 20;
 // the others' turns on a core, so their blocks are larger.
 constexpr uint32_t kParallelBlock = 4u << 20;
 
+#if KADRUNE_HAVE_EBUR128
 struct StateDeleter {
     void operator()(ebur128_state* st) const { ebur128_destroy(&st); }
 };
 using StatePtr = std::unique_ptr<ebur128_state, StateDeleter>;
+#else
+// A build without the reference library (Windows): ScanOptions::library fails.
+struct NoState {};
+using StatePtr = std::unique_ptr<NoState>;
+#endif
 
 SampleLayout SampleLayoutOf(const FrameLayout& l)
 {
@@ -95,6 +103,7 @@ bool AllFinite(const float* x, size_t n)
     return true;
 }
 
+#if KADRUNE_HAVE_EBUR128
 // Tells libebur128 each channel's speaker weight; its own default goes by
 // the channel's place in the frame.
 bool SetChannelWeights(ebur128_state* st, const WaveFormat& wfx)
@@ -111,6 +120,7 @@ bool SetChannelWeights(ebur128_state* st, const WaveFormat& wfx)
     }
     return true;
 }
+#endif
 
 // Applies the clip's fades, at level 1000, to raw bytes of its region read
 // from `position`, in the blocks the writer steps its gain by, so the figures
@@ -174,11 +184,15 @@ Result Scan(const ClipSnapshot& snapshot, IProgress& progress, const ScanOptions
 
     StatePtr st;
     if (options.library) {
+#if KADRUNE_HAVE_EBUR128
         st.reset(ebur128_init(layout.channels, rate,
                               EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_SAMPLE_PEAK |
                                   EBUR128_MODE_TRUE_PEAK));
         if (!st || !SetChannelWeights(st.get(), wfx))
             return Result::Fail(Status::NotWave, "channels or sample rate cannot be measured");
+#else
+        return Result::Fail(Status::NotWave, "the reference meter (libebur128) is not in this build");
+#endif
     }
     auto meter = std::make_unique<CKWeightedMeter>(rate, WeightFactors(wfx), options.isa);
     CTruePeakMeter peaks(layout.channels, rate, TruePeakFilter::WindowedSinc, options.isa);
@@ -267,7 +281,9 @@ Result Scan(const ClipSnapshot& snapshot, IProgress& progress, const ScanOptions
         const float* samples = now->samples.data();
         const uint64_t after = pos + uint64_t(frames) * align;
         if (st) {
+#if KADRUNE_HAVE_EBUR128
             ebur128_add_frames_float(st.get(), samples, frames);
+#endif
             load(after, *now, false);
         } else if (options.parallel) {
             // Only the reader writes, and only into the other slot.
@@ -294,6 +310,7 @@ Result Scan(const ClipSnapshot& snapshot, IProgress& progress, const ScanOptions
 
     LoudnessInfo m;
     if (st) {
+#if KADRUNE_HAVE_EBUR128
         if (ebur128_loudness_global(st.get(), &m.integrated) != EBUR128_SUCCESS ||
             ebur128_loudness_range(st.get(), &m.range) != EBUR128_SUCCESS)
             return Result::Fail(Status::NotWave, "loudness could not be computed");
@@ -304,6 +321,7 @@ Result Scan(const ClipSnapshot& snapshot, IProgress& progress, const ScanOptions
             if (ebur128_true_peak(st.get(), c, &tp) == EBUR128_SUCCESS)
                 m.truePeak = std::max(m.truePeak, tp);
         }
+#endif
     } else {
         m.integrated = meter->Integrated();
         m.range = meter->Range();

@@ -2,17 +2,17 @@
 #include "Session.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include "jobs/Sha256.h"
+#include "platform/Os.h"
 
 namespace kadrune::session {
 
@@ -25,7 +25,7 @@ bool ReadAt(int fd, uint64_t offset, void* buf, size_t n)
 {
     auto* p = static_cast<uint8_t*>(buf);
     while (n) {
-        const ssize_t got = pread(fd, p, n, off_t(offset));
+        const os::ssize_t got = os::ReadAt(fd, p, n, offset);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
@@ -92,27 +92,17 @@ bool Fail(std::string* error, const std::string& why)
 }
 
 // Read, not set and reset: umask(2) would change it for every thread at once.
-mode_t CurrentUmask()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("Umask:", 0) == 0)
-            return mode_t(std::strtoul(line.c_str() + 6, nullptr, 8) & 0777);
-    return 022;
-}
-
 } // namespace
 
 bool ComputeIdentity(const std::string& path, FileIdentity& id, std::string* error)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = os::Open(path, os::kRead);
     if (fd < 0)
         return Fail(error, Errno(path));
-    struct stat st;
-    bool ok = fstat(fd, &st) == 0;
-    if (ok && !S_ISREG(st.st_mode)) {
-        close(fd);
+    os::FileStat st;
+    bool ok = os::Fstat(fd, st) == 0;
+    if (ok && !os::IsRegular(st)) {
+        os::Close(fd);
         return Fail(error, path + ": not a regular file");
     }
     std::string record;
@@ -134,12 +124,12 @@ bool ComputeIdentity(const std::string& path, FileIdentity& id, std::string* err
         if (ok) {
             AddPart(sha, buf.data(), buf.size());
             id.size = size;
-            id.mtimeNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+            id.mtimeNs = os::MtimeNs(st);
             id.sha256 = sha.FinishHex();
         }
     }
     const int err = errno;
-    close(fd);
+    os::Close(fd);
     errno = err;
     return ok || Fail(error, errno ? Errno(path) : path + ": shorter than it said");
 }
@@ -340,42 +330,50 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, std::
     std::string dir = target.parent_path().string();
     if (dir.empty())
         dir = ".";
-    std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
+    // A new name each try; the user's own mode (0666 under the umask), or
+    // the replaced file's.
+    std::string temp;
+    int fd = -1;
+    std::random_device seed;
+    for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, ".%08x", unsigned(seed()));
+        temp = path + suffix;
+        fd = os::Open(temp, os::kWrite | os::kCreate | os::kExclusive, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
     if (fd < 0)
         return Fail(error, Errno(path));
-    // The user's own file: the mode a new file gets, not mkstemp's 0600.
-    const mode_t mask = CurrentUmask();
-    struct stat old;
-    const mode_t mode = stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~mask);
-    bool ok = fchmod(fd, mode) == 0;
+    os::FileStat old;
+    bool ok = os::Stat(path, old) != 0 || os::GiveMode(fd, old) == 0;
     for (size_t done = 0; ok && done < text.size();) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        const os::ssize_t n = os::Write(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
         ok = n > 0;
         done += ok ? size_t(n) : 0;
     }
-    ok = ok && fsync(fd) == 0;
+    ok = ok && os::SyncFile(fd) == 0;
     const int err = errno;
-    ok = close(fd) == 0 && ok;
+    ok = os::Close(fd) == 0 && ok;
     if (ok)
-        ok = rename(temp.c_str(), path.c_str()) == 0;
+        ok = os::Rename(temp, path, true) == 0;
     if (!ok) {
         const int e = errno ? errno : err;
-        unlink(temp.c_str());
+        os::Unlink(temp);
         errno = e;
         return Fail(error, Errno(path));
     }
-    const int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd < 0 || fsync(dfd) != 0) {
+    const int dfd = os::Open(dir, os::kFolder);
+    if (dfd < 0 || os::SyncFolder(dfd) != 0) {
         const int e = errno;
         if (dfd >= 0)
-            close(dfd);
+            os::Close(dfd);
         errno = e;
         return Fail(error, Errno(dir));
     }
-    close(dfd);
+    os::Close(dfd);
     return true;
 }
 
