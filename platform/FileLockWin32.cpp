@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: MIT
+// LockFd on Windows: LockFileEx, which conflicts per handle as flock does per
+// open file description and goes with the last handle of the open. Windows
+// locks are mandatory, so the lock is on one byte no file reaches: reading
+// and writing the file through other handles goes on as under flock.
+#include "FileLock.h"
+
+#include "Os.h"
+#include "Win32Text.h"
+
+#include <windows.h>
+
+#include <cerrno>
+#include <io.h>
+
+namespace kadrune {
+
+namespace {
+
+constexpr uint64_t kLockByte = uint64_t(1) << 62;
+
+} // namespace
+
+LockResult LockFd(int fd, bool exclusive)
+{
+    LockResult r;
+    HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    if (h == INVALID_HANDLE_VALUE) {
+        r.error = EBADF;
+        r.reason = "LockFileEx: " + os::ErrorText(EBADF);
+        return r;
+    }
+    OVERLAPPED at{};
+    at.Offset = DWORD(kLockByte);
+    at.OffsetHigh = DWORD(kLockByte >> 32);
+    const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+    if (LockFileEx(h, flags, 0, 1, 0, &at)) {
+        r.outcome = LockOutcome::Locked;
+        return r;
+    }
+    const DWORD e = GetLastError();
+    r.error = os::ErrnoFor(e);
+    if (e == ERROR_LOCK_VIOLATION || e == ERROR_IO_PENDING) {
+        r.outcome = LockOutcome::Busy;
+        return r;
+    }
+    r.outcome = (e == ERROR_NOT_SUPPORTED || e == ERROR_INVALID_FUNCTION) ? LockOutcome::Unsupported
+                                                                           : LockOutcome::Failed;
+    r.reason = "file locking not supported here (LockFileEx: " + os::ErrorText(r.error) + ")";
+    return r;
+}
+
+} // namespace kadrune
