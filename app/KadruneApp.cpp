@@ -144,9 +144,15 @@ int CKadruneApp::ExitInstance()
         removeNativeEventFilter(m_pCloseFilter.get());
         m_pCloseFilter.reset();
     }
-    // A clean end leaves nothing to restore.
+    // A clean end leaves nothing to restore; an ended session leaves its
+    // pending edits.
     if (m_autosave) {
-        m_autosave->Remove();
+        const bool keep = m_bSessionEnded && m_pMainFrame &&
+                          m_pMainFrame->GetActiveView()->Commands().HasPendingEdits();
+        if (keep)
+            m_autosave->Flush();
+        else
+            m_autosave->Remove();
         m_autosave.reset();
     }
     if (m_pMainFrame) {
@@ -157,6 +163,13 @@ int CKadruneApp::ExitInstance()
         m_pDoc.reset();
     }
     return 0;
+}
+
+void CKadruneApp::EndSession()
+{
+    m_bSessionEnded = true;
+    // exit, not quit: quit would close the window and ask about the edits.
+    QCoreApplication::exit(0);
 }
 
 int CKadruneApp::OfferRestore()

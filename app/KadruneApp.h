@@ -47,6 +47,13 @@ public:
     // restored.
     int OfferRestore();
 
+    // The session ends (SIGTERM, SIGHUP): the program leaves its event
+    // loops without closing its window, so no question is asked, and the
+    // autosave stays behind to be offered at the next start when a row has
+    // pending edits.
+    void EndSession();
+    bool SessionEnded() const { return m_bSessionEnded; }
+
     // The files named on the command line are in the list (at once when none were named).
     bool CommandLineListed() const { return m_bCommandLineListed; }
 
@@ -68,6 +75,7 @@ private:
 
     QStringList m_pendingFiles;
     bool m_bCommandLineListed = true;
+    bool m_bSessionEnded = false;
     std::unique_ptr<CKadruneDoc> m_pDoc;
     std::unique_ptr<CMainFrame> m_pMainFrame;
     CRecentFileList m_recentFiles{4};

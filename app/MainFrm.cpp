@@ -77,6 +77,8 @@ CMainFrame::CMainFrame(CKadruneDoc* pDoc, const ViewFactory& makeView) : m_pDoc(
     setWindowIcon(res::AppIcon());
     m_pView = makeView ? makeView(this) : new CKadruneView(this);
     setCentralWidget(m_pView);
+    // The window's keys go to the list.
+    setFocusProxy(m_pView);
     OnCreate();
     OnUpdateFrameTitle();
     // Wide enough for every column, where the screen allows.

@@ -58,20 +58,20 @@ void OnSessionEnd(int signal)
 
 // SIGTERM and SIGHUP (a logout) end the session: a running job stops at its
 // next block and removes its temporary file, then the program quits.
-void QuitOnSessionEnd(QObject* parent)
+void QuitOnSessionEnd(kadrune::CKadruneApp* parent)
 {
     if (pipe2(g_sessionPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
     auto* notifier = new QSocketNotifier(g_sessionPipe[0], QSocketNotifier::Read, parent);
-    QObject::connect(notifier, &QSocketNotifier::activated, parent, [] {
+    QObject::connect(notifier, &QSocketNotifier::activated, parent, [parent] {
         char c;
         while (read(g_sessionPipe[0], &c, 1) > 0) {
         }
         if (kadrune::CWaitDlg::IsJobRunning()) {
             kadrune::CWaitDlg::StopJobs();
-            kadrune::CWaitDlg::WhenJobsEnd([] { QCoreApplication::quit(); });
+            kadrune::CWaitDlg::WhenJobsEnd([parent] { parent->EndSession(); });
         } else {
-            QCoreApplication::quit();
+            parent->EndSession();
         }
     });
     struct sigaction sa {};

@@ -471,10 +471,8 @@ private:
         if (CaughtSignal())
             return Interrupted(i);
         r = AsInterrupted(std::move(r));
-        const std::string message = FailureMessage(Job::Save, r);
-        const size_t nl = message.find('\n');
-        Finish(i, {Action::Failed, message.substr(0, nl),
-                   nl == std::string::npos ? std::string() : message.substr(nl + 1)});
+        FailureParts parts = FailureMessageParts(Job::Save, r);
+        Finish(i, {Action::Failed, std::move(parts.text), std::move(parts.reason)});
     }
 
     // In place: a run of files saved by one batch job, each begun in the
@@ -519,7 +517,6 @@ private:
             }
             return;
         }
-        errno = 0;
         RunSaveBatch(clips, p, {.onDone = [&](size_t k, const Result& r) {
             if (r)
                 Done(which[k], Action::Applied);
@@ -549,7 +546,6 @@ private:
             return Finish(i, {m_opts.outputDir.empty() && !clip.HasEdits() ? Action::Unchanged : Action::Apply, {}, {}});
         if (!journal.Append(JournalLine(Record(it, false, now, clip.RegionLength())), true))
             return Finish(i, {Action::Failed, "the journal cannot be written", ErrnoText(errno)});
-        errno = 0;
         Result r = RunExportRegion(clip, Target(it), p);
         if (r)
             Done(i, Action::Applied);

@@ -298,7 +298,6 @@ void SaveInPlace(const std::vector<std::string>& files, const Edits& edits, cons
             }
             run.done(i);
         }
-        errno = 0;
         RunSaveBatch(clips, p, {.onDone = [&](size_t k, const Result& r) {
             const std::string& path = files[which[k]];
             if (r) {
@@ -387,7 +386,6 @@ int RunSave(const std::vector<std::string>& files, const Edits& albumEdits, cons
                 ++counts.unchanged;
                 return out.Set(i, SaveLine(opts, path, target, "unchanged", {}));
             }
-            errno = 0;
             // The trims are set already; they are not set a second time.
             Result r = opts.outputDir.empty() ? Result::Success() : RefuseLinkEntry(target);
             if (r)

@@ -241,9 +241,9 @@ bool ApplyEdits(CWaveFile& clip, const Edits& edits, IProgress& progress, std::s
     }
     if (edits.normalizeLufs) {
         LoudnessInfo written;
-        if (!MeasureAfterFades(clip, progress, written))
+        TargetLevel t;
+        if (!CheckedLevelForTarget(clip, *edits.normalizeLufs, edits.truePeakCeiling, progress, t, &written))
             return false;
-        TargetLevel t = LevelForTarget(written, *edits.normalizeLufs, edits.truePeakCeiling);
         if (SetsLevel(t.limit))
             clip.SetLevel(t.level);
         else if (t.limit != LevelLimit::Silent)

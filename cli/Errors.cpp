@@ -4,6 +4,7 @@
 #include "cli/QuoteName.h"
 #include "platform/Console.h"
 #include "platform/Os.h"
+#include "platform/Result.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -16,10 +17,21 @@ IStatusLine* g_status = nullptr;
 // The first failed write's errno on stdout; 0 while none failed.
 int g_stdoutErrno = 0;
 
-void NoteStdout(int result)
+// Runs a stdio call that says whether it worked: its errno when it did not,
+// EIO when it failed without one (a stream already in error); else 0.
+template <class Call>
+int StdioError(Call call)
 {
-    if ((result == EOF || std::ferror(stdout)) && !g_stdoutErrno)
-        g_stdoutErrno = errno ? errno : EIO;
+    errno = 0;
+    return call() ? 0 : errno ? errno : EIO;
+}
+
+void NoteStdout(int err)
+{
+    if (!err && std::ferror(stdout))
+        err = EIO;
+    if (err && !g_stdoutErrno)
+        g_stdoutErrno = err;
 }
 } // namespace
 
@@ -58,11 +70,9 @@ void WriteResultLocked(const std::string& text)
         return;
     if (g_status)
         g_status->Hide();
-    errno = 0;
-    int r = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() ? 0 : EOF;
-    if (r == 0)
-        r = std::fflush(stdout);
-    NoteStdout(r);
+    NoteStdout(StdioError([&] {
+        return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+    }));
     if (g_status)
         g_status->Show();
 }
@@ -76,12 +86,10 @@ void WriteResult(const std::string& text)
 int FinishOutput(int status)
 {
     std::lock_guard<std::mutex> lock(OutputMutex());
-    errno = 0;
-    NoteStdout(std::fflush(stdout));
+    NoteStdout(StdioError([] { return std::fflush(stdout) == 0; }));
     // A close reports what a flush could not (a file system that fails late).
-    errno = 0;
-    if (std::fclose(stdout) != 0 && !g_stdoutErrno)
-        g_stdoutErrno = errno ? errno : EIO;
+    if (const int err = StdioError([] { return std::fclose(stdout) == 0; }); err && !g_stdoutErrno)
+        g_stdoutErrno = err;
     // A reader that went away (EPIPE) ends the run as SIGPIPE does; a status
     // a signal already set is kept.
     if (g_stdoutErrno == EPIPE) {
@@ -98,7 +106,7 @@ int FinishOutput(int status)
 
 std::string ErrnoText(int code)
 {
-    return os::ErrorText(code);
+    return kadrune::ErrnoText(code);
 }
 
 std::string ReasonForInput(const std::string& path)

@@ -104,17 +104,16 @@ std::string AbsolutePath(const std::string& path)
 
 CJsonRecord::CJsonRecord(const std::string& file) : m_file(file) {}
 
+CJsonRecord& CJsonRecord::Fail(const FailureParts& parts)
+{
+    m_error = parts.text;
+    m_reason = parts.reason;
+    return *this;
+}
+
 CJsonRecord& CJsonRecord::Fail(const std::string& message)
 {
-    const size_t nl = message.find('\n');
-    m_error = message.substr(0, nl);
-    m_reason.clear();
-    if (nl != std::string::npos) {
-        m_reason = message.substr(nl + 1);
-        for (size_t at = m_reason.find('\n'); at != std::string::npos; at = m_reason.find('\n', at))
-            m_reason.replace(at, 1, ": ");
-    }
-    return *this;
+    return Fail(SplitMessage(message));
 }
 
 CJsonRecord& CJsonRecord::Name(const std::string& key, const std::string& name)

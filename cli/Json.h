@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "jobs/Messages.h"
+
 namespace kadrune::cli {
 
 using Json = nlohmann::ordered_json;
@@ -30,6 +32,7 @@ public:
     explicit CJsonRecord(const std::string& file);
     // message: the program's text, then after newlines the reason.
     CJsonRecord& Fail(const std::string& message);
+    CJsonRecord& Fail(const FailureParts& parts);
     bool Ok() const { return m_error.empty(); }
     Json& Fields() { return m_fields; }
     // A field that holds a file name, kept as `file` is.

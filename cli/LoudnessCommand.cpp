@@ -25,13 +25,14 @@ std::string Message(const Result& r)
     if (r.status == Status::Cancelled)
         return CliText(texts::kCliCancelled);
     std::string text = r.status == Status::EmptyRegion ? CliText(texts::kCliEmptyRegion) : CliText(texts::kNotWave);
-    const std::string reason = !r.reason.empty() ? r.reason
+    const std::string reason = !r.Reason().empty() ? r.Reason()
                                : r.status == Status::EmptyRegion ? texts::kReasonEmptyRegion
                                                                  : texts::kReasonNotWave;
     return text + "\n" + reason;
 }
 
-// Loads a file with the edits' trims and level; nothing is measured yet.
+// Loads a file with the edits' trims, level and fades, as save would write
+// it; nothing is measured yet.
 bool LoadTrimmed(CWaveFile& clip, const std::string& path, const Edits& edits, IProgress& progress,
                  std::string* failure)
 {
@@ -39,6 +40,9 @@ bool LoadTrimmed(CWaveFile& clip, const std::string& path, const Edits& edits, I
     trims.skipIn = edits.skipIn;
     trims.skipOut = edits.skipOut;
     trims.level = edits.level;
+    trims.fadeIn = edits.fadeIn;
+    trims.fadeOut = edits.fadeOut;
+    trims.smoothFades = edits.smoothFades;
     trims.trim = edits.trim;
     trims.trim.report = false;
     if (clip.SetFile(path) && ApplyEdits(clip, trims, progress))
@@ -144,8 +148,19 @@ int RunLoudness(const std::vector<std::string>& files, const Edits& edits, const
         const LoudnessInfo& m = clip.Loudness();
         const int32_t level = clip.Level();
         std::optional<TargetLevel> t = album;
-        if (edits.normalizeLufs && !t)
-            t = LevelForTarget(m, *edits.normalizeLufs, edits.truePeakCeiling);
+        if (edits.normalizeLufs && !t) {
+            // The level save sets: checked on the region as written.
+            TargetLevel checked;
+            if (Result r = CheckedLevelForTarget(clip, *edits.normalizeLufs, edits.truePeakCeiling, p,
+                                                 checked, nullptr, scan);
+                !r) {
+                failed = true;
+                failure = Message(r);
+                ReportFailure(path, failure);
+                return out.Set(i, opts.json ? record.Fail(failure).Line() : std::string());
+            }
+            t = checked;
+        }
         const double integrated = LoudnessAtLevel(m, level);
         const double sample = SamplePeakDbAtLevel(m, level);
         const double truePeak = TruePeakDbAtLevel(m, level);

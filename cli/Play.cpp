@@ -130,8 +130,8 @@ int RunPlay(CWaveFile& clip)
             // The device's own words say why it refused (a channel count, a busy card).
             std::string message = IsPlayableFormat(clip.Format()) ? CliText(texts::kPlayNoDevice)
                                                                : CliText(texts::kPlayBadFormat);
-            if (!clip.LastOpen().reason.empty())
-                message += "\n" + clip.LastOpen().reason;
+            if (!clip.LastOpen().Reason().empty())
+                message += "\n" + clip.LastOpen().Reason();
             cli::ReportFailure(clip.Path(), message);
         } else {
             cli::ReportNotWave(clip.Path(), clip);

@@ -11,17 +11,17 @@
 
 namespace kadrune::cli {
 
+void ReportFailure(const std::string& subject, const FailureParts& parts)
+{
+    if (parts.reason.empty())
+        ReportError(subject, parts.text.c_str());
+    else
+        ReportError(subject, parts.text.c_str(), parts.reason);
+}
+
 void ReportFailure(const std::string& subject, const std::string& message)
 {
-    const size_t nl = message.find('\n');
-    if (nl == std::string::npos) {
-        ReportError(subject, message.c_str());
-        return;
-    }
-    std::string reason = message.substr(nl + 1);
-    for (size_t at = reason.find('\n'); at != std::string::npos; at = reason.find('\n', at))
-        reason.replace(at, 1, ": ");
-    ReportError(subject, message.substr(0, nl).c_str(), reason);
+    ReportFailure(subject, SplitMessage(message));
 }
 
 std::string NotWaveMessage(const std::string& path, const CWaveFile& clip)
@@ -32,10 +32,10 @@ std::string NotWaveMessage(const std::string& path, const CWaveFile& clip)
         r.status = Status::NotWave;
     // The file system tells a missing file or a folder more plainly than the
     // open's errno does.
-    if (r.status == Status::OpenFailed || r.reason.empty()) {
+    if (r.status == Status::OpenFailed || r.Detail().empty()) {
         std::string plain = ReasonForInput(path);
         if (!plain.empty())
-            r.reason = plain;
+            r = Result::Fail(r.status, plain).About(r.path);
     }
     return ExplainedFailureMessage(Job::Open, r);
 }

@@ -8,6 +8,7 @@
 
 #include "cli/Batch.h"
 #include "cli/Json.h"
+#include "jobs/Messages.h"
 #include "wave/WaveFile.h"
 
 namespace kadrune::cli {
@@ -16,6 +17,7 @@ namespace kadrune::cli {
 // the program's text and, after a newline, the reason; the reason stays on
 // the same line, after ": ", so that one failure is one line.
 void ReportFailure(const std::string& subject, const std::string& message);
+void ReportFailure(const std::string& subject, const FailureParts& parts);
 
 // Why the file at path could not be read as a WAV file, from the clip's last
 // open and the file system: the program's text, a newline, the reason.

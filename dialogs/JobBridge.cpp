@@ -60,9 +60,10 @@ Result CJobBridge::MeasureSnapshotOnWorker(const ClipSnapshot& snapshot, IProgre
     return MeasureSnapshot(snapshot, progress, out, one);
 }
 
-Result CJobBridge::MeasureForTarget(CWaveFile& clip, IProgress& progress, LoudnessInfo& out)
+Result CJobBridge::TargetLevelFor(CWaveFile& clip, double targetLufs, double ceilingDbtp,
+                                  IProgress& progress, TargetLevel& out, LoudnessInfo& written)
 {
-    return MeasureAfterFades(clip, progress, out);
+    return CheckedLevelForTarget(clip, targetLufs, ceilingDbtp, progress, out, &written);
 }
 
 Result CJobBridge::FindTrims(const CWaveFile& clip, const SilenceOptions& options,

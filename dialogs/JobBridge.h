@@ -60,9 +60,11 @@ public:
     {
         return MeasureSnapshot(snapshot, progress, out);
     }
-    // The figures a loudness target is worked out from: the region with its
-    // fades, as a job writes it (MeasureAfterFades).
-    virtual Result MeasureForTarget(CWaveFile& clip, IProgress& progress, LoudnessInfo& out) = 0;
+    // The level for a loudness target, checked on the region as a job writes
+    // it (CheckedLevelForTarget); *written: the figures at level 1000 with
+    // its fades.
+    virtual Result TargetLevelFor(CWaveFile& clip, double targetLufs, double ceilingDbtp,
+                                  IProgress& progress, TargetLevel& out, LoudnessInfo& written) = 0;
     // The trims that cut a clip's silence; reads the clip's file on its own
     // reader and leaves the clip as it is.
     virtual Result FindTrims(const CWaveFile& clip, const SilenceOptions& options,
@@ -85,7 +87,8 @@ public:
     unsigned MeasureWorkers() const override;
     Result MeasureSnapshotOnWorker(const ClipSnapshot& snapshot, IProgress& progress,
                                    LoudnessInfo& out) override;
-    Result MeasureForTarget(CWaveFile& clip, IProgress& progress, LoudnessInfo& out) override;
+    Result TargetLevelFor(CWaveFile& clip, double targetLufs, double ceilingDbtp, IProgress& progress,
+                          TargetLevel& out, LoudnessInfo& written) override;
     Result FindTrims(const CWaveFile& clip, const SilenceOptions& options, IProgress& progress,
                      SilenceTrims& out) override;
     Result AlbumLevel(const std::vector<CWaveFile*>& clips, double targetLufs, double ceilingDbtp,

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "dialogs/UserPrompts.h"
 
+#include <QApplication>
+#include <QPointer>
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -119,8 +122,40 @@ QString AskOutputName(QWidget* parent, const char* key, const QString& fallback)
 
 } // namespace
 
+void ReturnFocus(QWidget* owner)
+{
+    if (!owner)
+        return;
+    QWidget* top = owner->window();
+    if (!top->isVisible())
+        return;
+    // Qt may keep the closed window as its active one though the window
+    // manager gave the focus back; then no key reaches the list.
+    top->activateWindow();
+    QApplication::setActiveWindow(top);
+    QWidget* target = owner;
+    if (owner == top && top->focusWidget())
+        target = top->focusWidget();
+    target->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+namespace {
+
+// Gives the focus back to the owner when the scope ends.
+class CFocusBack {
+public:
+    explicit CFocusBack(QWidget* owner) : m_owner(owner) {}
+    ~CFocusBack() { ReturnFocus(m_owner); }
+
+private:
+    QPointer<QWidget> m_owner;
+};
+
+} // namespace
+
 void CQtPrompts::ShowMessage(const QString& text)
 {
+    CFocusBack back(m_pOwner);
     QMessageBox box(QMessageBox::NoIcon, Utf8(texts::kAppTitle), text, QMessageBox::Ok,
                     m_pOwner ? m_pOwner->window() : nullptr);
     box.exec();
@@ -128,6 +163,7 @@ void CQtPrompts::ShowMessage(const QString& text)
 
 bool CQtPrompts::AskYesNo(const QString& text, bool yesByDefault)
 {
+    CFocusBack back(m_pOwner);
     QMessageBox box(QMessageBox::Question, Utf8(texts::kAppTitle), text,
                     QMessageBox::Yes | QMessageBox::No, m_pOwner ? m_pOwner->window() : nullptr);
     box.setDefaultButton(yesByDefault ? QMessageBox::Yes : QMessageBox::No);
@@ -136,6 +172,7 @@ bool CQtPrompts::AskYesNo(const QString& text, bool yesByDefault)
 
 QStringList CQtPrompts::GetOpenFileNames()
 {
+    CFocusBack back(m_pOwner);
     return Choose(m_pOwner, kOpenFolderKey, QString(),
                   {QFileDialog::AcceptOpen, QFileDialog::ExistingFiles, Utf8(texts::kWaveFilter),
                    Utf8(texts::kDefaultSuffix), QString()});
@@ -143,6 +180,7 @@ QStringList CQtPrompts::GetOpenFileNames()
 
 QString CQtPrompts::GetJoinFileName()
 {
+    CFocusBack back(m_pOwner);
     return AskOutputName(m_pOwner, kJoinFolderKey, QString());
 }
 
@@ -153,6 +191,7 @@ QString CQtPrompts::GetExportFileName(QWidget* parent)
 
 QString CQtPrompts::GetSessionOpenName()
 {
+    CFocusBack back(m_pOwner);
     return ChooseOne(m_pOwner, kSessionFolderKey, QString(),
                      {QFileDialog::AcceptOpen, QFileDialog::ExistingFile,
                       texts::Tr(texts::kSessionFilter), QString(), QString()});
@@ -160,6 +199,7 @@ QString CQtPrompts::GetSessionOpenName()
 
 QString CQtPrompts::GetSessionSaveName()
 {
+    CFocusBack back(m_pOwner);
     return ChooseOne(m_pOwner, kSessionFolderKey, QString(),
                      {QFileDialog::AcceptSave, QFileDialog::AnyFile, texts::Tr(texts::kSessionFilter),
                       Utf8(texts::kSessionSuffix), Utf8(texts::kDefaultSessionName)});
@@ -167,6 +207,7 @@ QString CQtPrompts::GetSessionSaveName()
 
 IUserPrompts::CloseAnswer CQtPrompts::AskBeforeClose(const QString& text)
 {
+    CFocusBack back(m_pOwner);
     // The program's own box: its caption, no icon, and the answer in words.
     QMessageBox box(QMessageBox::NoIcon, Utf8(texts::kAppTitle), text, QMessageBox::NoButton,
                     m_pOwner ? m_pOwner->window() : nullptr);
@@ -190,26 +231,31 @@ std::unique_ptr<IProgress> CQtPrompts::CreateProgress(QWidget* parent)
 
 int CQtPrompts::ExecVolumeDlg(CVolumeDlg& dlg)
 {
+    CFocusBack back(m_pOwner);
     return dlg.exec();
 }
 
 int CQtPrompts::ExecLoudnessDlg(CLoudnessDlg& dlg)
 {
+    CFocusBack back(m_pOwner);
     return dlg.exec();
 }
 
 int CQtPrompts::ExecTrimSilenceDlg(CTrimSilenceDlg& dlg)
 {
+    CFocusBack back(m_pOwner);
     return dlg.exec();
 }
 
 int CQtPrompts::ExecSkipWaveDlg(CSkipWaveDlg& dlg)
 {
+    CFocusBack back(m_pOwner);
     return dlg.exec();
 }
 
 QAction* CQtPrompts::ExecPopupMenu(QMenu& menu, const QPoint& globalPos)
 {
+    CFocusBack back(m_pOwner);
     return menu.exec(globalPos);
 }
 

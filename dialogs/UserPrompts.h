@@ -24,6 +24,11 @@ class CSkipWaveDlg;
 class CTrimSilenceDlg;
 class CVolumeDlg;
 
+// A progress window, dialog or box has closed: its owner's window becomes
+// the active one again and the keys go to the owner (a window: the widget
+// that had them, else the window itself), so the list answers at once.
+void ReturnFocus(QWidget* owner);
+
 class IUserPrompts {
 public:
     virtual ~IUserPrompts() = default;

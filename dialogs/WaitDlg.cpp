@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "dialogs/WaitDlg.h"
+#include "dialogs/UserPrompts.h"
 
 #include <algorithm>
 #include <utility>
@@ -171,6 +172,7 @@ void CWaitDlg::End()
         return;
     m_bRunning = false;
     hide();
+    ReturnFocus(parentWidget());
     if (--g_jobs == 0 && !Deferred().empty())
         RunDeferredLater();
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// How much each channel of a frame counts in loudness (BS.1770): by the
-// speaker its layout names, not by its place in the frame.
+// How much each channel of a frame counts in loudness (BS.1770-4): by the
+// position of the speaker its layout names, not by its place in the frame
+// (the table is in the README).
 #pragma once
 
 #include <cstdint>
@@ -11,8 +12,8 @@
 namespace kadrune {
 
 enum class ChannelWeight {
-    Front,    // 1.0: front, centre, top and unknown positions
-    Surround, // 1.41 (+1.5 dB): side and back positions
+    Front,    // 1.0: front, centre, rear (over 120 degrees), top and unknown positions
+    Surround, // 1.41 (+1.5 dB): ear height, 60 to 120 degrees off centre
     Excluded, // 0: low-frequency effects
 };
 

@@ -22,7 +22,6 @@ Result CopyRegion(CRegionReader& source, CWaveWriter& out, uint8_t* block, uint6
     const uint32_t blockSize = BlockBytes(source.Snapshot().id.wfx, kBlockSize);
     for (;;) {
         const uint64_t at = source.Done();
-        errno = 0;
         const int32_t got = source.ReadProcessed(block, blockSize);
         if (got < 0) {
             result = Result::Errno(Status::ReadFailed);
@@ -34,7 +33,6 @@ Result CopyRegion(CRegionReader& source, CWaveWriter& out, uint8_t* block, uint6
                 result = Result::Fail(Status::ReadFailed, "the file ends before its data chunk does");
             break;
         }
-        errno = 0;
         if (out.WriteData(block, got) != got) {
             result = Result::Errno(Status::WriteFailed);
             break;

@@ -60,13 +60,13 @@ Result CFileGuard::Lock(const std::string& path, bool exclusive, const os::FileS
         if (attempt == 0 && given)
             named = *given;
         else if (os::Stat(path, named) != 0)
-            return Result::Fail(Status::OpenFailed, About(path, std::strerror(errno)));
+            return Result::Errno(Status::OpenFailed, errno, Op::Stat, path);
         // Opening a device or a FIFO can have effects of its own.
         if (!os::IsRegular(named))
-            return Result::Fail(Status::NotReplaceable, About(path, reasons::kNotRegular));
+            return Result::Fail(Status::NotReplaceable, Fault::NotRegular, path);
         int fd = OpenForLock(path);
         if (fd < 0)
-            return Result::Fail(Status::OpenFailed, About(path, std::strerror(errno)));
+            return Result::Errno(Status::OpenFailed, errno, Op::Open, path);
         LockResult lock = LockFd(fd, exclusive);
         if (lock.error == EBADF && lock.outcome == LockOutcome::Failed) {
             // An fcntl write lock needs a descriptor open for writing.
@@ -80,8 +80,8 @@ Result CFileGuard::Lock(const std::string& path, bool exclusive, const os::FileS
         if (!lock) {
             os::Close(fd);
             if (lock.outcome == LockOutcome::Busy)
-                return Result::Fail(Status::InUse, About(path, reasons::kInUse));
-            return Result::Fail(Status::OpenFailed, About(path, lock.reason));
+                return Result::Fail(Status::InUse, Fault::InUse, path);
+            return Result::Fail(Status::OpenFailed, lock.reason).About(path).During(Op::Lock);
         }
         os::FileStat held;
         if (os::Fstat(fd, held) != 0 || os::Stat(path, named) != 0 ||
@@ -91,13 +91,13 @@ Result CFileGuard::Lock(const std::string& path, bool exclusive, const os::FileS
         }
         if (!os::IsRegular(held)) {
             os::Close(fd);
-            return Result::Fail(Status::NotReplaceable, About(path, reasons::kNotRegular));
+            return Result::Fail(Status::NotReplaceable, Fault::NotRegular, path);
         }
         m_fd = fd;
         m_st = held;
         return Result::Success();
     }
-    return Result::Fail(Status::Changed, About(path, reasons::kChanged));
+    return Result::Fail(Status::Changed, Fault::Changed, path);
 }
 
 bool CFileGuard::Unchanged() const
@@ -111,15 +111,15 @@ bool CFileGuard::Unchanged() const
 Result CheckReplaceable(const std::string& path, const os::FileStat& st)
 {
     if (!os::IsRegular(st))
-        return Result::Fail(Status::NotReplaceable, About(path, reasons::kNotRegular));
+        return Result::Fail(Status::NotReplaceable, Fault::NotRegular, path);
     if (!os::MayWrite(path, st))
-        return Result::Fail(Status::NotReplaceable, About(path, reasons::kReadOnly));
+        return Result::Fail(Status::NotReplaceable, Fault::ReadOnly, path);
     if (st.st_nlink > 1)
-        return Result::Fail(Status::NotReplaceable, About(path, reasons::kHardLinked));
+        return Result::Fail(Status::NotReplaceable, Fault::HardLinked, path);
     // Only root can give the new file the old one's owner or a group this
     // user is not in; otherwise the file would change hands.
     if (os::OwnedByOthers(st))
-        return Result::Fail(Status::NotReplaceable, About(path, reasons::kOwner));
+        return Result::Fail(Status::NotReplaceable, Fault::Owner, path);
     return Result::Success();
 }
 

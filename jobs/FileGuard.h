@@ -12,17 +12,6 @@
 
 namespace kadrune {
 
-// The reasons of the failures these rules cause, named after the file.
-namespace reasons {
-inline constexpr const char* kInUse = "in use by another Kadrune job";
-inline constexpr const char* kChanged = "file changed while it was being saved";
-inline constexpr const char* kListedChanged = "file changed since it was listed";
-inline constexpr const char* kNotRegular = "not a regular file";
-inline constexpr const char* kReadOnly = "no permission to write the file";
-inline constexpr const char* kOwner = "owned by another user or group, which a save would take from them";
-inline constexpr const char* kHardLinked = "has other hard links, which would keep the old content";
-} // namespace reasons
-
 // "path: why", the reason text of a failure about one file.
 std::string About(const std::string& path, const std::string& why);
 

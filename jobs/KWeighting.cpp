@@ -26,12 +26,14 @@ double EnergyToLoudness(double energy)
 typedef double V4 __attribute__((vector_size(32)));
 
 using Kernel = void (*)(const float* in, size_t frames, unsigned channels, unsigned lanes,
-                        const double* b, const double* a, double* state, double* sums);
+                        const double* b, const double* a, double* state, double* sums,
+                        Isa& ran);
 
 // One sample at a time, in libebur128's order of operations.
 void ScalarFilter(const float* in, size_t frames, unsigned channels, unsigned, const double* b,
-                  const double* a, double* state, double* sums)
+                  const double* a, double* state, double* sums, Isa& ran)
 {
+    ran = Isa::Scalar;
     for (unsigned c = 0; c < channels; ++c) {
         double* v = state + 4 * c;
         double sum = 0;
@@ -107,8 +109,9 @@ template <unsigned N>
 }
 
 void Sse2Filter(const float* in, size_t frames, unsigned channels, unsigned lanes, const double* b,
-                const double* a, double* state, double* sums)
+                const double* a, double* state, double* sums, Isa& ran)
 {
+    ran = Isa::Sse2;
     VectorFilter(in, frames, channels, lanes, b, a, state, sums);
 }
 
@@ -116,8 +119,9 @@ void Sse2Filter(const float* in, size_t frames, unsigned channels, unsigned lane
 __attribute__((target("avx2,fma"))) void Avx2Filter(const float* in, size_t frames,
                                                     unsigned channels, unsigned lanes,
                                                     const double* b, const double* a,
-                                                    double* state, double* sums)
+                                                    double* state, double* sums, Isa& ran)
 {
+    ran = Isa::Avx2;
     VectorFilter(in, frames, channels, lanes, b, a, state, sums);
 }
 #endif
@@ -213,7 +217,7 @@ void CKWeightedMeter::Add(const float* frames, size_t count)
     const Kernel kernel = KernelFor(m_isa);
     while (count > 0) {
         const size_t n = std::min(count, m_step - m_inStep);
-        kernel(frames, n, m_channels, m_lanes, m_b, m_a, m_state.data(), m_sums.data());
+        kernel(frames, n, m_channels, m_lanes, m_b, m_a, m_state.data(), m_sums.data(), m_ran);
         frames += n * m_channels;
         count -= n;
         m_inStep += n;

@@ -32,6 +32,10 @@ public:
     // LU; 0 when no short-term block passes the gates.
     double Range() const;
 
+    // The instructions of the loop that filtered the last samples, as that
+    // loop itself says: Scalar until samples come.
+    Isa Ran() const { return m_ran; }
+
     // One loudness over the gating blocks of several meters (an album).
     static double IntegratedOf(const std::vector<const CKWeightedMeter*>& meters);
 
@@ -52,6 +56,7 @@ private:
     std::vector<double> m_blocks;    // 400 ms gating blocks above -70 LUFS
     std::vector<double> m_shortTerm; // 3 s blocks every 1 s above -70 LUFS
     Isa m_isa;
+    Isa m_ran = Isa::Scalar;
 };
 
 } // namespace kadrune

@@ -15,6 +15,7 @@
 
 #include "jobs/ChannelWeights.h"
 #include "jobs/KWeighting.h"
+#include "jobs/LoudnessScan.h"
 #include "jobs/TruePeak.h"
 #include "wave/SampleCodec.h"
 #include "wave/SampleFormat.h"
@@ -122,14 +123,14 @@ bool SetChannelWeights(ebur128_state* st, const WaveFormat& wfx)
 }
 #endif
 
-// Applies the clip's fades, at level 1000, to raw bytes of its region read
-// from `position`, in the blocks the writer steps its gain by, so the figures
-// are those of the samples a job writes (before the level, a pure gain).
-class FadesAsWritten {
+// Applies the clip's fades and a level to raw bytes of its region read from
+// `position`, in the blocks the writer steps its gain by, so the figures are
+// those of the samples a job writes.
+class AsWritten {
 public:
-    explicit FadesAsWritten(const ClipSnapshot& snapshot) : m_snapshot(snapshot)
+    AsWritten(const ClipSnapshot& snapshot, int32_t level) : m_snapshot(snapshot)
     {
-        m_snapshot.edits.level = 1000;
+        m_snapshot.edits.level = level;
     }
 
     uint32_t Block() const { return BlockBytes(m_snapshot.id.wfx, kBlockSize); }
@@ -150,13 +151,6 @@ bool HasFades(const ClipSnapshot& snapshot)
     return snapshot.edits.feedIn > 0 || snapshot.edits.feedOut > 0;
 }
 
-bool HasFades(const CWaveFile& clip)
-{
-    return clip.FeedIn() > 0 || clip.FeedOut() > 0;
-}
-
-using MeterPtr = std::unique_ptr<CKWeightedMeter>;
-
 std::vector<double> WeightFactors(const WaveFormat& wfx)
 {
     std::vector<double> factors;
@@ -165,10 +159,10 @@ std::vector<double> WeightFactors(const WaveFormat& wfx)
     return factors;
 }
 
-// Scans the region into our meters, or with options.library into
-// libebur128's; withFades: as written, with the clip's fades applied.
+} // namespace
+
 Result Scan(const ClipSnapshot& snapshot, IProgress& progress, const ScanOptions& options,
-            LoudnessInfo& out, MeterPtr* keep, bool withFades = false)
+            LoudnessInfo& out, MeterPtr* keep, std::optional<int32_t> writtenAt)
 {
     const WaveFormat& wfx = snapshot.id.wfx;
     const FrameLayout layout = FrameLayoutOf(wfx);
@@ -214,9 +208,9 @@ Result Scan(const ClipSnapshot& snapshot, IProgress& progress, const ScanOptions
         return Result::Fail(Status::Cancelled);
 
     const uint32_t align = layout.blockAlign;
-    std::optional<FadesAsWritten> fades;
-    if (withFades && HasFades(snapshot))
-        fades.emplace(snapshot);
+    std::optional<AsWritten> fades;
+    if (writtenAt && (HasFades(snapshot) || *writtenAt != 1000))
+        fades.emplace(snapshot, *writtenAt);
     // With fades, whole blocks of the writer's, so each block's gain is the one it writes.
     const uint32_t unit = fades ? fades->Block() : align;
     const uint32_t block = (options.parallel ? kParallelBlock : kLoudnessBlock) / unit * unit;
@@ -338,8 +332,6 @@ Result Scan(const ClipSnapshot& snapshot, IProgress& progress, const ScanOptions
     return Result::Success();
 }
 
-} // namespace
-
 FrameLayout FrameLayoutOf(const WaveFormat& wfx)
 {
     // The reader's layout knows EXTENSIBLE headers and padded containers.
@@ -370,7 +362,7 @@ Result MeasureLoudness(CWaveFile& clip, IProgress& progress, const ScanOptions& 
     if (clip.Loudness().valid)
         return Result::Success();
     LoudnessInfo m;
-    Result r = Scan(clip.Snapshot(), progress, options, m, nullptr);
+    Result r = Scan(clip.Snapshot(), progress, options, m, nullptr, std::nullopt);
     if (r)
         clip.SetLoudness(m);
     return r;
@@ -379,138 +371,19 @@ Result MeasureLoudness(CWaveFile& clip, IProgress& progress, const ScanOptions& 
 Result MeasureSnapshot(const ClipSnapshot& snapshot, IProgress& progress, LoudnessInfo& out,
                        const ScanOptions& options)
 {
-    return Scan(snapshot, progress, options, out, nullptr);
+    return Scan(snapshot, progress, options, out, nullptr, std::nullopt);
 }
 
 Result MeasureAfterFades(CWaveFile& clip, IProgress& progress, LoudnessInfo& out,
                          const ScanOptions& options)
 {
-    if (!HasFades(clip)) {
+    if (clip.FeedIn() <= 0 && clip.FeedOut() <= 0) {
         Result r = MeasureLoudness(clip, progress, options);
         if (r)
             out = clip.Loudness();
         return r;
     }
-    return Scan(clip.Snapshot(), progress, options, out, nullptr, true);
-}
-
-double AmplitudeDb(double linear)
-{
-    return linear > 0 ? 20.0 * std::log10(linear) : -HUGE_VAL;
-}
-
-namespace {
-
-double GainDb(int32_t level)
-{
-    return AmplitudeDb(double(level) / 1000.0);
-}
-
-} // namespace
-
-double LoudnessAtLevel(const LoudnessInfo& m, int32_t level)
-{
-    return m.integrated + GainDb(level);
-}
-
-double TruePeakDbAtLevel(const LoudnessInfo& m, int32_t level)
-{
-    return AmplitudeDb(m.truePeak) + GainDb(level);
-}
-
-double SamplePeakDbAtLevel(const LoudnessInfo& m, int32_t level)
-{
-    return AmplitudeDb(m.samplePeak) + GainDb(level);
-}
-
-bool WouldClip(const LoudnessInfo& m, int32_t level, const WaveFormat& wfx)
-{
-    if (!m.valid || FrameLayoutOf(wfx).isFloat)
-        return false;
-    return m.samplePeak * double(level) / 1000.0 > 1.0;
-}
-
-bool SetsLevel(LevelLimit limit)
-{
-    return limit == LevelLimit::Target || limit == LevelLimit::Ceiling;
-}
-
-std::string NoLoudnessReason(const LoudnessInfo& m)
-{
-    if (m.notFinite)
-        return "NaN or infinite samples: the float region holds values that are no level";
-    if (m.tooShort)
-        return "too short: the region lasts " + std::to_string(std::llround(m.seconds * 1000)) +
-               " ms, under the 400 ms that loudness is measured over";
-    return std::string();
-}
-
-TargetLevel LevelForTarget(const LoudnessInfo& m, double targetLufs, double ceilingDbtp)
-{
-    TargetLevel t;
-    if (m.valid && (m.notFinite || m.tooShort)) {
-        t.loudness = m.integrated;
-        t.truePeak = AmplitudeDb(m.truePeak);
-        t.limit = m.notFinite ? LevelLimit::NotFinite : LevelLimit::TooShort;
-        return t; // level 1000: the caller keeps the clip's own
-    }
-    if (!m.valid || !std::isfinite(m.integrated) || m.truePeak <= 0) {
-        t.loudness = m.integrated;
-        t.truePeak = AmplitudeDb(m.truePeak);
-        return t; // Silent: level 1000, the caller keeps the clip's own
-    }
-    auto clamp = [](double level) {
-        return int32_t(std::clamp(level, 0.0, double(kMaxLoudnessLevel)));
-    };
-    const int32_t byTarget =
-        clamp(std::round(1000.0 * std::pow(10.0, (targetLufs - m.integrated) / 20.0)));
-    // Rounded down, so the ceiling holds.
-    const int32_t byCeiling = clamp(
-        std::floor(1000.0 * std::pow(10.0, (ceilingDbtp - AmplitudeDb(m.truePeak)) / 20.0)));
-    t.limit = byCeiling < byTarget ? LevelLimit::Ceiling : LevelLimit::Target;
-    t.level = std::min(byTarget, byCeiling);
-    t.loudness = LoudnessAtLevel(m, t.level);
-    t.truePeak = TruePeakDbAtLevel(m, t.level);
-    return t;
-}
-
-Result AlbumLevelForTarget(const std::vector<CWaveFile*>& clips, double targetLufs,
-                           double ceilingDbtp, IProgress& progress, TargetLevel& out)
-{
-    // The clips' gating blocks are pooled, so every clip keeps its meter
-    // until the end.
-    std::vector<MeterPtr> meters;
-    LoudnessInfo album;
-    album.valid = true;
-    for (CWaveFile* clip : clips) {
-        LoudnessInfo m;
-        MeterPtr st;
-        // The list shows a clip's figures before its fades: those are cached too.
-        if (HasFades(*clip) && clip->RegionLength() >= clip->Format().nBlockAlign) {
-            if (Result r = MeasureLoudness(*clip, progress); !r)
-                return r;
-        }
-        Result r = Scan(clip->Snapshot(), progress, ScanOptions(), m, &st, true);
-        if (r.status == Status::EmptyRegion)
-            continue;
-        if (!r)
-            return r;
-        if (!HasFades(*clip))
-            clip->SetLoudness(m);
-        album.truePeak = std::max(album.truePeak, m.truePeak);
-        album.notFinite = album.notFinite || m.notFinite;
-        album.seconds = std::max(album.seconds, m.seconds);
-        album.samplePeak = std::max(album.samplePeak, m.samplePeak);
-        meters.push_back(std::move(st));
-    }
-    std::vector<const CKWeightedMeter*> raw;
-    for (const MeterPtr& st : meters)
-        raw.push_back(st.get());
-    album.integrated = CKWeightedMeter::IntegratedOf(raw);
-    // Blocks do not span clips: the album has none when no clip has one.
-    album.tooShort = !raw.empty() && album.seconds * 10 < 4;
-    out = LevelForTarget(album, targetLufs, ceilingDbtp);
-    return Result::Success();
+    return Scan(clip.Snapshot(), progress, options, out, nullptr, 1000);
 }
 
 } // namespace kadrune

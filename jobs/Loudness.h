@@ -93,11 +93,24 @@ std::string NoLoudnessReason(const LoudnessInfo& m);
 TargetLevel LevelForTarget(const LoudnessInfo& m, double targetLufs,
                            double ceilingDbtp = kDefaultTruePeakCeiling);
 
+// The level for a target, checked: worked out from the region as a job
+// writes it (trims, fades, smooth fades: MeasureAfterFades, *written when
+// given), then the region is measured again as written at that level, gates
+// included, and the level moved by the miss until it measures the target
+// within 0.01 LU, the ceiling's level wins, or the level's thousandths are
+// too coarse to come nearer (the nearest level tried is kept). out.loudness
+// and out.truePeak are the figures measured at out.level. The window, the
+// CLI's loudness and its save all take their level from here.
+Result CheckedLevelForTarget(CWaveFile& clip, double targetLufs, double ceilingDbtp,
+                             IProgress& progress, TargetLevel& out, LoudnessInfo* written = nullptr,
+                             const ScanOptions& options = ScanOptions());
+
 // Album mode: one level for all the clips, from their combined loudness
 // (every clip's gating blocks pooled, as libebur128's global loudness of
-// several states does) and the highest true peak among them, so that the clips keep their
-// relative levels. Each clip is scanned with its fades applied
-// (MeasureAfterFades), and its cache (before fades) filled on the way.
+// several states does) and the highest true peak among them, so that the
+// clips keep their relative levels. Each clip is scanned as written, fades
+// included, and the level checked as CheckedLevelForTarget checks a clip's;
+// each clip's cache (before fades) is filled on the way.
 Result AlbumLevelForTarget(const std::vector<CWaveFile*>& clips, double targetLufs,
                            double ceilingDbtp, IProgress& progress, TargetLevel& out);
 

@@ -80,15 +80,21 @@ const char* DefaultReason(Job job, Status status, bool explained)
     }
 }
 
-std::string Compose(Job job, const Result& r, bool explained)
+FailureParts Compose(Job job, const Result& r, bool explained)
 {
     if (r.Ok())
-        return std::string();
-    std::string message = MessageText(FixedText(job, r.status));
-    const std::string reason = r.reason.empty() ? DefaultReason(job, r.status, explained) : r.reason;
-    if (!reason.empty())
-        message += "\n" + reason;
-    return message;
+        return {};
+    FailureParts parts{MessageText(FixedText(job, r.status)), r.Detail()};
+    if (parts.reason.empty())
+        parts.reason = DefaultReason(job, r.status, explained);
+    if (!r.path.empty())
+        parts.reason = parts.reason.empty() ? r.path : r.path + ": " + parts.reason;
+    return parts;
+}
+
+std::string Joined(const FailureParts& parts)
+{
+    return parts.reason.empty() ? parts.text : parts.text + "\n" + parts.reason;
 }
 
 } // namespace
@@ -105,10 +111,31 @@ const char* MessageText(const char* source)
 
 std::string FailureMessage(Job job, const Result& r)
 {
-    return Compose(job, r, false);
+    return Joined(Compose(job, r, false));
 }
 
 std::string ExplainedFailureMessage(Job job, const Result& r)
+{
+    return Joined(Compose(job, r, true));
+}
+
+FailureParts SplitMessage(const std::string& message)
+{
+    const size_t nl = message.find('\n');
+    if (nl == std::string::npos)
+        return {message, {}};
+    FailureParts parts{message.substr(0, nl), message.substr(nl + 1)};
+    for (size_t at = parts.reason.find('\n'); at != std::string::npos; at = parts.reason.find('\n', at))
+        parts.reason.replace(at, 1, ": ");
+    return parts;
+}
+
+FailureParts FailureMessageParts(Job job, const Result& r)
+{
+    return Compose(job, r, false);
+}
+
+FailureParts ExplainedFailureParts(Job job, const Result& r)
 {
     return Compose(job, r, true);
 }

@@ -56,4 +56,16 @@ std::string FailureMessage(Job job, const Result& r);
 // status stands for. For the command line, where no box shows the context.
 std::string ExplainedFailureMessage(Job job, const Result& r);
 
+// The two lines of those messages apart: the fixed text, and the reason
+// (empty when none is known), for places that show them side by side.
+struct FailureParts {
+    std::string text;
+    std::string reason;
+};
+FailureParts FailureMessageParts(Job job, const Result& r);
+FailureParts ExplainedFailureParts(Job job, const Result& r);
+// The parts of a message that came as one text (a first line, then the
+// rest, its further lines joined by ": "), for callers that keep texts.
+FailureParts SplitMessage(const std::string& message);
+
 } // namespace kadrune

@@ -114,23 +114,21 @@ Result ResolveLinksSafely(const std::string& path, std::string& resolved, os::Fi
             return Result::Success();
         }
         if (os::Stat(FolderOf(p), dir) == 0 && !os::MayFollowLink(st, dir))
-            return Result::Fail(Status::NotReplaceable,
-                                About(p, "a link of another user in a sticky, world-writable folder"));
+            return Result::Fail(Status::NotReplaceable, "a link of another user in a sticky, world-writable folder").About(p);
         const std::string next = ResolveLinks1(p);
         if (next == p)
             break;
         p = next;
     }
     resolved = p;
-    return Result::Fail(Status::NotReplaceable, About(path, std::strerror(ELOOP)));
+    return Result::Errno(Status::NotReplaceable, ELOOP, Op::Open, path);
 }
 
 Result RefuseLinkEntry(const std::string& path)
 {
     os::FileStat st;
     if (os::Lstat(path, st) == 0 && os::IsLink(st))
-        return Result::Fail(Status::NotReplaceable,
-                            About(path, "a symbolic link, which would write outside the output folder"));
+        return Result::Fail(Status::NotReplaceable, "a symbolic link, which would write outside the output folder").About(path);
     return Result::Success();
 }
 
@@ -278,10 +276,8 @@ Result CAtomicOutput::Create(CWaveWriter& out, bool dollarSuffix, unsigned permi
     // (then *failed says why).
     auto tryCreate = [&](const std::string& name, Result* failed) {
         m_temp = name;
-        errno = 0;
         if (Result r = out.CreateOutput(name, CRiffFile::CreateMode::Exclusive, expectedData, permissions); !r) {
-            // errno is still the create's.
-            if (errno == EEXIST)
+            if (r.op == Op::Open && r.IsErrno(EEXIST))
                 return false;
             *failed = r;
             // The header's write may have failed on a file already created.
@@ -316,7 +312,7 @@ Result CAtomicOutput::Create(CWaveWriter& out, bool dollarSuffix, unsigned permi
                 return failed;
         }
     }
-    return Result::Fail(Status::WriteFailed, About(m_target, "no free temporary name"));
+    return Result::Fail(Status::WriteFailed, "no free temporary name").About(m_target);
 }
 
 void CAtomicOutput::Abandon()
@@ -337,14 +333,14 @@ Result CAtomicOutput::CheckIdentities() const
 {
     for (const CFileGuard* source : m_sources)
         if (!source->Unchanged())
-            return Result::Fail(Status::Changed, About(source->Path(), reasons::kChanged));
+            return Result::Fail(Status::Changed, Fault::Changed, source->Path());
     if (m_lock.Held()) {
         if (!m_lock.Unchanged())
-            return Result::Fail(Status::Changed, About(m_target, reasons::kChanged));
+            return Result::Fail(Status::Changed, Fault::Changed, m_target);
     } else {
         os::FileStat st;
         if (os::Lstat(m_target, st) == 0)
-            return Result::Fail(Status::Changed, About(m_target, reasons::kChanged));
+            return Result::Fail(Status::Changed, Fault::Changed, m_target);
     }
     return Result::Success();
 }
@@ -393,7 +389,7 @@ Result CAtomicOutput::Seal()
     const os::FileStat& old = m_lock.Identity();
     // The owner goes first, as a change of owner clears set-id bits.
     if (os::GiveOwner(m_fd, old) != 0)
-        return Result::Fail(Status::NotReplaceable, About(m_target, reasons::kOwner));
+        return Result::Fail(Status::NotReplaceable, Fault::Owner, m_target);
     if (os::GiveMode(m_fd, old) != 0)
         return Result::Errno(Status::WriteFailed);
     // The access list goes with the mode: its entries, and the mask the
@@ -415,7 +411,7 @@ Result CAtomicOutput::Commit(bool syncFolder)
         os::FileStat st;
         if (os::Lstat(m_temp, st) != 0 || st.st_dev != m_tempId.st_dev ||
             st.st_ino != m_tempId.st_ino)
-            r = Result::Fail(Status::Changed, About(m_temp, "the temporary file was replaced"));
+            r = Result::Fail(Status::Changed, "the temporary file was replaced").About(m_temp);
     }
     if (r) {
         // Onto a name where nothing stood when the job began, nothing may be
@@ -428,7 +424,7 @@ Result CAtomicOutput::Commit(bool syncFolder)
         const int rc = g_ops->Rename(m_temp, m_target, mode);
         const int err = errno;
         if (rc != 0)
-            r = err == EEXIST ? Result::Fail(Status::Changed, About(m_target, reasons::kChanged))
+            r = err == EEXIST ? Result::Fail(Status::Changed, Fault::Changed, m_target)
                               : Result::Errno(Status::WriteFailed, err);
     }
     if (!r) {

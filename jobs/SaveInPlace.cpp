@@ -60,7 +60,7 @@ Result WriteSaved(CWaveFile& clip, CAtomicOutput& target, CProgressScope& scope,
                                 uint64_t(target.Locked().st_ino) == listed.inode
                           : target.HoldsFile(reader.Fd());
     if (!same)
-        return Result::Fail(Status::Changed, About(clip.Path(), reasons::kChanged));
+        return Result::Fail(Status::Changed, Fault::Changed, clip.Path());
     CWaveWriter out(clip.Format());
     // The file read is the one locked and checked: its chunks come through
     // the reader's descriptor.
@@ -331,9 +331,7 @@ private:
 
 bool IsNoSpace(const Result& r)
 {
-    return r.status == Status::WriteFailed &&
-           (r.reason.find(std::strerror(ENOSPC)) != std::string::npos ||
-            r.reason.find(std::strerror(EDQUOT)) != std::string::npos);
+    return r.status == Status::WriteFailed && (r.IsErrno(ENOSPC) || r.IsErrno(EDQUOT));
 }
 
 } // namespace

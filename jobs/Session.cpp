@@ -91,19 +91,31 @@ bool Fail(std::string* error, const std::string& why)
     return false;
 }
 
-// Read, not set and reset: umask(2) would change it for every thread at once.
+// The one place the bool-and-text forms get their text.
+bool Told(const Result& r, std::string* error)
+{
+    if (!r && error)
+        *error = r.Reason();
+    return r.Ok();
+}
+
 } // namespace
 
 bool ComputeIdentity(const std::string& path, FileIdentity& id, std::string* error)
 {
+    return Told(ComputeIdentity(path, id), error);
+}
+
+Result ComputeIdentity(const std::string& path, FileIdentity& id)
+{
     const int fd = os::Open(path, os::kRead);
     if (fd < 0)
-        return Fail(error, Errno(path));
+        return Result::Errno(Status::OpenFailed, errno, Op::Open, path);
     os::FileStat st;
     bool ok = os::Fstat(fd, st) == 0;
     if (ok && !os::IsRegular(st)) {
         os::Close(fd);
-        return Fail(error, path + ": not a regular file");
+        return Result::Fail(Status::OpenFailed, Fault::NotRegular, path);
     }
     std::string record;
     std::vector<uint8_t> buf;
@@ -130,8 +142,10 @@ bool ComputeIdentity(const std::string& path, FileIdentity& id, std::string* err
     }
     const int err = errno;
     os::Close(fd);
-    errno = err;
-    return ok || Fail(error, errno ? Errno(path) : path + ": shorter than it said");
+    if (ok)
+        return Result::Success();
+    return err ? Result::Errno(Status::ReadFailed, err, Op::Read, path)
+               : Result::Fail(Status::ReadFailed, "shorter than it said").About(path);
 }
 
 std::string IdentityChange(const FileIdentity& listed, const FileIdentity& now)
@@ -281,47 +295,63 @@ bool ParseEntry(const json& f, const std::string& sessionDir, Entry& e, std::str
 bool ParseSession(const std::string& text, const std::string& sessionDir, Session& out,
                   std::string* error)
 {
+    return Told(ParseSession(text, sessionDir, out), error);
+}
+
+namespace {
+Result NotSession(std::string why)
+{
+    Result r = Result::Fail(Status::ReadFailed, std::move(why));
+    r.fault = Fault::Format;
+    return r;
+}
+} // namespace
+
+Result ParseSession(const std::string& text, const std::string& sessionDir, Session& out)
+{
     const json doc = json::parse(text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object())
-        return Fail(error, "not a session file: not a JSON object");
+        return NotSession("not a session file: not a JSON object");
     auto format = doc.find("format");
     if (format == doc.end() || !format->is_string() || format->get<std::string>() != kFormatName)
-        return Fail(error, std::string("not a session file: no \"format\": \"") + kFormatName + "\"");
+        return NotSession(std::string("not a session file: no \"format\": \"") + kFormatName + "\"");
     auto version = doc.find("version");
     if (version == doc.end() || !version->is_number_integer() || version->get<int64_t>() < 1)
-        return Fail(error, "not a session file: no \"version\"");
+        return NotSession("not a session file: no \"version\"");
     if (version->get<int64_t>() > kVersion)
-        return Fail(error, "session version " + std::to_string(version->get<int64_t>()) +
+        return NotSession("session version " + std::to_string(version->get<int64_t>()) +
                                " is newer than this Kadrune reads (" + std::to_string(kVersion) + ")");
     auto files = doc.find("files");
     if (files == doc.end() || !files->is_array())
-        return Fail(error, "not a session file: no \"files\" array");
+        return NotSession("not a session file: no \"files\" array");
     Session s;
     s.files.reserve(files->size());
     for (size_t i = 0; i < files->size(); ++i) {
         Entry e;
         std::string why;
         if (!ParseEntry((*files)[i], sessionDir, e, why))
-            return Fail(error, "file " + std::to_string(i + 1) + ": " + why);
+            return NotSession("file " + std::to_string(i + 1) + ": " + why);
         s.files.push_back(std::move(e));
     }
     out = std::move(s);
-    return true;
+    return Result::Success();
 }
 
 bool ReadSession(const std::string& path, Session& out, std::string* error)
 {
+    return Told(ReadSession(path, out), error);
+}
+
+Result ReadSession(const std::string& path, Session& out)
+{
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        return Fail(error, Errno(path));
+        return Result::Errno(Status::OpenFailed, errno, Op::Open, path);
     std::ostringstream text;
     text << in.rdbuf();
     if (in.bad())
-        return Fail(error, Errno(path));
-    std::string why;
-    if (!ParseSession(text.str(), SessionDir(path), out, &why))
-        return Fail(error, path + ": " + why);
-    return true;
+        return Result::Errno(Status::ReadFailed, errno, Op::Read, path);
+    return ParseSession(text.str(), SessionDir(path), out).About(path);
 }
 
 bool WriteFileAtomically(const std::string& path, const std::string& text, std::string* error)

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Result.h"
+
 namespace kadrune::session {
 
 // The version this build writes and the newest it reads.
@@ -50,8 +52,8 @@ struct Session {
     std::vector<Entry> files;
 };
 
-// The identity of the file at path now. false, with *error, when it cannot be read.
-bool ComputeIdentity(const std::string& path, FileIdentity& id, std::string* error);
+// The identity of the file at path now; a failure names the file.
+Result ComputeIdentity(const std::string& path, FileIdentity& id);
 
 // Empty when `now` is the listed identity; otherwise why not, in a few
 // words ("size 100 -> 120 bytes", "modified at another time", "content differs").
@@ -62,11 +64,16 @@ std::string IdentityChange(const FileIdentity& listed, const FileIdentity& now);
 std::string FormatSession(const Session& session, const std::string& sessionDir);
 
 // Parses a session's text; relative paths are resolved against sessionDir.
-// false, with *error, when the text is not a session this build reads.
+// A failure (Fault::Format) when the text is not a session this build reads.
+Result ParseSession(const std::string& text, const std::string& sessionDir, Session& out);
+
+// Reads and parses the session file at path; a failure names the file.
+Result ReadSession(const std::string& path, Session& out);
+
+// The same three as before: false, with the failure's reason in *error.
+bool ComputeIdentity(const std::string& path, FileIdentity& id, std::string* error);
 bool ParseSession(const std::string& text, const std::string& sessionDir, Session& out,
                   std::string* error);
-
-// Reads and parses the session file at path.
 bool ReadSession(const std::string& path, Session& out, std::string* error);
 
 // Writes the session file atomically: a new file beside it, flushed, renamed

@@ -86,7 +86,7 @@ Result ReadExact(int fd, void* buffer, size_t count, uint64_t offset)
         if (r < 0)
             return Result::Errno(Status::ReadFailed);
         if (r == 0)
-            return Result::Fail(Status::ReadFailed, "the file ends early");
+            return Result::Fail(Status::ReadFailed, Fault::EndsEarly);
         done += size_t(r);
     }
     return Result::Success();
@@ -101,7 +101,7 @@ Result WalkRiff(int fd, RiffLayout& L, const os::FileStat* known)
     else if (os::Fstat(fd, st) != 0)
         return Result::Errno(Status::ReadFailed);
     if (!os::IsRegular(st))
-        return Result::Fail(Status::OpenFailed, "not a regular file");
+        return Result::Fail(Status::OpenFailed, Fault::NotRegular);
     L.fileSize = uint64_t(st.st_size);
     CHeaderReader in(fd);
     uint8_t head[12];
@@ -195,7 +195,7 @@ Result WalkRiff(int fd, RiffLayout& L, const os::FileStat* known)
 Result OpenRegularForRead(const std::string& path, int& fd)
 {
     fd = -1;
-    const Result notRegular = Result::Fail(Status::OpenFailed, "not a regular file");
+    const Result notRegular = Result::Fail(Status::OpenFailed, Fault::NotRegular);
     // Never opened at all when the name is not a file: opening a device can
     // have effects of its own, and a FIFO would block.
     os::FileStat st;

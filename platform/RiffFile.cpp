@@ -160,8 +160,10 @@ Result CRiffFile::FillRead()
 
 int32_t CRiffFile::ReadDirect(uint64_t offset, void* buffer, int32_t count)
 {
-    if (m_fd < 0 || count < 0 || m_writing)
+    if (m_fd < 0 || count < 0 || m_writing) {
+        errno = count < 0 ? EINVAL : EBADF;
         return -1;
+    }
     os::ssize_t r = PreadFull(m_fd, buffer, size_t(count), offset);
     if (r > 0)
         m_bytesRead += uint64_t(r);
@@ -170,8 +172,10 @@ int32_t CRiffFile::ReadDirect(uint64_t offset, void* buffer, int32_t count)
 
 int32_t CRiffFile::Read(void* buffer, int32_t count)
 {
-    if (m_fd < 0 || count < 0)
+    if (m_fd < 0 || count < 0) {
+        errno = count < 0 ? EINVAL : EBADF;
         return -1;
+    }
     if (m_writing) {
         if (!FlushWrite())
             return -1;
@@ -244,8 +248,10 @@ int32_t CRiffFile::Write(const void* buffer, int32_t count)
         errno = m_errno;
         return -1;
     }
-    if (m_fd < 0 || !m_writing || count < 0)
+    if (m_fd < 0 || !m_writing || count < 0) {
+        errno = m_fd < 0 || !m_writing ? EBADF : EINVAL;
         return -1;
+    }
     if (m_pos != m_bufStart + m_bufLen) {
         if (!FlushWrite())
             return -1;
@@ -296,7 +302,7 @@ Result CRiffFile::ReadAt(uint64_t offset, void* buffer, uint32_t count)
     m_pos = saved;
     if (r == int32_t(count))
         return Result::Success();
-    return r < 0 ? Result::Errno(Status::ReadFailed) : Result::Fail(Status::ReadFailed, "the file ends early");
+    return r < 0 ? Result::Errno(Status::ReadFailed) : Result::Fail(Status::ReadFailed, Fault::EndsEarly);
 }
 
 Result CRiffFile::Seek(int64_t offset)

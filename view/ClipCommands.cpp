@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "view/ClipCommands.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -39,18 +40,11 @@ constexpr const char* kLineEnd = "\r\n";
 constexpr const char* kLineEnd = "\n";
 #endif
 
-// A job's result with the file's path put in front of its reason, unless
-// the reason names it already: a box names each file once.
-Result AboutFile(const Result& r, const QString& path)
+// A job's result about path, unless it names a file already: a box names
+// each file once.
+Result AboutFile(Result r, const QString& path)
 {
-    const std::string shown = QDir::toNativeSeparators(path).toStdString();
-    if (r.reason.find(QFile::encodeName(path).toStdString()) != std::string::npos ||
-        r.reason.find(shown) != std::string::npos)
-        return r;
-    std::string reason = shown;
-    if (!r.reason.empty())
-        reason += ": " + r.reason;
-    return Result::Fail(r.status, reason);
+    return std::move(r).About(QDir::toNativeSeparators(path).toStdString());
 }
 
 QString PathOf(const CWaveFile& clip)
@@ -74,14 +68,15 @@ std::vector<uint64_t> FileSizes(const std::vector<std::string>& paths)
 
 namespace {
 
-// The batch's weights: each clip's file size, in the batch's order.
+// The batch's weights: each clip's file size as listed, in the batch's
+// order (a stat of each would stall a long list before its window shows).
 std::vector<uint64_t> ClipFileSizes(const std::vector<CWaveFile*>& clips)
 {
-    std::vector<std::string> paths;
-    paths.reserve(clips.size());
+    std::vector<uint64_t> sizes;
+    sizes.reserve(clips.size());
     for (const CWaveFile* clip : clips)
-        paths.push_back(clip->Path());
-    return FileSizes(paths);
+        sizes.push_back(clip->Identity().fileSize);
+    return sizes;
 }
 
 } // namespace
@@ -105,14 +100,45 @@ bool CClipCommands::IsItemSelected(int row) const
     return m_selection.isSelected(m_model.index(row, 0));
 }
 
+std::vector<int> CClipCommands::SelectedRows() const
+{
+    const int n = m_model.Count();
+    std::vector<bool> marked(size_t(n), false);
+    for (const QItemSelectionRange& range : m_selection.selection()) {
+        if (range.model() != &m_model || range.parent().isValid())
+            continue;
+        for (int r = std::max(0, range.top()); r <= std::min(range.bottom(), n - 1); ++r)
+            marked[size_t(r)] = true;
+    }
+    std::vector<int> rows;
+    for (int r = 0; r < n; ++r)
+        if (marked[size_t(r)])
+            rows.push_back(r);
+    return rows;
+}
+
+void CClipCommands::SelectRows(std::vector<int> rows)
+{
+    std::sort(rows.begin(), rows.end());
+    QItemSelection selection;
+    const int last = m_model.columnCount() - 1;
+    for (size_t i = 0; i < rows.size();) {
+        size_t end = i + 1;
+        while (end < rows.size() && rows[end] <= rows[end - 1] + 1)
+            ++end;
+        selection.append(QItemSelectionRange(m_model.index(rows[i], 0),
+                                             m_model.index(rows[end - 1], std::max(0, last))));
+        i = end;
+    }
+    m_selection.select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
 template <typename Visit>
 void CClipCommands::ForEachSelectedClip(Visit visit)
 {
-    const int n = m_model.Count();
-    for (int r = 0; r < n && r < m_model.Count(); ++r) {
-        if (!IsItemSelected(r))
-            continue;
-        if (CWaveFile* clip = m_model.ClipOfRow(r))
+    for (int slot : SelectedClipsNow().rowSlots) {
+        const int r = m_model.FindSlot(slot);
+        if (CWaveFile* clip = m_model.ListedClip(slot); clip && r >= 0)
             visit(r, *clip);
     }
 }
@@ -120,9 +146,7 @@ void CClipCommands::ForEachSelectedClip(Visit visit)
 CClipCommands::SelectedClips CClipCommands::SelectedClipsNow() const
 {
     SelectedClips chosen;
-    for (int r = 0; r < m_model.Count(); ++r) {
-        if (!IsItemSelected(r))
-            continue;
+    for (int r : SelectedRows()) {
         if (CWaveFile* clip = m_model.ClipOfRow(r)) {
             chosen.rowSlots.push_back(m_model.Slot(r));
             chosen.clips.push_back(clip);
@@ -196,7 +220,8 @@ bool CClipCommands::AddWave(const QString& path, Listed& listed)
     }
     auto clip = std::make_unique<CWaveFile>();
     if (!clip->SetFile(wanted) || !IsUsableFormat(clip->Format())) {
-        const Result why = Result::Fail(Status::NotWave, clip->LastOpen().reason);
+        Result why = clip->LastOpen();
+        why.status = Status::NotWave;
         // The clip is gone before the message box lets anything else in.
         clip.reset();
         Report(FailureText(JobKind::Open, AboutFile(why, path)));
@@ -329,10 +354,7 @@ bool CClipCommands::HasRows() const
 
 void CClipCommands::OnEditDelete()
 {
-    std::vector<int> gone;
-    for (int r = 0; r < m_model.Count(); ++r)
-        if (IsItemSelected(r))
-            gone.push_back(m_model.Slot(r));
+    const std::vector<int> gone = SelectedClipsNow().rowSlots;
     if (gone.empty())
         return;
     for (int slot : gone)
@@ -352,10 +374,7 @@ void CClipCommands::OnEditDelete()
 void CClipCommands::OnEditCopy()
 {
     QString text;
-    const int n = m_model.Count();
-    for (int r = 0; r < n; ++r) {
-        if (!IsItemSelected(r))
-            continue;
+    for (int r : SelectedRows()) {
         text += m_model.Text(r, kColFileName);
         text += QLatin1String(kLineEnd);
     }
@@ -368,13 +387,8 @@ void CClipCommands::OnEditCopy()
 
 void CClipCommands::OnWavePlay()
 {
-    const int n = m_model.Count();
-    for (int r = 0; r < n; ++r) {
-        if (IsItemSelected(r)) {
-            PlayRow(r);
-            return;
-        }
-    }
+    if (const std::vector<int> rows = SelectedRows(); !rows.empty())
+        PlayRow(rows.front());
 }
 
 void CClipCommands::PlayRow(int row)
@@ -390,15 +404,15 @@ void CClipCommands::PlayRow(int row)
             CWaveFile* failed = m_pPlaying;
             StopPlaying();
             // The file's own refusal when it could not be read, else the device's.
-            std::string reason = failed->LastOpen().reason;
-            if (failed->LastOpen().Ok() || reason.empty())
-                reason = GetWaveOutDriver().LastError();
+            Result why = failed->LastOpen();
+            if (why.Ok() || why.Reason().empty())
+                why = Result::Fail(Status::DeviceFailed, GetWaveOutDriver().LastError());
             emit commandStateChanged();
             Prompts().ShowMessage(
                 texts::Tr(texts::kPlayFailed) + QLatin1Char('\n') +
-                QString::fromStdString(AboutFile(Result::Fail(Status::DeviceFailed, reason),
+                QString::fromStdString(AboutFile(why,
                                                  PathOf(*failed))
-                                           .reason));
+                                           .Reason()));
             return;
         }
     }
@@ -569,11 +583,7 @@ void CClipCommands::OnWaveJoin()
         Prompts().ShowMessage(FailureText(JobKind::Join, Result::Fail(Status::NothingSelected)));
         return;
     }
-    std::vector<CWaveFile*> clips;
-    for (int r = 0; r < n; ++r)
-        if (IsItemSelected(r))
-            if (CWaveFile* clip = m_model.ClipOfRow(r))
-                clips.push_back(clip);
+    const std::vector<CWaveFile*> clips = SelectedClipsNow().clips;
     if (Result check = Jobs().CheckJoinClips(clips); !check) {
         Prompts().ShowMessage(FailureText(JobKind::Join, check));
         return;

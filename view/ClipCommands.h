@@ -58,6 +58,12 @@ public:
     bool HasPendingEdits() const;
     bool HasRows() const;
     bool IsItemSelected(int row) const;
+    // The selected rows, top to bottom: one walk over the selection's ranges,
+    // however many rows they hold.
+    std::vector<int> SelectedRows() const;
+    // Exactly these rows selected (any order), in one range per run of
+    // neighbouring rows.
+    void SelectRows(std::vector<int> rows);
 
     // The clip Play started last; null after Stop, or when its row was saved.
     CWaveFile* Playing() const { return m_pPlaying; }
@@ -134,8 +140,9 @@ private:
     // Lists each file; the slot of each one newly listed, -1 for the others.
     std::vector<int> ListEach(const QStringList& paths);
 
-    // Visits the selected rows among those counted at the start, with their
-    // clips; the visit may pump messages that remove rows.
+    // Visits the rows selected at the start that are still listed, with
+    // their clips and the rows they stand at now; the visit may pump
+    // messages that remove rows.
     template <typename Visit>
     void ForEachSelectedClip(Visit visit);
     // The selected rows' slots and clips, in row order, as they are now.

@@ -135,6 +135,7 @@ void CClipListModel::Reset(const QStringList& titles)
         for (const Row& row : m_rows)
             m_onList[size_t(row.slot)] = false;
         m_rows.clear();
+        RowsMoved();
         endRemoveRows();
     }
     if (!m_titles.empty()) {
@@ -170,6 +171,11 @@ int CClipListModel::Append(std::unique_ptr<CWaveFile> clip)
     beginInsertRows(QModelIndex(), row, row);
     m_rows.push_back(Row{slot, false});
     m_onList[size_t(slot)] = true;
+    if (m_rowOfSlotValid) {
+        if (m_rowOfSlot.size() <= size_t(slot))
+            m_rowOfSlot.resize(m_clips.size(), -1);
+        m_rowOfSlot[size_t(slot)] = row;
+    }
     endInsertRows();
     return slot;
 }
@@ -182,6 +188,7 @@ void CClipListModel::DeleteClip(int slot)
     if (row >= 0) {
         beginRemoveRows(QModelIndex(), row, row);
         m_rows.erase(m_rows.begin() + row);
+        RowsMoved();
         endRemoveRows();
     }
     m_onList[size_t(slot)] = false;
@@ -216,6 +223,7 @@ std::vector<bool> CClipListModel::RemoveRowsOf(const std::vector<int>& which)
         for (int r = first; r < end; ++r)
             m_onList[size_t(Slot(r))] = false;
         m_rows.erase(m_rows.begin() + first, m_rows.begin() + end);
+        RowsMoved();
         endRemoveRows();
         end = first;
     }
@@ -248,15 +256,29 @@ std::vector<CClipListModel::RowPlace> CClipListModel::PlacesOf(const std::vector
 
 void CClipListModel::PutBack(const std::vector<RowPlace>& places)
 {
-    for (const RowPlace& place : places) {
-        if (place.slot < 0 || place.slot >= SlotCapacity() || !m_clips[size_t(place.slot)] ||
-            m_onList[size_t(place.slot)])
-            continue;
-        const int row = std::clamp(place.row, 0, Count());
-        beginInsertRows(QModelIndex(), row, row);
-        m_rows.insert(m_rows.begin() + row, Row{place.slot, place.plainFades});
-        m_onList[size_t(place.slot)] = true;
+    // Places that follow each other on the list come back in one insertion.
+    std::vector<RowPlace> coming;
+    coming.reserve(places.size());
+    for (const RowPlace& place : places)
+        if (place.slot >= 0 && place.slot < SlotCapacity() && m_clips[size_t(place.slot)] &&
+            !m_onList[size_t(place.slot)])
+            coming.push_back(place);
+    for (size_t i = 0; i < coming.size();) {
+        const int row = std::clamp(coming[i].row, 0, Count());
+        size_t end = i + 1;
+        while (end < coming.size() && coming[end].row == coming[end - 1].row + 1)
+            ++end;
+        beginInsertRows(QModelIndex(), row, row + int(end - i) - 1);
+        std::vector<Row> rows;
+        rows.reserve(end - i);
+        for (size_t k = i; k < end; ++k) {
+            rows.push_back(Row{coming[k].slot, coming[k].plainFades});
+            m_onList[size_t(coming[k].slot)] = true;
+        }
+        m_rows.insert(m_rows.begin() + row, rows.begin(), rows.end());
+        RowsMoved();
         endInsertRows();
+        i = end;
     }
 }
 
@@ -267,10 +289,15 @@ CWaveFile* CClipListModel::ClipOfRow(int row) const
 
 int CClipListModel::FindSlot(int slot) const
 {
-    for (int r = 0; r < Count(); ++r)
-        if (m_rows[size_t(r)].slot == slot)
-            return r;
-    return -1;
+    if (slot < 0 || slot >= SlotCapacity() || !m_onList[size_t(slot)])
+        return -1;
+    if (!m_rowOfSlotValid || m_rowOfSlot.size() < m_clips.size()) {
+        m_rowOfSlot.assign(m_clips.size(), -1);
+        for (int r = 0; r < Count(); ++r)
+            m_rowOfSlot[size_t(m_rows[size_t(r)].slot)] = r;
+        m_rowOfSlotValid = true;
+    }
+    return m_rowOfSlot[size_t(slot)];
 }
 
 void CClipListModel::CellsChanged(int row, int first, int last)
@@ -331,6 +358,7 @@ void CClipListModel::Reorder(const std::vector<int>& order)
         newRow[size_t(order[i])] = int(i);
     }
     m_rows = std::move(rows);
+    RowsMoved();
     const QModelIndexList from = persistentIndexList();
     QModelIndexList to;
     to.reserve(from.size());

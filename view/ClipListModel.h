@@ -100,12 +100,18 @@ private:
         bool plainFades; // Volume Control has run on this row
     };
     void CellsChanged(int row, int first, int last);
+    // The rows changed places: the slots' rows are found again when asked.
+    void RowsMoved() { m_rowOfSlotValid = false; }
+
 
     std::vector<std::unique_ptr<CWaveFile>> m_clips;
     // Per slot: its row is on the list.
     std::vector<bool> m_onList;
     int m_nSlots = 0;
     std::vector<Row> m_rows;
+    // Per slot: its row, worked out again after rows moved.
+    mutable std::vector<int> m_rowOfSlot;
+    mutable bool m_rowOfSlotValid = true;
     QStringList m_titles;
 };
 

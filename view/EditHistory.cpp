@@ -41,17 +41,36 @@ void CEditHistory::RowSlots(const EditStep& step, std::vector<int>& out)
         out.push_back(place.slot);
 }
 
+void CEditHistory::Count(const EditStep& step, int by)
+{
+    const auto count = [this, by](int slot) {
+        auto it = m_refs.try_emplace(slot, 0).first;
+        if ((it->second += by) <= 0)
+            m_refs.erase(it);
+    };
+    for (const auto& change : step.changes)
+        count(change.slot);
+    for (const auto& place : step.removed)
+        count(place.slot);
+    for (const auto& place : step.added)
+        count(place.slot);
+}
+
 std::vector<int> CEditHistory::Push(EditStep step)
 {
     std::vector<int> dropped;
     if (step.Empty())
         return dropped;
-    for (size_t i = m_next; i < m_steps.size(); ++i)
+    for (size_t i = m_next; i < m_steps.size(); ++i) {
         RowSlots(m_steps[i], dropped);
+        Count(m_steps[i], -1);
+    }
     m_steps.erase(m_steps.begin() + std::ptrdiff_t(m_next), m_steps.end());
+    Count(step, +1);
     m_steps.push_back(std::move(step));
     if (m_steps.size() > kMaxSteps) {
         RowSlots(m_steps.front(), dropped);
+        Count(m_steps.front(), -1);
         m_steps.pop_front();
     }
     m_next = m_steps.size();
@@ -61,6 +80,8 @@ std::vector<int> CEditHistory::Push(EditStep step)
 void CEditHistory::Forget(const std::vector<int>& which)
 {
     const std::unordered_set<int> saved(which.begin(), which.end());
+    for (int slot : saved)
+        m_refs.erase(slot);
     const auto gone = [&saved](int slot) { return saved.count(slot) != 0; };
     const auto drop = [&gone](auto& list) {
         std::erase_if(list, [&gone](const auto& x) { return gone(x.slot); });
@@ -84,14 +105,14 @@ std::vector<int> CEditHistory::Clear()
     for (const EditStep& step : m_steps)
         RowSlots(step, dropped);
     m_steps.clear();
+    m_refs.clear();
     m_next = 0;
     return dropped;
 }
 
 bool CEditHistory::Refers(int slot) const
 {
-    return std::any_of(m_steps.begin(), m_steps.end(),
-                       [slot](const EditStep& s) { return s.Refers(slot); });
+    return m_refs.count(slot) != 0;
 }
 
 } // namespace kadrune

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <deque>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "view/ClipListModel.h"
@@ -66,7 +67,10 @@ public:
 
 private:
     static void RowSlots(const EditStep& step, std::vector<int>& out);
+    // Counts the step's mentions of each slot in or out of m_refs.
+    void Count(const EditStep& step, int by);
     std::deque<EditStep> m_steps;
+    std::unordered_map<int, int> m_refs; // slot: how often the steps name it
     size_t m_next = 0; // steps before it are done
 };
 

@@ -423,10 +423,8 @@ void CKadruneView::TrackPopup(const QPoint& at)
         // From the keyboard: under the focused row, or the first selected one.
         QModelIndex index = currentIndex();
         if (!index.isValid() || !IsItemSelected(index.row())) {
-            index = QModelIndex();
-            for (int r = 0; r < GetItemCount() && !index.isValid(); ++r)
-                if (IsItemSelected(r))
-                    index = m_pModel->index(r, 0);
+            const std::vector<int> rows = m_pCommands->SelectedRows();
+            index = rows.empty() ? QModelIndex() : m_pModel->index(rows.front(), 0);
         }
         if (!index.isValid())
             return;

@@ -24,7 +24,7 @@ namespace {
 // commands put their failures.
 QString MeasureFailure(const CWaveFile& clip, const Result& r)
 {
-    std::string reason = r.reason;
+    std::string reason = r.Reason();
     if (reason.empty())
         reason = r.status == Status::EmptyRegion ? texts::kMeasureEmpty
                                                  : FailureMessage(Job::Open, r);
@@ -38,7 +38,7 @@ QString MeasureFailure(const CWaveFile& clip, const Result& r)
 bool CClipCommands::MeasureSlots(const std::vector<int>& picked, QStringList& failures)
 {
     std::vector<int> todo;
-    std::vector<std::string> paths;
+    std::vector<uint64_t> sizes; // as listed: a stat of each file would stall a long list
     for (int slot : picked) {
         CWaveFile* clip = m_model.ListedClip(slot);
         if (!clip || clip->Loudness().valid)
@@ -47,13 +47,13 @@ bool CClipCommands::MeasureSlots(const std::vector<int>& picked, QStringList& fa
         if (clip == m_pPlaying)
             StopPlaying();
         todo.push_back(slot);
-        paths.push_back(clip->Path());
+        sizes.push_back(clip->Identity().fileSize);
     }
     if (todo.empty())
         return true;
     // One window for the whole selection, counting "n / N" as Save does.
     std::unique_ptr<IProgress> window = Prompts().CreateProgress(m_pOwner);
-    CBatchProgress batch(*window, todo.size(), FileSizes(paths));
+    CBatchProgress batch(*window, todo.size(), std::move(sizes));
     if (const unsigned workers = Jobs().MeasureWorkers(); workers > 1 && todo.size() > 1) {
         // The rows' files on the cores; the window, its Cancel and the rows
         // stay on this thread.
@@ -113,29 +113,28 @@ void CClipCommands::ApplyLoudnessLevels(const std::vector<int>& picked, double t
 {
     if (!MeasureSlots(picked, failures))
         return; // cancelled: every level stays
-    // Clips with fades are measured again as they will be written.
+    // Each level is checked on the region as it will be written.
     std::unique_ptr<IProgress> window;
     for (int slot : picked) {
         CWaveFile* clip = m_model.ListedClip(slot);
         if (!clip || !clip->Loudness().valid)
             continue;
-        LoudnessInfo written = clip->Loudness();
-        if (clip->FeedIn() > 0 || clip->FeedOut() > 0) {
-            if (!window)
-                window = Prompts().CreateProgress(m_pOwner);
-            const Result r = Jobs().MeasureForTarget(*clip, *window, written);
-            if (r.status == Status::Cancelled)
-                return; // this clip and the later ones keep their levels
-            if (!r) {
-                failures.append(MeasureFailure(*clip, r));
-                continue;
-            }
-        }
+        if (clip == m_pPlaying)
+            StopPlaying();
+        if (!window)
+            window = Prompts().CreateProgress(m_pOwner);
         LoudnessNote note;
+        LoudnessInfo written;
+        const Result r = Jobs().TargetLevelFor(*clip, target, ceiling, *window, note.result, written);
+        if (r.status == Status::Cancelled)
+            return; // this clip and the later ones keep their levels
+        if (!r) {
+            failures.append(MeasureFailure(*clip, r));
+            continue;
+        }
         note.set = true;
         note.target = target;
         note.ceiling = ceiling;
-        note.result = LevelForTarget(written, target, ceiling);
         note.why = NoLoudnessReason(written);
         if (!SetsLevel(note.result.limit))
             note.result.level = clip->Level();
@@ -173,7 +172,7 @@ void CClipCommands::ApplyAlbumLevel(const std::vector<int>& picked, double targe
                 return;
             }
         failures.append(texts::Tr(texts::kMeasureFailed) + QLatin1Char('\n') +
-                        QString::fromStdString(r.reason));
+                        QString::fromStdString(r.Reason()));
         return;
     }
     for (int slot : picked) {

@@ -61,7 +61,7 @@ void CClipCommands::OnWaveTrimSilence()
             if (!clip)
                 continue;
             if (!r) {
-                std::string reason = r.reason.empty() ? FailureMessage(Job::Open, r) : r.reason;
+                std::string reason = r.Reason().empty() ? FailureMessage(Job::Open, r) : r.Reason();
                 notes.append(texts::Tr(texts::kTrimFailed) + QLatin1Char('\n') +
                              NativePath(*clip) + QStringLiteral(": ") +
                              QString::fromStdString(reason));

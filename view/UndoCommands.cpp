@@ -124,12 +124,13 @@ void CClipCommands::ApplyStep(const EditStep& step, bool undo)
 
     // What came back, or changed, is selected, so the user sees it.
     if (!touched.empty()) {
-        QItemSelection rows;
+        std::vector<int> rows;
+        rows.reserve(touched.size());
         for (int slot : touched)
             if (const int r = m_model.FindSlot(slot); r >= 0)
-                rows.select(m_model.index(r, 0), m_model.index(r, m_model.columnCount() - 1));
-        if (!rows.isEmpty())
-            m_selection.select(rows, QItemSelectionModel::ClearAndSelect);
+                rows.push_back(r);
+        if (!rows.empty())
+            SelectRows(std::move(rows));
     }
     emit editsChanged();
     emit commandStateChanged();

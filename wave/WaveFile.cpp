@@ -56,8 +56,9 @@ Result OpenWave(const std::string& path, std::unique_ptr<CRiffFile>& file, ClipI
         const int err = errno;
         os::FileStat st;
         if (os::Stat(path, st) == 0 && !os::IsRegular(st))
-            return Result::Fail(Status::OpenFailed, "not a regular file");
-        return Result::Fail(Status::OpenFailed, err ? std::strerror(err) : "cannot be opened");
+            return Result::Fail(Status::OpenFailed, Fault::NotRegular);
+        return err ? Result::Errno(Status::OpenFailed, err, Op::Open)
+                   : Result::Fail(Status::OpenFailed, "cannot be opened");
     }
     // The one chunk walk of the project: sizes checked, forward only.
     RiffLayout layout;
@@ -127,7 +128,7 @@ Result OpenListed(const ClipIdentity& listed, std::unique_ptr<CRiffFile>& file)
                   now.wfx.wFormatTag != listed.wfx.wFormatTag;
     if (changed) {
         file.reset();
-        return Result::Fail(Status::Changed, listed.path + ": file changed since it was listed");
+        return Result::Fail(Status::Changed, Fault::ListedChanged, listed.path);
     }
     return r;
 }
@@ -148,8 +149,10 @@ Result CRegionReader::Open(const ClipSnapshot& snapshot)
 
 int32_t CRegionReader::Read(uint8_t* buffer, uint32_t n)
 {
-    if (!m_file)
+    if (!m_file) {
+        errno = EBADF;
         return -1;
+    }
     const uint64_t region = RegionLength();
     const uint64_t remaining = m_done < region ? region - m_done : 0;
     if (remaining < n)
@@ -336,7 +339,7 @@ Result CWaveWriter::CreateOutput(const std::string& path, CRiffFile::CreateMode 
     std::unique_ptr<CRiffFile> f = CRiffFile::Create(path, mode, permissions);
     m_file.reset();
     if (!f)
-        return Result::Errno(Status::WriteFailed);
+        return Result::Errno(Status::WriteFailed, errno, Op::Open);
     return Begin(std::move(f), expectedData);
 }
 
@@ -353,8 +356,10 @@ Result CWaveWriter::Begin(std::unique_ptr<CRiffFile> file, uint64_t expectedData
 
 int32_t CWaveWriter::WriteData(const uint8_t* buffer, int32_t n)
 {
-    if (!m_file)
+    if (!m_file) {
+        errno = EBADF;
         return -1;
+    }
     m_dataSize += uint64_t(n);
     return m_file->Write(buffer, n);
 }

@@ -145,6 +145,42 @@ def case_short_and_not_finite(d):
     check(m["limit"] == "not finite" and m["level"] == 1000, repr(m))
 
 
+def case_same_level_everywhere(d):
+    # loudness --normalize-lufs prints the level save sets for the same edits,
+    # fades and smooth fades included, for a file and for an album; save's
+    # bytes are those of save --level with that level.
+    import shutil
+    a, b = os.path.join(d, "a.wav"), os.path.join(d, "b.wav")
+    sox("-n", "-r", "44100", "-c", "2", "-b", "16", a, "synth", "20", "sine", "440", "vol", "-20dB")
+    sox("-n", "-r", "44100", "-c", "2", "-b", "16", b, "synth", "20", "pinknoise", "vol", "-30dB")
+    for fades in (("--fade-in", "3", "--fade-out", "4"), ("--fade-in", "10", "--fade-out", "10", "--smooth-fades")):
+        for album in ((), ("--album",)):
+            edits = ("--normalize-lufs", "-16") + fades + album
+            printed = ours(a, b, extra=edits)
+            plain = ours(a, b, extra=("--normalize-lufs", "-16") + album)
+            for path in (a, b):
+                check(printed[path]["limit"] == "target", repr(printed[path]))
+                check(printed[path]["level"] != plain[path]["level"],
+                      "%s %s: the fades changed no level" % (path, edits))
+            if album:
+                check(printed[a]["level"] == printed[b]["level"], "album levels differ")
+            saved = [os.path.join(d, "s_" + os.path.basename(p)) for p in (a, b)]
+            by_level = [os.path.join(d, "l_" + os.path.basename(p)) for p in (a, b)]
+            for src, s_out, l_out in zip((a, b), saved, by_level):
+                shutil.copy(src, s_out)
+                shutil.copy(src, l_out)
+            cli("save", *saved, *edits)
+            for src, l_out in zip((a, b), by_level):
+                cli("save", l_out, "--level", str(printed[src]["level"]), *fades)
+            for s_out, l_out in zip(saved, by_level):
+                with open(s_out, "rb") as x, open(l_out, "rb") as y:
+                    check(x.read() == y.read(), "%s %s: save set another level" % (s_out, edits))
+            if not album:
+                for s_out in saved:
+                    got = ffmpeg_integrated(s_out, d)
+                    check(abs(got + 16) <= 0.05, "%s %s: %.3f LUFS" % (s_out, edits, got))
+
+
 def main():
     e2e.CLI = os.path.abspath(sys.argv[1])
     case = globals()["case_" + sys.argv[2]]

@@ -74,7 +74,7 @@ TEST_F(FormatsTest, EveryCodingOpensWithItsBitsAndTime)
         const Bytes data = SampleBytes(c, kRate * 5 / 2, 1);
         CWaveFile clip;
         ASSERT_TRUE(clip.SetFile(Write(c, data, std::string(c.name) + ".wav", true).string()))
-            << clip.LastOpen().reason;
+            << clip.LastOpen().Reason();
         EXPECT_EQ(data.size(), clip.DataSize());
         EXPECT_EQ(c.bitsText, ColumnText(clip, kColBits));
         EXPECT_EQ("2", ColumnText(clip, kColTime));
@@ -142,7 +142,7 @@ TEST_F(FormatsTest, OtherCodingsAreRefusedWithTheirReason)
         CWaveFile clip;
         EXPECT_FALSE(clip.SetFile(p.string()));
         EXPECT_EQ(Status::NotWave, clip.LastOpen().status);
-        EXPECT_NE(std::string::npos, clip.LastOpen().reason.find(c.reason)) << clip.LastOpen().reason;
+        EXPECT_NE(std::string::npos, clip.LastOpen().Reason().find(c.reason)) << clip.LastOpen().Reason();
         EXPECT_EQ(0, test::OpenHandles(clip.Path()));
     }
 }
@@ -346,7 +346,7 @@ TEST_F(FormatsTest, JoinMatrixOfHeaders)
         }
         w.Data(data.back()).Write(p);
         clips.push_back(std::make_unique<CWaveFile>());
-        ASSERT_TRUE(clips.back()->SetFile(p.string())) << h.name << ": " << clips.back()->LastOpen().reason;
+        ASSERT_TRUE(clips.back()->SetFile(p.string())) << h.name << ": " << clips.back()->LastOpen().Reason();
     }
     for (size_t i = 0; i < std::size(headers); ++i)
         for (size_t j = 0; j < std::size(headers); ++j) {
@@ -355,15 +355,15 @@ TEST_F(FormatsTest, JoinMatrixOfHeaders)
             const Result check = CheckJoin({clips[i].get(), clips[j].get()});
             if (a.isFloat != b.isFloat) {
                 EXPECT_EQ(Status::Mismatch, check.status);
-                EXPECT_NE(std::string::npos, check.reason.find("sample codings differ")) << check.reason;
+                EXPECT_NE(std::string::npos, check.Reason().find("sample codings differ")) << check.Reason();
                 continue;
             }
             if (a.container != b.container) {
                 EXPECT_EQ(Status::Mismatch, check.status);
-                EXPECT_NE(std::string::npos, check.reason.find("bits per sample differ")) << check.reason;
+                EXPECT_NE(std::string::npos, check.Reason().find("bits per sample differ")) << check.Reason();
                 continue;
             }
-            ASSERT_EQ(Status::Ok, check.status) << check.reason;
+            ASSERT_EQ(Status::Ok, check.status) << check.Reason();
             const std::filesystem::path out = m_dir / "j.wav";
             ASSERT_EQ(Status::Ok, RunJoin({clips[i].get(), clips[j].get()}, out.string(), m_progress).status);
             const std::vector<Chunk> chunks = Chunks(ReadAll(out));
@@ -406,10 +406,10 @@ TEST_F(FormatsTest, JoinRefusalNamesTheField)
         w.Chunk("fmt ", fmt);
         w.Data(SampleBytes(c.other, 10, 2)).Write(m_dir / "b.wav");
         CWaveFile b;
-        ASSERT_TRUE(b.SetFile((m_dir / "b.wav").string())) << b.LastOpen().reason;
+        ASSERT_TRUE(b.SetFile((m_dir / "b.wav").string())) << b.LastOpen().Reason();
         const Result r = CheckJoin({&a, &b});
         EXPECT_EQ(Status::Mismatch, r.status);
-        EXPECT_EQ(c.reason, r.reason);
+        EXPECT_EQ(c.reason, r.Reason());
         // The window and the CLI show it under the fixed text.
         EXPECT_EQ(std::string(texts::kMixedFormats) + "\n" + c.reason, FailureMessage(Job::Join, r));
     }
@@ -466,7 +466,7 @@ TEST_F(FormatsTest, PartFramesAtTheEndAreDropped)
         w.DataClaiming(k.claimed, held);
         w.Write(m_dir / "t.wav");
         CWaveFile clip;
-        ASSERT_TRUE(clip.SetFile((m_dir / "t.wav").string())) << clip.LastOpen().reason;
+        ASSERT_TRUE(clip.SetFile((m_dir / "t.wav").string())) << clip.LastOpen().Reason();
         EXPECT_EQ(k.dataSize, clip.DataSize());
         EXPECT_EQ(k.dropped, DroppedTailBytes(clip));
         clip.SetLevel(500);

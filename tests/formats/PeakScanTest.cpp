@@ -142,7 +142,7 @@ TEST(PeakScan, MatchesTheRuleOnOddSizesTrimsAndEveryDepth)
         WriteAll(path, WaveFile(coding, 8000, data, coding.isFloat));
 
         CWaveFile clip;
-        ASSERT_TRUE(clip.SetFile(path.string())) << clip.LastOpen().reason;
+        ASSERT_TRUE(clip.SetFile(path.string())) << clip.LastOpen().Reason();
         clip.SetSkipIn(from);
         clip.SetSkipOutAt(end);
         // The trim at the end counts whole frames back from the last whole

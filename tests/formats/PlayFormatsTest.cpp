@@ -114,7 +114,7 @@ TEST_F(PlayFormatsTest, ARefusedDeviceLeavesItsReason)
     SetWaveOutDriver(&refusing);
     EXPECT_FALSE(clip.Play());
     EXPECT_EQ(Status::DeviceFailed, clip.LastOpen().status);
-    EXPECT_EQ("Unsupported number of audio channels.", clip.LastOpen().reason);
+    EXPECT_EQ("Unsupported number of audio channels.", clip.LastOpen().Reason());
     EXPECT_EQ(0, test::OpenHandles(clip.Path()));
     EXPECT_FALSE(clip.IsPlaying());
 }

@@ -64,7 +64,7 @@ TEST(Rf64, ReadsSizesFromDs64)
         SCOPED_TRACE(std::string(c.form) + " " + std::to_string(c.claimed));
         WriteAll(dir / "a.wav", Rf64File(c.form, kStereo24, data, c.claimed));
         CWaveFile clip;
-        ASSERT_TRUE(clip.SetFile((dir / "a.wav").string())) << clip.LastOpen().reason;
+        ASSERT_TRUE(clip.SetFile((dir / "a.wav").string())) << clip.LastOpen().Reason();
         EXPECT_EQ(c.claimed, clip.DataSize());
         EXPECT_EQ(c.size, ColumnText(clip, kColSize));
         EXPECT_EQ(c.time, ColumnText(clip, kColTime));
@@ -156,7 +156,7 @@ TEST(Rf64, WriterSwitchesAtTheRiffLimit)
         // Read back: the same samples whichever header; the two bytes past
         // the last whole frame are no sample.
         CWaveFile back;
-        ASSERT_TRUE(back.SetFile(path.string())) << back.LastOpen().reason;
+        ASSERT_TRUE(back.SetFile(path.string())) << back.LastOpen().Reason();
         EXPECT_EQ(1000u, back.DataSize());
     }
 }
@@ -239,7 +239,7 @@ TEST(Rf64, MetadataCountsInTheRf64Decision)
         const Bytes file = ReadAll(path);
         EXPECT_EQ(c.form, std::string(file.begin(), file.begin() + 4));
         CWaveFile back;
-        ASSERT_TRUE(back.SetFile(path.string())) << back.LastOpen().reason;
+        ASSERT_TRUE(back.SetFile(path.string())) << back.LastOpen().Reason();
         EXPECT_EQ(400u, back.DataSize());
     }
 }

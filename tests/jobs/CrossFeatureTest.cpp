@@ -146,7 +146,7 @@ TEST_P(CrossFeature, PlayThenAJobAfterTheFileChangedOnDisk)
     EXPECT_EQ(!changed, clip.Play().Ok());
     if (changed) {
         EXPECT_EQ(Status::Changed, clip.LastOpen().status);
-        EXPECT_NE(std::string::npos, clip.LastOpen().reason.find("file changed since it was listed"));
+        EXPECT_NE(std::string::npos, clip.LastOpen().Reason().find("file changed since it was listed"));
         EXPECT_TRUE(m_driver.writes.empty());
     }
     clip.Stop();
@@ -160,11 +160,11 @@ TEST_P(CrossFeature, PlayThenAJobAfterTheFileChangedOnDisk)
     case Job::Cut: r = RunExport(clip, 800, 8000, out.string(), quiet); break;
     }
     if (!changed) {
-        EXPECT_TRUE(r.Ok()) << r.reason;
+        EXPECT_TRUE(r.Ok()) << r.Reason();
         return;
     }
-    EXPECT_EQ(Status::Changed, r.status) << r.reason;
-    EXPECT_NE(std::string::npos, r.reason.find("file changed since it was listed")) << r.reason;
+    EXPECT_EQ(Status::Changed, r.status) << r.Reason();
+    EXPECT_NE(std::string::npos, r.Reason().find("file changed since it was listed")) << r.Reason();
     // Nothing written from the changed file, and the file itself untouched.
     EXPECT_EQ(onDisk, ReadAll(a));
     EXPECT_FALSE(fs::exists(out));
@@ -212,8 +212,8 @@ TEST_F(Sequences, TwoClipsOfOneFileTheSecondSaveIsRefusedNotAppliedTwice)
 
     const std::vector<CWaveFile*> both{&first, &second};
     const std::vector<Result> results = RunSaveBatch(both, m_quiet);
-    ASSERT_TRUE(results[0].Ok()) << results[0].reason;
-    EXPECT_EQ(Status::Changed, results[1].status) << results[1].reason;
+    ASSERT_TRUE(results[0].Ok()) << results[0].Reason();
+    EXPECT_EQ(Status::Changed, results[1].status) << results[1].Reason();
     WrittenWav w = ParseWritten(ReadAll(a));
     ASSERT_TRUE(w.ok) << w.why;
     EXPECT_EQ(once, w.data) << "the level was applied once";

@@ -73,7 +73,7 @@ TEST_F(Durability, EveryJobSyncsTheNewFileThenRenamesThenSyncsTheFolder)
         ops.events.clear();
         ops.modes.clear();
         Result r = c.run(c.target);
-        ASSERT_TRUE(r.Ok()) << r.reason;
+        ASSERT_TRUE(r.Ok()) << r.Reason();
         ExpectDurableOrder(c.target);
         EXPECT_EQ(ops.modes, std::vector<RenameMode>{c.mode});
     }
@@ -90,7 +90,7 @@ TEST_F(Durability, SaveFailingBeforeTheRenameKeepsTheFileAndTheEdits)
         clip.SetSkipIn(8);
         Result r = RunSave(clip, progress);
         EXPECT_EQ(Status::WriteFailed, r.status);
-        EXPECT_EQ(std::strerror(EIO), r.reason);
+        EXPECT_EQ(std::strerror(EIO), r.Reason());
         EXPECT_EQ(before, ReadAll(src));
         EXPECT_EQ(std::set<std::string>{"a.wav"}, Names(dir.path()));
         EXPECT_EQ(700, clip.Level());
@@ -107,7 +107,7 @@ TEST_F(Durability, SaveWhoseFolderSyncFailsHasReplacedTheFileAndResetsTheEdits)
     Bytes expected = Rendered(clip, data);
     Result r = RunSave(clip, progress);
     EXPECT_EQ(Status::WriteFailed, r.status);
-    EXPECT_EQ(std::strerror(EIO), r.reason);
+    EXPECT_EQ(std::strerror(EIO), r.Reason());
     EXPECT_TRUE(ParseWritten(ReadAll(src)).data == expected);
     EXPECT_EQ(1000, clip.Level()) << "a second save must not apply the level twice";
     EXPECT_EQ(std::set<std::string>{"a.wav"}, Names(dir.path()));

@@ -172,7 +172,7 @@ void ExpectOutputOrNothing(const Result& r, const fs::path& out)
         CWaveFile back;
         EXPECT_TRUE(back.SetFile(out.string())) << out;
     } else {
-        EXPECT_FALSE(fs::exists(out)) << out << ": " << r.reason;
+        EXPECT_FALSE(fs::exists(out)) << out << ": " << r.Reason();
     }
 }
 
@@ -185,7 +185,7 @@ TEST(HostileFiles, EveryRowEndsAsTheRuleSays)
         WriteAll(in, h.file);
         ChunkList list;
         const Result scanned = ScanChunks(in.string(), list);
-        EXPECT_EQ(h.scans, scanned.Ok()) << scanned.reason;
+        EXPECT_EQ(h.scans, scanned.Ok()) << scanned.Reason();
         if (h.scans)
             EXPECT_EQ(h.kept, list.chunks.size());
         for (const RiffChunk& c : list.chunks) {
@@ -201,7 +201,7 @@ TEST(HostileFiles, EveryRowEndsAsTheRuleSays)
             (void)ParseInfo(c, texts);
         }
         CWaveFile clip;
-        EXPECT_EQ(h.opens, clip.SetFile(in.string()).Ok()) << clip.LastOpen().reason;
+        EXPECT_EQ(h.opens, clip.SetFile(in.string()).Ok()) << clip.LastOpen().Reason();
         if (!h.opens)
             continue;
         CQuietProgress quiet;
@@ -214,7 +214,7 @@ TEST(HostileFiles, EveryRowEndsAsTheRuleSays)
         clip.SetLevel(500);
         const Result saved = RunSave(clip, quiet);
         if (!saved.Ok()) {
-            EXPECT_EQ(before, ReadAll(in)) << saved.reason;
+            EXPECT_EQ(before, ReadAll(in)) << saved.Reason();
         } else {
             CWaveFile back;
             EXPECT_TRUE(back.SetFile(in.string()));

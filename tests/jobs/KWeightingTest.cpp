@@ -18,45 +18,6 @@
 namespace kadrune::test {
 namespace {
 
-struct Coding {
-    const char* name;
-    uint16_t tag, bits;
-};
-const Coding kCodings[] = {{"u8", 1, 8},     {"s16", 1, 16},   {"s24", 1, 24},
-                           {"s32", 1, 32},   {"f32", 3, 32},   {"f64", 3, 64}};
-
-Bytes Encode(const Signal& s, const Coding& c)
-{
-    Bytes out;
-    for (double v : s.x) {
-        if (c.tag == 3 && c.bits == 32) {
-            const float f = float(v);
-            uint8_t b[4];
-            std::memcpy(b, &f, 4);
-            out.insert(out.end(), b, b + 4);
-        } else if (c.tag == 3) {
-            uint8_t b[8];
-            std::memcpy(b, &v, 8);
-            out.insert(out.end(), b, b + 8);
-        } else if (c.bits == 8) {
-            out.push_back(uint8_t(std::clamp<long>(std::lround(v * 128.0) + 128, 0, 255)));
-        } else {
-            Signal one{1, s.rate, {v}};
-            const Bytes q = Quantized(one, c.bits);
-            out.insert(out.end(), q.begin(), q.end());
-        }
-    }
-    return out;
-}
-
-void Write(const std::filesystem::path& path, const Signal& s, const Coding& c)
-{
-    const uint16_t align = uint16_t(s.channels * c.bits / 8);
-    WavBuilder b;
-    b.Fmt(c.tag, uint16_t(s.channels), s.rate, s.rate * align, align, c.bits).Data(Encode(s, c));
-    b.Write(path);
-}
-
 // Noise whose level moves every two seconds, so that the gates and the range
 // have work to do, with a quiet stretch under the relative gate.
 Signal Moving(unsigned channels, unsigned rate, uint32_t seed)
@@ -323,6 +284,83 @@ TEST(MeasurePool, CancelStopsAtTheTurnAndDropsTheLaterOnes)
     for (size_t i = 1; i < items.size(); ++i)
         EXPECT_EQ(items[i].result.status, Status::Cancelled) << i;
     EXPECT_EQ(progress.texts.size(), 2u);
+}
+
+// The default meter runs the widest loop the processor has, as the loop that
+// ran says of itself; each loop asked for by name is the one that runs.
+TEST(KWeighting, DispatchRunsTheWidestLoop)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    const Isa widest = avx2 ? Isa::Avx2 : Isa::Sse2;
+#else
+    const Isa widest = Isa::Sse2;
+#endif
+    const Signal s = Noise(2, 48000, 0.5, 0.1, 0.3, 5);
+    const std::vector<float> f(s.x.begin(), s.x.end());
+    CKWeightedMeter best(48000, {1.0, 1.0});
+    best.Add(f.data(), s.Frames());
+    EXPECT_EQ(widest, best.Ran());
+    EXPECT_EQ(widest, ScanOptions().isa);
+    for (Isa isa : {Isa::Scalar, Isa::Sse2, Isa::Avx2}) {
+        if (!IsaSupported(isa))
+            continue;
+        CKWeightedMeter m(48000, {1.0, 1.0}, isa);
+        m.Add(f.data(), s.Frames());
+        EXPECT_EQ(isa, m.Ran());
+    }
+}
+
+// Blocks just either side of the -70 LUFS gate: the louder half counts, the
+// quieter does not, as libebur128 has it; a gate off by a dB flips one.
+TEST(KWeighting, AbsoluteGateAtMinus70)
+{
+    TempDir dir;
+    const Signal s = Tone(2, 48000, 1000, {{10, {-69.4}}, {10, {-70.6}}});
+    Write(dir / "gate.wav", s, kCodings[4]);
+    ebur128_state* st = ebur128_init(2, 48000, EBUR128_MODE_I);
+    const std::vector<float> f(s.x.begin(), s.x.end());
+    ebur128_add_frames_float(st, f.data(), s.Frames());
+    double want = 0;
+    ASSERT_EQ(EBUR128_SUCCESS, ebur128_loudness_global(st, &want));
+    ebur128_destroy(&st);
+    ASSERT_NEAR(-69.4, want, 0.1); // the quiet half is gated away
+    for (bool parallel : {false, true}) {
+        ScanOptions options;
+        options.parallel = parallel;
+        EXPECT_NEAR(want, Measure(dir / "gate.wav", options).integrated, 0.005);
+    }
+}
+
+// Sound in one channel only, each channel in turn: every channel's peaks
+// are measured, on threads (the channels shared between two) or not.
+TEST(KWeighting, PeaksOfEveryChannelOnThreads)
+{
+    TempDir dir;
+    for (unsigned channels : {2u, 3u, 6u, 8u})
+        for (unsigned loud = 0; loud < channels; ++loud) {
+            SCOPED_TRACE(std::to_string(channels) + " channels, sound in " + std::to_string(loud));
+            Signal s = Noise(channels, 48000, 1.0, 0.001, 0.3, 60 + loud);
+            for (size_t i = 0; i < s.Frames(); ++i)
+                s.x[i * channels + loud] = 0.5 * std::sin(2 * M_PI * 12000.0 * double(i) / 48000.0 + 0.4);
+            Write(dir / "one.wav", s, kCodings[4]);
+            double peak = 0;
+            for (double v : s.x)
+                peak = std::max(peak, std::fabs(double(float(v))));
+            ebur128_state* st = ebur128_init(channels, 48000, EBUR128_MODE_TRUE_PEAK);
+            const std::vector<float> f(s.x.begin(), s.x.end());
+            ebur128_add_frames_float(st, f.data(), s.Frames());
+            double truePeak = 0;
+            ASSERT_EQ(EBUR128_SUCCESS, ebur128_true_peak(st, loud, &truePeak));
+            ebur128_destroy(&st);
+            for (bool parallel : {false, true}) {
+                ScanOptions options;
+                options.parallel = parallel;
+                const LoudnessInfo m = Measure(dir / "one.wav", options);
+                EXPECT_DOUBLE_EQ(peak, m.samplePeak) << parallel;
+                EXPECT_NEAR(truePeak, m.truePeak, 1e-3) << parallel;
+            }
+        }
 }
 
 } // namespace

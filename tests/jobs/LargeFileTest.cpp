@@ -160,7 +160,7 @@ TEST_F(LargeFile, JobsWriteTheTrimmedRegionAsPlainRiff)
             r = c.job == Job::Save ? RunSave(clip, progress)
                                    : RunExportRegion(clip, out.string(), progress);
         }
-        ASSERT_EQ(Status::Ok, r.status) << r.reason;
+        ASSERT_EQ(Status::Ok, r.status) << r.Reason();
         ExpectPlainRiffOf(out, {{1, c.region}});
     }
 }
@@ -175,7 +175,7 @@ TEST_F(LargeFile, JoinOfTrimmedSourcesIsPlainRiff)
     y.SetSkipOutAt(rb.from + rb.n);
     const fs::path out = dir / "j.wav";
     const Result r = RunJoin({&x, &y}, out.string(), progress);
-    ASSERT_EQ(Status::Ok, r.status) << r.reason;
+    ASSERT_EQ(Status::Ok, r.status) << r.Reason();
     const Bytes file = ReadAll(out);
     ASSERT_GE(file.size(), 4u);
     EXPECT_EQ("RIFF", std::string(file.begin(), file.begin() + 4));

@@ -46,7 +46,7 @@ TEST(LockFallback, FcntlLockKeepsASecondJobOut)
             CFileGuard first, second, reader;
             ASSERT_TRUE(first.Lock(path.string(), true)) << first.Path();
             Result r = second.Lock(path.string(), true);
-            EXPECT_EQ(r.status, Status::InUse) << r.reason;
+            EXPECT_EQ(r.status, Status::InUse) << r.Reason();
             EXPECT_EQ(reader.Lock(path.string(), false).status, Status::InUse);
         }
         // Released with the guard: the lock belongs to the open file, not the process.
@@ -72,8 +72,8 @@ TEST(LockFallback, NoLockAtAllRefusesWithTheReason)
     CFileGuard guard;
     Result r = guard.Lock(path.string(), true);
     EXPECT_FALSE(r);
-    EXPECT_NE(r.reason.find("file locking not supported here"), std::string::npos) << r.reason;
-    EXPECT_NE(r.reason.find("flock: Function not implemented"), std::string::npos) << r.reason;
+    EXPECT_NE(r.Reason().find("file locking not supported here"), std::string::npos) << r.Reason();
+    EXPECT_NE(r.Reason().find("flock: Function not implemented"), std::string::npos) << r.Reason();
 
     // A save refuses and leaves the file as it was.
     CWaveFile clip;

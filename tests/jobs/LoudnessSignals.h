@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <vector>
@@ -81,6 +82,46 @@ inline Bytes Quantized(const Signal& s, unsigned bits)
 inline void WriteSignal(const std::filesystem::path& path, const Signal& s, unsigned bits = 24)
 {
     WavBuilder::Pcm(uint16_t(s.channels), s.rate, uint16_t(bits), Quantized(s, bits)).Write(path);
+}
+
+// The sample codings of WAV files: tag 1 integers, tag 3 floats.
+struct Coding {
+    const char* name;
+    uint16_t tag, bits;
+};
+inline const Coding kCodings[] = {{"u8", 1, 8},     {"s16", 1, 16},   {"s24", 1, 24},
+                           {"s32", 1, 32},   {"f32", 3, 32},   {"f64", 3, 64}};
+
+inline Bytes Encode(const Signal& s, const Coding& c)
+{
+    Bytes out;
+    for (double v : s.x) {
+        if (c.tag == 3 && c.bits == 32) {
+            const float f = float(v);
+            uint8_t b[4];
+            std::memcpy(b, &f, 4);
+            out.insert(out.end(), b, b + 4);
+        } else if (c.tag == 3) {
+            uint8_t b[8];
+            std::memcpy(b, &v, 8);
+            out.insert(out.end(), b, b + 8);
+        } else if (c.bits == 8) {
+            out.push_back(uint8_t(std::clamp<long>(std::lround(v * 128.0) + 128, 0, 255)));
+        } else {
+            Signal one{1, s.rate, {v}};
+            const Bytes q = Quantized(one, c.bits);
+            out.insert(out.end(), q.begin(), q.end());
+        }
+    }
+    return out;
+}
+
+inline void Write(const std::filesystem::path& path, const Signal& s, const Coding& c)
+{
+    const uint16_t align = uint16_t(s.channels * c.bits / 8);
+    WavBuilder b;
+    b.Fmt(c.tag, uint16_t(s.channels), s.rate, s.rate * align, align, c.bits).Data(Encode(s, c));
+    b.Write(path);
 }
 
 } // namespace kadrune::test

@@ -21,7 +21,7 @@ LoudnessInfo Measure(const std::filesystem::path& path)
     EXPECT_TRUE(clip.SetFile(path.string()));
     CQuietProgress quiet;
     Result r = MeasureLoudness(clip, quiet);
-    EXPECT_TRUE(r.Ok()) << r.reason;
+    EXPECT_TRUE(r.Ok()) << r.Reason();
     return clip.Loudness();
 }
 

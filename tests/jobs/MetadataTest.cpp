@@ -196,7 +196,7 @@ TEST_F(Metadata, EveryChunkIsKeptByteForByteInItsPlace)
         } else {
             r = RunJoin({&clip}, out.string(), progress);
         }
-        ASSERT_TRUE(r.Ok()) << r.reason;
+        ASSERT_TRUE(r.Ok()) << r.Reason();
         std::vector<Walked> kept = Kept(out);
         // A join adds its seam marker after the data.
         const size_t expected = chunks.size() + (job == Join ? 2 : 0);
@@ -240,7 +240,7 @@ TEST_F(Metadata, MarkersFollowTheStartTrimAndDieInTheCutParts)
         } else {
             r = RunExport(clip, 400, 1600, out.string(), progress);
         }
-        ASSERT_TRUE(r.Ok()) << r.reason;
+        ASSERT_TRUE(r.Ok()) << r.Reason();
         std::vector<Walked> kept = Kept(out);
         ASSERT_EQ(4u, kept.size());
         EXPECT_EQ("bext", kept[0].id);
@@ -369,7 +369,7 @@ TEST_F(Metadata, BextLoudnessIsResetWhenTheAudioChanges)
         } else {
             r = RunJoin({&clip}, out.string(), progress);
         }
-        ASSERT_TRUE(r.Ok()) << r.reason;
+        ASSERT_TRUE(r.Ok()) << r.Reason();
         const std::vector<Walked> kept = Kept(out);
         ASSERT_FALSE(kept.empty());
         ASSERT_EQ("bext", kept[0].id);
@@ -411,7 +411,7 @@ TEST_F(Metadata, MarkersAtTheRegionsEnd)
         } else {
             r = RunExport(clip, 400, 1600, out.string(), progress);
         }
-        ASSERT_TRUE(r.Ok()) << r.reason;
+        ASSERT_TRUE(r.Ok()) << r.Reason();
         const std::vector<Walked> kept = Kept(out);
         ASSERT_EQ(2u, kept.size());
         EXPECT_EQ("cue ", kept[0].id);

@@ -113,10 +113,10 @@ TEST_F(Reliability, TwoSavesOfOneFileOneWinsTheOtherFailsAtOnce)
     cv.notify_all();
     first.join();
 
-    EXPECT_TRUE(ra.Ok()) << ra.reason;
+    EXPECT_TRUE(ra.Ok()) << ra.Reason();
     EXPECT_EQ(Status::InUse, rb.status);
-    EXPECT_NE(std::string::npos, rb.reason.find("in use by another Kadrune job")) << rb.reason;
-    EXPECT_NE(std::string::npos, rb.reason.find(p.string())) << rb.reason;
+    EXPECT_NE(std::string::npos, rb.Reason().find("in use by another Kadrune job")) << rb.Reason();
+    EXPECT_NE(std::string::npos, rb.Reason().find(p.string())) << rb.Reason();
     // The first save's result whole: its header and the hole less 1000 bytes.
     struct stat st {};
     ASSERT_EQ(0, stat(p.c_str(), &st));
@@ -158,7 +158,7 @@ TEST_F(Reliability, AFileReplacedOrAppendedToDuringASaveIsLeftToTheOtherProgram)
         Bytes expected;
         Result r = RunSave(clip, hook);
         EXPECT_EQ(Status::Changed, r.status);
-        EXPECT_NE(std::string::npos, r.reason.find("file changed while it was being saved"));
+        EXPECT_NE(std::string::npos, r.Reason().find("file changed while it was being saved"));
         // What the other program wrote is what the file holds.
         Bytes now = ReadAll(p);
         if (std::string(c.name) == "Replaced") {
@@ -192,7 +192,7 @@ TEST_F(Reliability, OnlyRegularFilesAreReplaced)
         Result j = RunJoin({&clip}, out.string(), progress);
         for (const Result& r : {e, j}) {
             EXPECT_EQ(Status::NotReplaceable, r.status);
-            EXPECT_EQ(out.string() + ": not a regular file", r.reason);
+            EXPECT_EQ(out.string() + ": not a regular file", r.Reason());
         }
         struct stat after {};
         ASSERT_EQ(0, lstat(out.c_str(), &after));
@@ -232,7 +232,7 @@ TEST_F(Reliability, AFileWithoutWritePermissionIsNotReplaced)
     RecordingProgress progress;
     Result r = RunSave(clip, progress);
     EXPECT_EQ(Status::NotReplaceable, r.status);
-    EXPECT_EQ(mine.string() + ": no permission to write the file", r.reason);
+    EXPECT_EQ(mine.string() + ": no permission to write the file", r.Reason());
     EXPECT_EQ(before, ReadAll(mine));
 
     // Another user: its own 0444 file, and root's 0644 file as an export's output.
@@ -281,7 +281,7 @@ TEST_F(Reliability, NamesOf255BytesAreSavedAndExported)
         clip.SetSkipIn(100);
         RecordingProgress progress;
         Result saved = RunSave(clip, progress);
-        ASSERT_TRUE(saved.Ok()) << saved.reason;
+        ASSERT_TRUE(saved.Ok()) << saved.Reason();
         WrittenWav w = ParseWritten(ReadAll(p));
         ASSERT_TRUE(w.ok) << w.why;
         EXPECT_TRUE(w.data == Slice(data, 100, data.size()));
@@ -290,7 +290,7 @@ TEST_F(Reliability, NamesOf255BytesAreSavedAndExported)
         CWaveFile from;
         Load(from, src);
         Result exported = RunExport(from, 200, from.DataSize(), p.string(), progress);
-        ASSERT_TRUE(exported.Ok()) << exported.reason;
+        ASSERT_TRUE(exported.Ok()) << exported.Reason();
         w = ParseWritten(ReadAll(p));
         ASSERT_TRUE(w.ok) << w.why;
         EXPECT_TRUE(w.data == Slice(data, 200, data.size()));
@@ -350,7 +350,7 @@ TEST_F(Reliability, AFileChangedAfterItWasListedIsNotRead)
         Result saved = RunSave(clip, progress);
         for (const Result& r : {joined, exported, saved}) {
             EXPECT_EQ(Status::Changed, r.status);
-            EXPECT_EQ(p.string() + ": file changed since it was listed", r.reason);
+            EXPECT_EQ(p.string() + ": file changed since it was listed", r.Reason());
         }
         EXPECT_EQ(changed, ReadAll(p));
         EXPECT_EQ(20000u, clip.DataSize());
@@ -386,7 +386,7 @@ TEST_F(Reliability, AHardLinkedFileIsRefused)
     RecordingProgress progress;
     Result r = RunSave(clip, progress);
     EXPECT_EQ(Status::NotReplaceable, r.status);
-    EXPECT_EQ(p.string() + ": has other hard links, which would keep the old content", r.reason);
+    EXPECT_EQ(p.string() + ": has other hard links, which would keep the old content", r.Reason());
     EXPECT_EQ(before, ReadAll(p));
     EXPECT_EQ(before, ReadAll(dir / "other-name.wav"));
 }

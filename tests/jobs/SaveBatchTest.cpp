@@ -134,7 +134,7 @@ TEST_F(SaveBatch, EachFileIsRenderedAndOnDiskBeforeItIsReported)
             ++reported[r.index];
         for (size_t i = 0; i < 70; ++i) {
             SCOPED_TRACE(i);
-            EXPECT_TRUE(results[i].Ok()) << results[i].reason;
+            EXPECT_TRUE(results[i].Ok()) << results[i].Reason();
             EXPECT_EQ(1, reported[i]);
             ExpectSaved(i);
         }
@@ -192,8 +192,8 @@ TEST_F(SaveBatch, AStopLeavesTheFileBeingWrittenAndEveryLaterOneAsTheyWere)
     stopping.cancelAt = 9;
     const std::vector<Result> results = Run(stopping);
     ASSERT_EQ(5u, results.size());
-    EXPECT_TRUE(results[0].Ok()) << results[0].reason;
-    EXPECT_TRUE(results[1].Ok()) << results[1].reason;
+    EXPECT_TRUE(results[0].Ok()) << results[0].Reason();
+    EXPECT_TRUE(results[1].Ok()) << results[1].Reason();
     ExpectSaved(0);
     ExpectSaved(1);
     for (size_t i = 2; i < 5; ++i) {
@@ -236,7 +236,7 @@ TEST_F(SaveBatch, AFailureCostsOnlyItsOwnFile)
     std::vector<Result> results = Run(progress);
     EXPECT_EQ(Status::OpenFailed, results[1].status);
     for (size_t i : {0u, 2u, 3u}) {
-        EXPECT_TRUE(results[i].Ok()) << results[i].reason;
+        EXPECT_TRUE(results[i].Ok()) << results[i].Reason();
         ExpectSaved(i);
     }
     ExpectNoStrays();
@@ -263,7 +263,7 @@ TEST_F(SaveBatch, AFailedFlushKeepsEveryFileAndItsEdits)
         std::vector<Result> results = Run(progress);
         for (size_t i = 0; i < 3; ++i) {
             if (c.saved) {
-                EXPECT_TRUE(results[i].Ok()) << results[i].reason;
+                EXPECT_TRUE(results[i].Ok()) << results[i].Reason();
                 ExpectSaved(i);
                 continue;
             }
@@ -293,8 +293,8 @@ TEST_F(SaveBatch, TwoClipsOfOneFileTheSecondIsRefusedAfterTheFirstsRename)
     clips.push_back(std::move(second));
     RecordingProgress progress;
     std::vector<Result> results = Run(progress);
-    ASSERT_TRUE(results[0].Ok()) << results[0].reason;
-    EXPECT_EQ(Status::Changed, results[1].status) << results[1].reason;
+    ASSERT_TRUE(results[0].Ok()) << results[0].Reason();
+    EXPECT_EQ(Status::Changed, results[1].status) << results[1].Reason();
     const WrittenWav w = ParseWritten(ReadAll(paths[0]));
     ASSERT_TRUE(w.ok) << w.why;
     EXPECT_EQ(once, w.data);

@@ -119,8 +119,8 @@ TEST_F(SaveGuards, ASecondClipRightAfterAGroupBoundaryWaitsThenFindsTheFileChang
     CQuietProgress quiet;
     const std::vector<Result> results = RunSaveBatch(f.Clips(), quiet);
     for (size_t i = 0; i < 32; ++i)
-        ASSERT_TRUE(results[i].Ok()) << results[i].reason;
-    EXPECT_EQ(Status::Changed, results[32].status) << results[32].reason;
+        ASSERT_TRUE(results[i].Ok()) << results[i].Reason();
+    EXPECT_EQ(Status::Changed, results[32].status) << results[32].Reason();
     const WrittenWav w = ParseWritten(ReadAll(f.paths[31]));
     ASSERT_TRUE(w.ok) << w.why;
     EXPECT_EQ(f.expected[31], w.data) << "the first clip's edits, once";
@@ -139,7 +139,7 @@ TEST_F(SaveGuards, ManySmallFilesHoldAGroupsWorthOfDescriptorsAtMost)
     CallingProgress watch([&] { most = std::max(most, OpenDescriptors()); });
     const std::vector<Result> results = RunSaveBatch(f.Clips(), watch);
     for (const Result& r : results)
-        ASSERT_TRUE(r.Ok()) << r.reason;
+        ASSERT_TRUE(r.Ok()) << r.Reason();
     EXPECT_LE(most - base, 2 * 3 * 128u);
 }
 
@@ -170,7 +170,7 @@ TEST(SaveBudget, BatchesSideBySideStayWithinTheOpenFileLimit)
     for (size_t k = 0; k < sets.size(); ++k)
         for (size_t i = 0; i < sets[k].paths.size(); ++i) {
             SCOPED_TRACE(sets[k].paths[i]);
-            ASSERT_TRUE(results[k][i].Ok()) << results[k][i].reason;
+            ASSERT_TRUE(results[k][i].Ok()) << results[k][i].Reason();
             const WrittenWav w = ParseWritten(ReadAll(sets[k].paths[i]));
             ASSERT_TRUE(w.ok) << w.why;
             EXPECT_EQ(sets[k].expected[i], w.data);
@@ -217,7 +217,7 @@ TEST_F(SaveGuards, AnyChangeOfTheFileDuringASaveIsRefused)
         });
         const Bytes before = ReadAll(f.paths[0]);
         const std::vector<Result> results = RunSaveBatch(f.Clips(), change);
-        EXPECT_EQ(Status::Changed, results[0].status) << results[0].reason;
+        EXPECT_EQ(Status::Changed, results[0].status) << results[0].Reason();
         // The file as the change left it, not as the save would have.
         EXPECT_NE(f.expected[0], ParseWritten(ReadAll(f.paths[0])).data);
     }
@@ -241,7 +241,7 @@ TEST_F(SaveGuards, TheTemporaryFileIsLockedWhileItIsWritten)
         }
     });
     const std::vector<Result> results = RunSaveBatch(f.Clips(), probe);
-    ASSERT_TRUE(results[0].Ok()) << results[0].reason;
+    ASSERT_TRUE(results[0].Ok()) << results[0].Reason();
     EXPECT_GT(tried, 0);
     EXPECT_EQ(tried, refused);
 }
@@ -267,7 +267,7 @@ TEST(NewOutput, ANameTakenJustBeforeTheRenameIsNotReplaced)
     const fs::path out = f.dir / "new.wav";
     const Result r = RunExportRegion(*f.clips[0], out.string(), quiet);
     SetFileSystemOps(nullptr);
-    EXPECT_EQ(Status::Changed, r.status) << r.reason;
+    EXPECT_EQ(Status::Changed, r.status) << r.Reason();
     EXPECT_EQ(racing.planted, ReadAll(out));
 }
 
@@ -312,7 +312,7 @@ TEST(Links, ALinkOfAnotherUserInAStickyFolderIsRefusedByAnExport)
     ASSERT_EQ(0, lchown(link.c_str(), 65534, 65534));
     CQuietProgress quiet;
     const Result r = RunExportRegion(*f.clips[0], link.string(), quiet);
-    EXPECT_EQ(Status::NotReplaceable, r.status) << r.reason;
+    EXPECT_EQ(Status::NotReplaceable, r.status) << r.Reason();
     EXPECT_EQ((Bytes{'k', 'e', 'e', 'p'}), ReadAll(victim));
     // root's own link there is followed: its target is replaced.
     ASSERT_EQ(0, lchown(link.c_str(), 0, 0));

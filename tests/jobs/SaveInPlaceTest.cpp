@@ -189,7 +189,7 @@ TEST_F(SaveInPlace, FileTrimmedToNothingIsNeverReplaced)
         Edit{.skipIn = skipIn, .skipOutAt = skipOutAt}.SetOn(clip);
         EXPECT_EQ(0, Save(clip));
         EXPECT_EQ(Status::EmptyRegion, last.status);
-        EXPECT_NE(std::string::npos, last.reason.find(p.string()));
+        EXPECT_NE(std::string::npos, last.Reason().find(p.string()));
         EXPECT_EQ(before, ReadAll(p));
         EXPECT_EQ(3000u, clip.SkipIn() + clip.SkipOut());
         EXPECT_EQ(std::set<std::string>{"n.wav"}, Names(dir.path()));

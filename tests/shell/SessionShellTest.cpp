@@ -5,6 +5,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 
 #include <QCoreApplication>
@@ -176,6 +178,29 @@ TEST_F(CloseQuestionTest, AutosaveIsOfferedAfterAKill)
     EXPECT_TRUE(CAutosave::Orphans(left).empty());
     EXPECT_EQ(App()->OfferRestore(), 0);
     qputenv("XDG_STATE_HOME", ownState);
+}
+
+
+// Only sessions no live window holds are offered, the newest first.
+TEST(AutosaveOrphans, TheLiveWindowsFileIsNoneAndTheNewestComesFirst)
+{
+    TempDir dir;
+    const std::string folder = (dir / "state").string();
+    CAutosave live(folder); // holds its lock, as a running window does
+    const auto write = [](const std::string& path, int ageSeconds) {
+        std::ofstream(path) << "{}";
+        std::filesystem::last_write_time(
+            path, std::filesystem::file_time_type::clock::now() - std::chrono::seconds(ageSeconds));
+    };
+    write(live.Path(), 0); // the newest of all, yet alive
+    const std::string oldest = folder + "/autosave-900001.kadrune";
+    const std::string newest = folder + "/autosave-900003.kadrune";
+    const std::string middle = folder + "/autosave-900002.kadrune";
+    write(oldest, 300);
+    write(newest, 10);
+    write(middle, 100);
+    std::ofstream(folder + "/autosave-900002.lock"); // a lock file nobody holds
+    EXPECT_EQ(CAutosave::Orphans(folder), (std::vector<std::string>{newest, middle, oldest}));
 }
 
 } // namespace

@@ -58,9 +58,10 @@ public:
         calls.push_back("measure " + Name(clip.Path()));
         return measure;
     }
-    Result MeasureForTarget(CWaveFile& clip, IProgress&, LoudnessInfo&) override
+    Result TargetLevelFor(CWaveFile& clip, double, double, IProgress&, TargetLevel&,
+                          LoudnessInfo&) override
     {
-        calls.push_back("measure for target " + Name(clip.Path()));
+        calls.push_back("level for target " + Name(clip.Path()));
         return measure;
     }
     Result FindTrims(const CWaveFile& clip, const SilenceOptions&, IProgress&, SilenceTrims&) override

@@ -89,5 +89,63 @@ TEST_F(ModelTest, DeletingAClipTakesItsRowAndLeavesItsSlotEmpty)
     EXPECT_EQ(model.Text(0, 14), QString());
 }
 
+
+// Rows found by slot stay right through every change of the rows, and rows
+// that go and come back together do so in one removal and one insertion.
+TEST_F(ModelTest, SlotsAreFoundThroughRemovalsReturnsAndSorts)
+{
+    for (int i = 0; i < 8; ++i)
+        AddWav("r" + std::to_string(i) + ".wav");
+    CClipListModel& model = view->Model();
+    const auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (int slot = 0; slot < model.SlotCount(); ++slot) {
+            int expected = -1; // the plain walk over the rows
+            for (int r = 0; r < model.Count(); ++r)
+                if (model.Slot(r) == slot)
+                    expected = r;
+            EXPECT_EQ(model.FindSlot(slot), expected) << "slot " << slot;
+        }
+    };
+    check("listed");
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    const std::vector<CClipListModel::RowPlace> places = model.PlacesOf({2, 3, 4, 6});
+    model.RemoveRowsOf({2, 3, 4, 6});
+    EXPECT_EQ(removed.size(), 2); // rows 6, then 2..4
+    check("taken off");
+    view->OnColumnClick(kColFileName);
+    view->OnColumnClick(kColFileName); // descending: the rows turn over
+    check("sorted");
+    view->OnColumnClick(kColFileName);
+    model.PutBack(places);
+    EXPECT_EQ(inserted.size(), 2); // 2..4, then 6
+    check("put back");
+    std::vector<int> order;
+    for (int r = 0; r < model.Count(); ++r)
+        order.push_back(model.Slot(r));
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+    model.DeleteClip(0);
+    check("deleted");
+}
+
+// Undo selects what it touched as runs of rows, not as a range per row.
+TEST_F(ModelTest, UndoSelectsTheRowsItTouchedInOneRangePerRun)
+{
+    for (int i = 0; i < 6; ++i)
+        AddWav("u" + std::to_string(i) + ".wav");
+    Commands().ClearHistory();
+    Select({0, 1, 2, 4, 5});
+    prompts->onVolume = [](CVolumeDlg& dlg) {
+        dlg.m_nLevel = 500;
+        return int(QDialog::Accepted);
+    };
+    Commands().OnWaveVolume();
+    view->selectionModel()->clearSelection();
+    Commands().OnEditUndo();
+    EXPECT_EQ(SelectedRows(), (std::vector<int>{0, 1, 2, 4, 5}));
+    EXPECT_EQ(view->selectionModel()->selection().size(), 2);
+}
+
 } // namespace
 } // namespace kadrune::test

@@ -244,5 +244,142 @@ TEST_F(UndoTest, UndoAndRedoAreTheEditMenusCommandsWithTheirKeys)
     EXPECT_EQ(view->Model().Count(), 1);
 }
 
+// A new command after an Undo drops what could be redone: the undone step
+// never comes back, by Redo or by a later Undo.
+TEST_F(UndoTest, ANewStepAfterAnUndoErasesTheUndoneOne)
+{
+    AddBurst("a.wav", 3276);
+    Commands().ClearHistory();
+    Select({0});
+    const auto volume = [this](int32_t level) {
+        prompts->onVolume = [level](CVolumeDlg& dlg) {
+            dlg.m_nLevel = level;
+            return int(QDialog::Accepted);
+        };
+        Commands().OnWaveVolume();
+    };
+    volume(700); // A
+    Commands().OnEditUndo();
+    volume(400); // B
+    ASSERT_EQ(Clip(0)->Level(), 400);
+    Commands().OnEditUndo();
+    EXPECT_EQ(Clip(0)->Level(), 1000);
+    EXPECT_FALSE(Commands().OnUpdateEditUndo()) << "the undone step A is still there";
+    Commands().OnEditUndo();
+    EXPECT_EQ(Clip(0)->Level(), 1000);
+}
+
+// Undo of a trim keeps only a scan of the region it goes back to.
+TEST_F(UndoTest, UndoOfATrimKeepsNoScanOfAnotherRegion)
+{
+    struct Case {
+        const char* name;
+        bool measureFirst; // measured before the trim too
+    };
+    for (const Case c : {Case{"measured after the trim only", false},
+                         Case{"measured before and after", true}}) {
+        SCOPED_TRACE(c.name);
+        view->Model().Reset({});
+        Commands().ClearHistory();
+        view->OnInitialUpdate();
+        AddBurst(std::string("t") + (c.measureFirst ? "1" : "0") + ".wav", 20000);
+        Select({0});
+        double whole = 0;
+        if (c.measureFirst) {
+            Commands().OnWaveMeasure();
+            ASSERT_TRUE(Clip(0)->Loudness().valid);
+            whole = Clip(0)->Loudness().integrated;
+        }
+        // Keep the second half: half of the burst and the silence after it.
+        prompts->onSkip = [](CSkipWaveDlg& dlg) {
+            dlg.m_pWave->SetSkipIn(16000);
+            return int(QDialog::Accepted);
+        };
+        Commands().OnWaveSkip();
+        ASSERT_FALSE(Clip(0)->Loudness().valid);
+        Commands().OnWaveMeasure();
+        ASSERT_TRUE(Clip(0)->Loudness().valid);
+        const double trimmed = Clip(0)->Loudness().integrated;
+        ASSERT_NE(trimmed, whole);
+
+        Commands().OnEditUndo();
+        ASSERT_EQ(Clip(0)->SkipIn(), 0u);
+        if (c.measureFirst) {
+            ASSERT_TRUE(Clip(0)->Loudness().valid);
+            EXPECT_EQ(Clip(0)->Loudness().integrated, whole);
+        } else {
+            EXPECT_FALSE(Clip(0)->Loudness().valid) << "the trimmed region's scan was kept";
+            EXPECT_TRUE(view->Model().Text(0, kColLoudness).isEmpty());
+        }
+    }
+}
+
+// Scopes inside a command's scope add to its step: Open of many files is
+// one step, and so is anything a caller wraps around several commands.
+TEST_F(UndoTest, NestedScopesMakeOneStep)
+{
+    const QString a = Wav("a.wav"), b = Wav("b.wav"), c = Wav("c.wav");
+    prompts->openResults.push_back({a, b, c});
+    Commands().OnFileOpen();
+    ASSERT_EQ(view->Model().Count(), 3);
+    Commands().OnEditUndo();
+    EXPECT_EQ(view->Model().Count(), 0);
+    EXPECT_FALSE(Commands().OnUpdateEditUndo()) << "Open was more than one step";
+
+    Commands().ClearHistory();
+    Commands().BeginStep({});
+    Commands().AddWave(Wav("d.wav")); // each opens a scope of its own
+    Commands().AddWave(Wav("e.wav"));
+    Commands().ToggleSmoothFades(true);
+    Commands().EndStep();
+    ASSERT_EQ(view->Model().Count(), 2);
+    Commands().OnEditUndo();
+    EXPECT_EQ(view->Model().Count(), 0);
+    EXPECT_FALSE(Commands().SmoothFades());
+    EXPECT_FALSE(Commands().OnUpdateEditUndo()) << "the inner scopes were pushed";
+}
+
+// A saved row's edits are on disk: no step may put them back.
+TEST_F(UndoTest, SavingTheOnlyEditedRowLeavesNothingToUndo)
+{
+    AddBurst("a.wav", 3276);
+    Commands().ClearHistory();
+    Select({0});
+    prompts->onVolume = [](CVolumeDlg& dlg) {
+        dlg.m_nLevel = 500;
+        return int(QDialog::Accepted);
+    };
+    Commands().OnWaveVolume();
+    ASSERT_TRUE(Commands().OnUpdateEditUndo());
+    Commands().OnFileSave();
+    ASSERT_TRUE(prompts->messages.empty()) << prompts->messages.front().toStdString();
+    ASSERT_EQ(view->Model().Count(), 0);
+    EXPECT_FALSE(Commands().OnUpdateEditUndo());
+}
+
+// The step that listed a file falls off the end of the history while a
+// later step (its deletion) still names the clip: the clip must stay for
+// that step's Undo.
+TEST_F(UndoTest, AClipStaysWhileAStepNamesItPastTheStepLimit)
+{
+    const QString a = AddBurst("a.wav", 3276); // step 1: listed
+    Clip(0)->SetLevel(700);
+    Select({0});
+    Commands().OnEditDelete(); // step 2: taken off
+    ASSERT_EQ(view->Model().Count(), 0);
+    const size_t toggles = CEditHistory::kMaxSteps - 1; // step 1 falls off
+    for (size_t i = 0; i < toggles; ++i)
+        Commands().ToggleSmoothFades(i % 2 == 0);
+    ASSERT_EQ(Commands().History().Size(), CEditHistory::kMaxSteps);
+    for (size_t i = 0; i < toggles; ++i)
+        Commands().OnEditUndo();
+    ASSERT_TRUE(Commands().OnUpdateEditUndo());
+    Commands().OnEditUndo(); // the deletion
+    ASSERT_EQ(view->Model().Count(), 1) << "the deleted row's clip was freed";
+    EXPECT_EQ(Clip(0)->Path(), a.toStdString());
+    EXPECT_EQ(Clip(0)->Level(), 700);
+    EXPECT_FALSE(Commands().OnUpdateEditUndo());
+}
+
 } // namespace
 } // namespace kadrune::test

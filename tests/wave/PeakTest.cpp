@@ -147,7 +147,7 @@ TEST(Peak, APeakOfZeroIsCachedLikeAnyOther)
         EXPECT_EQ(0, clip.ScanPeak(second));
         EXPECT_EQ(0, clip.Peak());
         EXPECT_EQ(0, second.begins);
-        EXPECT_TRUE(clip.LastOpen().Ok()) << "no open was tried: " << clip.LastOpen().reason;
+        EXPECT_TRUE(clip.LastOpen().Ok()) << "no open was tried: " << clip.LastOpen().Reason();
     }
 }
 

@@ -102,22 +102,22 @@ TEST(WavAccess, RefusalsSayWhy)
         CWaveFile clip;
         EXPECT_FALSE(clip.SetFile(path.string()));
         EXPECT_EQ(c.status, clip.LastOpen().status);
-        EXPECT_EQ(c.reason, clip.LastOpen().reason);
+        EXPECT_EQ(c.reason, clip.LastOpen().Reason());
     }
     CWaveFile missing;
     EXPECT_FALSE(missing.SetFile((dir / "nope.wav").string()));
     EXPECT_EQ(Status::OpenFailed, missing.LastOpen().status);
-    EXPECT_EQ(std::strerror(ENOENT), missing.LastOpen().reason);
+    EXPECT_EQ(std::strerror(ENOENT), missing.LastOpen().Reason());
     CWaveFile folder;
     EXPECT_FALSE(folder.SetFile(dir.path().string()));
     EXPECT_EQ(Status::OpenFailed, folder.LastOpen().status);
-    EXPECT_EQ("not a regular file", folder.LastOpen().reason);
+    EXPECT_EQ("not a regular file", folder.LastOpen().Reason());
 
     // A good open clears what the last refusal said.
     WavBuilder::Pcm(1, 8000, 8, d).Write(dir / "good.wav");
     EXPECT_TRUE(missing.SetFile((dir / "good.wav").string()));
     EXPECT_TRUE(missing.LastOpen().Ok());
-    EXPECT_EQ("", missing.LastOpen().reason);
+    EXPECT_EQ("", missing.LastOpen().Reason());
 }
 
 TEST(WavAccess, OpenWaveLoadsTheFormatAndStopsAtTheFirstDataByte)

@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: MIT
+// The one loudness scan behind jobs/Loudness.h, for the level arithmetic
+// that measures a region again as it will be written.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "jobs/KWeighting.h"
+#include "jobs/Loudness.h"
+
+namespace kadrune {
+
+using MeterPtr = std::unique_ptr<CKWeightedMeter>;
+
+// Scans the snapshot's region into our meters, or with options.library into
+// libebur128's. writtenAt: the samples as a job writes them at that level,
+// the snapshot's fades applied (its own level is not); nullopt: the raw
+// samples. keep, when given, takes the K-weighted meter (its gating blocks).
+Result Scan(const ClipSnapshot& snapshot, IProgress& progress, const ScanOptions& options,
+            LoudnessInfo& out, MeterPtr* keep, std::optional<int32_t> writtenAt);
+
+} // namespace kadrune
