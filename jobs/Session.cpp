@@ -12,7 +12,9 @@
 #include <nlohmann/json.hpp>
 
 #include "jobs/Sha256.h"
+#include "platform/ChunkWalker.h"
 #include "platform/Os.h"
+#include "platform/RiffFile.h"
 
 namespace kadrune::session {
 
@@ -21,53 +23,24 @@ using nlohmann::json;
 
 namespace {
 
-bool ReadAt(int fd, uint64_t offset, void* buf, size_t n)
-{
-    auto* p = static_cast<uint8_t*>(buf);
-    while (n) {
-        const os::ssize_t got = os::ReadAt(fd, p, n, offset);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        p += got;
-        n -= size_t(got);
-        offset += uint64_t(got);
-    }
-    return true;
-}
-
-uint32_t Le32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-// The payload of the first "fmt " chunk before "data"; empty when there is none.
-bool FormatRecord(int fd, uint64_t size, std::string& record)
+// The payload of the first "fmt " chunk before "data", as far as the file
+// holds it; empty when there is none or no WAVE form can be walked.
+Result FormatRecord(int fd, const os::FileStat& st, std::string& record)
 {
     record.clear();
-    uint8_t head[12];
-    if (size < 12 || !ReadAt(fd, 0, head, 12))
-        return size < 12;
-    if ((std::memcmp(head, "RIFF", 4) != 0 && std::memcmp(head, "RF64", 4) != 0) ||
-        std::memcmp(head + 8, "WAVE", 4) != 0)
-        return true;
-    uint64_t off = 12;
-    for (int n = 0; n < 100000 && off + 8 <= size; ++n) {
-        uint8_t ck[8];
-        if (!ReadAt(fd, off, ck, 8))
-            return false;
-        const uint32_t len = Le32(ck + 4);
-        if (std::memcmp(ck, "data", 4) == 0)
-            return true;
-        if (std::memcmp(ck, "fmt ", 4) == 0) {
-            const uint64_t take = std::min<uint64_t>({len, kHashedEnd, size - off - 8});
-            record.resize(size_t(take));
-            return ReadAt(fd, off + 8, record.data(), record.size());
+    RiffLayout layout;
+    if (!WalkRiff(fd, layout, &st))
+        return Result::Success();
+    for (const WalkedChunk& c : layout.chunks) {
+        if (c.id == kFourCCData)
+            break;
+        if (c.id == kFourCCFmt) {
+            const uint64_t room = layout.end - c.offset - 8;
+            record.resize(size_t(std::min<uint64_t>({c.size, kHashedEnd, room})));
+            return ReadExact(fd, record.data(), record.size(), c.offset + 8);
         }
-        off += 8 + uint64_t(len) + (len & 1);
     }
-    return true;
+    return Result::Success();
 }
 
 void AddPart(CSha256& sha, const void* data, uint64_t n)
@@ -112,40 +85,30 @@ Result ComputeIdentity(const std::string& path, FileIdentity& id)
     if (fd < 0)
         return Result::Errno(Status::OpenFailed, errno, Op::Open, path);
     os::FileStat st;
-    bool ok = os::Fstat(fd, st) == 0;
-    if (ok && !os::IsRegular(st)) {
-        os::Close(fd);
-        return Result::Fail(Status::OpenFailed, Fault::NotRegular, path);
-    }
+    Result r = os::Fstat(fd, st) == 0 ? Result::Success() : Result::Errno(Status::ReadFailed, errno, Op::Stat);
+    if (r && !os::IsRegular(st))
+        r = Result::Fail(Status::OpenFailed, Fault::NotRegular);
     std::string record;
-    std::vector<uint8_t> buf;
-    CSha256 sha;
-    if (ok) {
-        const uint64_t size = uint64_t(st.st_size);
-        ok = FormatRecord(fd, size, record);
-        const uint64_t end = std::min(size, kHashedEnd);
-        if (ok) {
-            AddPart(sha, record.data(), record.size());
-            buf.resize(size_t(end));
-            ok = ReadAt(fd, 0, buf.data(), buf.size());
-        }
-        if (ok) {
-            AddPart(sha, buf.data(), buf.size());
-            ok = ReadAt(fd, size - end, buf.data(), buf.size());
-        }
-        if (ok) {
-            AddPart(sha, buf.data(), buf.size());
-            id.size = size;
-            id.mtimeNs = os::MtimeNs(st);
-            id.sha256 = sha.FinishHex();
-        }
-    }
-    const int err = errno;
+    if (r)
+        r = FormatRecord(fd, st, record);
+    const uint64_t size = r ? uint64_t(st.st_size) : 0;
+    const uint64_t end = std::min(size, kHashedEnd);
+    std::vector<uint8_t> first(static_cast<size_t>(end)), last(static_cast<size_t>(end));
+    if (r)
+        r = ReadExact(fd, first.data(), first.size(), 0);
+    if (r)
+        r = ReadExact(fd, last.data(), last.size(), size - end);
     os::Close(fd);
-    if (ok)
-        return Result::Success();
-    return err ? Result::Errno(Status::ReadFailed, err, Op::Read, path)
-               : Result::Fail(Status::ReadFailed, "shorter than it said").About(path);
+    if (!r)
+        return std::move(r).About(path);
+    CSha256 sha;
+    AddPart(sha, record.data(), record.size());
+    AddPart(sha, first.data(), first.size());
+    AddPart(sha, last.data(), last.size());
+    id.size = size;
+    id.mtimeNs = os::MtimeNs(st);
+    id.sha256 = sha.FinishHex();
+    return Result::Success();
 }
 
 std::string IdentityChange(const FileIdentity& listed, const FileIdentity& now)

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "wave/SampleCodec.h"
 #include "wave/SampleFormat.h"
 #include "wave/WaveFile.h"
 
@@ -15,77 +16,71 @@ namespace {
 
 constexpr uint32_t kSilenceBlock = 64 * 1024;
 
-// Whether a sample's magnitude passes the threshold, for one coding. Integer
-// samples compare in whole container units (|v| > t and |v| > floor(t) agree
-// for whole v), so the rule is exact for every depth.
+// Whether a sample's magnitude passes the threshold. Integer samples
+// compare in whole container units (|v| > t and |v| > floor(t) agree for
+// whole v), so the rule is exact for every depth; the bits below the valid
+// ones carry nothing.
 struct SoundTest {
+    SampleLayout layout;
     uint16_t channels = 0;
     uint16_t align = 0;
-    uint16_t bytes = 0;
-    bool isFloat = false;
-    int64_t intLimit = 0;   // container units
-    double floatLimit = 0;  // full scale 1.0
-    int32_t mask = -1;      // the bits below the valid ones carry nothing
+    int64_t intLimit = 0;  // container units
+    double floatLimit = 0; // full scale 1.0
 
-    bool Loud(const uint8_t* p) const
+    template <typename Codec>
+    bool Loud(const Codec& codec, const uint8_t* p) const
     {
-        if (isFloat) {
-            double v;
-            if (bytes == 4) {
-                float f;
-                std::memcpy(&f, p, 4);
-                v = f;
-            } else {
-                std::memcpy(&v, p, 8);
-            }
-            return std::fabs(v) > floatLimit;
+        if constexpr (Codec::kFloat) {
+            return std::fabs(codec.Load(p)) > floatLimit;
+        } else {
+            const int64_t v = int64_t(codec.Load(p)) * (int64_t(1) << codec.pad);
+            return (v < 0 ? -v : v) > intLimit;
         }
-        int32_t v;
-        switch (bytes) {
-        case 1: v = int32_t(p[0]) - 128; break;
-        case 2: v = int32_t(int16_t(uint16_t(p[0] | (p[1] << 8)))); break;
-        case 3: v = int32_t(uint32_t(p[0] << 8 | p[1] << 16 | uint32_t(p[2]) << 24)) >> 8; break;
-        default: {
-            uint32_t u = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
-                         uint32_t(p[3]) << 24;
-            v = int32_t(u);
-        }
-        }
-        v &= mask;
-        const int64_t m = v < 0 ? -int64_t(v) : int64_t(v);
-        return m > intLimit;
     }
 
-    bool LoudFrame(const uint8_t* frame) const
+    template <typename Codec>
+    bool LoudFrame(const Codec& codec, const uint8_t* frame) const
     {
         for (uint16_t c = 0; c < channels; ++c)
-            if (Loud(frame + size_t(c) * bytes))
+            if (Loud(codec, frame + size_t(c) * Codec::kBytes))
                 return true;
         return false;
+    }
+
+    // The number of silent frames at the start of the n frames at p.
+    uint64_t SilentHead(const uint8_t* p, uint64_t n) const
+    {
+        uint64_t f = 0;
+        WithCodec(layout, [&](const auto& codec) {
+            while (f < n && !LoudFrame(codec, p + f * align))
+                ++f;
+        });
+        return f;
+    }
+
+    // The frames up to and with the last sound one of the n frames at p.
+    uint64_t UpToLastSound(const uint8_t* p, uint64_t n) const
+    {
+        uint64_t f = n;
+        WithCodec(layout, [&](const auto& codec) {
+            while (f > 0 && !LoudFrame(codec, p + (f - 1) * align))
+                --f;
+        });
+        return f;
     }
 };
 
 bool MakeTest(const WaveFormat& wfx, double thresholdDb, SoundTest& t)
 {
-    const SampleLayout s = LayoutOf(wfx);
+    t.layout = LayoutOf(wfx);
     t.channels = wfx.nChannels;
     t.align = wfx.nBlockAlign;
-    t.bytes = s.containerBytes;
-    t.isFloat = s.isFloat;
-    if (t.channels == 0 || t.align < uint32_t(t.channels) * t.bytes)
+    if (!FrameHoldsSamples(wfx) || !HasCodec(t.layout))
         return false;
     const double ratio = std::pow(10.0, thresholdDb / 20.0);
-    if (t.isFloat) {
-        t.floatLimit = ratio;
-        return t.bytes == 4 || t.bytes == 8;
-    }
-    if (t.bytes < 1 || t.bytes > 4 || s.validBits < 1 || s.validBits > 8 * t.bytes)
-        return false;
-    const double fullScale = std::ldexp(1.0, 8 * t.bytes - 1);
+    t.floatLimit = ratio;
+    const double fullScale = std::ldexp(1.0, 8 * t.layout.containerBytes - 1);
     t.intLimit = int64_t(std::floor(fullScale * ratio));
-    const unsigned unused = 8u * t.bytes - s.validBits;
-    // In container units (the container's bits, sign-extended).
-    t.mask = unused ? int32_t(~((uint32_t(1) << unused) - 1)) : -1;
     return true;
 }
 
@@ -120,9 +115,7 @@ Result FindSound(CRiffFile& file, const WaveFormat& wfx, uint64_t dataOffset, ui
                 return Result::Fail(Status::ReadFailed, "the data chunk ends early");
             done += want;
             const uint64_t n = want / align;
-            uint64_t f = 0;
-            while (f < n && !test.LoudFrame(buf.get() + f * align))
-                ++f;
+            const uint64_t f = test.SilentHead(buf.get(), n);
             first += f;
             found = f < n;
             if (!scope.Step(done))
@@ -146,9 +139,7 @@ Result FindSound(CRiffFile& file, const WaveFormat& wfx, uint64_t dataOffset, ui
             if (file.ReadDirect(dataOffset + from * align, buf.get(), want) != want)
                 return Result::Fail(Status::ReadFailed, "the data chunk ends early");
             done += uint64_t(want);
-            uint64_t f = n;
-            while (f > 0 && !test.LoudFrame(buf.get() + (f - 1) * align))
-                --f;
+            const uint64_t f = test.UpToLastSound(buf.get(), n);
             found = f > 0;
             end = from + f;
             if (!scope.Step(std::min(done, dataBytes)))

@@ -31,10 +31,13 @@ const char* Env(const char* name)
 
 std::optional<Language> ParseLanguage(std::string_view name)
 {
+    // A code alone, or a locale's name: the code, then its territory,
+    // charset or modifier ("ja_JP.UTF-8", "en_US", "ja.UTF-8", "en@euro").
     const std::string s = Lower(name);
-    if (s == "en")
+    const std::string code = s.substr(0, s.find_first_of("_.@"));
+    if (code == "en")
         return Language::English;
-    if (s == "ja" || s.starts_with("ja_") || s.starts_with("ja."))
+    if (code == "ja")
         return Language::Japanese;
     return std::nullopt;
 }

@@ -12,7 +12,8 @@ namespace kadrune {
 
 enum class Language { Japanese, English };
 
-// "ja" and "en" (any case, also "ja_JP.UTF-8"-style names for ja); nothing else.
+// "ja" and "en" (any case), also as a locale's name ("ja_JP.UTF-8",
+// "en_US"); nothing else.
 std::optional<Language> ParseLanguage(std::string_view name);
 
 // The language of a locale name: Japanese for ja*, English for every other.

@@ -210,8 +210,8 @@ void ApplyEnvelope(const WaveFormat& wfx, const ClipEdits& edits, uint64_t regio
     const int64_t fadeOutFrames = int64_t(edits.feedOut) * wfx.nSamplesPerSec;
 
     const SampleLayout l = LayoutOf(wfx);
-    // A frame must hold its samples; the reader refuses anything else.
-    if (uint32_t(l.containerBytes) * wfx.nChannels > align)
+    // The reader refuses anything else.
+    if (!FrameHoldsSamples(wfx))
         return;
 
     if (edits.smoothFades && frames > 0) {

@@ -94,7 +94,7 @@ int64_t FloatPeakUnits(double peak)
 int64_t PeakOfBlock(const WaveFormat& wfx, const uint8_t* buffer, uint32_t bytes)
 {
     const SampleLayout l = LayoutOf(wfx);
-    if (wfx.nBlockAlign == 0 || uint32_t(l.containerBytes) * wfx.nChannels > wfx.nBlockAlign)
+    if (!FrameHoldsSamples(wfx))
         return 0;
     const uint32_t samples = bytes / wfx.nBlockAlign * wfx.nChannels;
     int64_t peak = 0;

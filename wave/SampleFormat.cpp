@@ -72,6 +72,13 @@ SampleLayout LayoutOf(const WaveFormat& wfx)
     return l;
 }
 
+bool FrameHoldsSamples(const WaveFormat& wfx)
+{
+    const SampleLayout l = LayoutOf(wfx);
+    return wfx.nChannels != 0 && l.containerBytes != 0 &&
+           uint32_t(l.containerBytes) * wfx.nChannels <= wfx.nBlockAlign;
+}
+
 Result ParseFormat(const uint8_t* fmt, uint32_t size, WaveFormat& out)
 {
     if (size < 16)

@@ -22,6 +22,10 @@ struct SampleLayout {
 
 SampleLayout LayoutOf(const WaveFormat& wfx);
 
+// A frame holds its samples: channels, a frame size, and every channel's
+// container inside it. The one check of it for the loops over frames.
+bool FrameHoldsSamples(const WaveFormat& wfx);
+
 // Reads a "fmt " chunk's bytes (size of them, at least 16) into wfx. Refuses,
 // with its reason, every coding other than integer PCM of 8 to 32 bits and
 // IEEE float of 32 or 64 bits, and every header that would divide by zero or

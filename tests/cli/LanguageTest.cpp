@@ -66,6 +66,11 @@ TEST(Language, OverridesThenTheFirstLocaleVariableSet)
         {{}, {}, "en", nullptr, nullptr, "ja_JP.UTF-8", en},
         {{}, {}, "JA", nullptr, nullptr, "de_DE", ja},
         {{}, {}, "xx", nullptr, nullptr, "ja_JP", ja}, // no language: ignored
+        // A locale's name in KADRUNE_LANG names its language.
+        {{}, {}, "ja_JP.UTF-8", nullptr, nullptr, "en_US.UTF-8", ja},
+        {{}, {}, "ja.UTF-8", "C", nullptr, nullptr, ja},
+        {{}, {}, "en_US.UTF-8", nullptr, nullptr, "ja_JP.UTF-8", en},
+        {{}, {}, "jam", nullptr, nullptr, "en_US.UTF-8", en}, // not ja: ignored
         {{}, en, nullptr, nullptr, nullptr, "ja_JP", en},
         {{}, ja, "en", nullptr, nullptr, "C", en},
         {en, ja, "ja", nullptr, nullptr, "ja_JP", en},

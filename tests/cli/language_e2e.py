@@ -87,7 +87,10 @@ def case_summary_in_each_language(d):
 
 
 def case_lang_refuses_other_values(d):
-    for args in (["--lang", "de", "info", "x.wav"], ["info", "--lang=xx", "x.wav"], ["info", "--lang"]):
+    # --lang takes the two letters only; a locale's name is for KADRUNE_LANG.
+    for args in (["--lang", "de", "info", "x.wav"], ["info", "--lang=xx", "x.wav"], ["info", "--lang"],
+                 ["--lang", "ja_JP.UTF-8", "info", "x.wav"], ["info", "--lang=english", "x.wav"],
+                 ["--lang=jap", "info", "x.wav"]):
         p = run(args, LANG="en_US.UTF-8")
         check(p.returncode == 2, "%r: status %d" % (args, p.returncode))
         check(p.stderr.decode().startswith("kadrune-cli: --lang"), "%r: %r" % (args, p.stderr))

@@ -95,6 +95,45 @@ TEST(SessionIdentity, SizeTimeAndHashOfFormatAndEnds)
     EXPECT_NE(error.find("No such file"), std::string::npos) << error;
 }
 
+// The format record is what the chunk walk finds, as far as the file holds
+// it: a file cut inside its "fmt " chunk still has an identity.
+TEST(SessionIdentity, TheFormatRecordOfOddAndCutFiles)
+{
+    TempDir dir;
+    const Bytes fmt = {1, 0, 1, 0, 0x40, 0x1f, 0, 0, 0x80, 0x3e, 0, 0, 2, 0, 16, 0};
+    auto le = [](uint32_t v) { return Bytes{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; };
+    auto cat = [](std::initializer_list<Bytes> parts) {
+        Bytes out;
+        for (const Bytes& p : parts)
+            out.insert(out.end(), p.begin(), p.end());
+        return out;
+    };
+    const Bytes riff = {'R', 'I', 'F', 'F'}, wave = {'W', 'A', 'V', 'E'}, fmtId = {'f', 'm', 't', ' '};
+    const Bytes data = cat({{'d', 'a', 't', 'a'}, le(4), {1, 2, 3, 4}});
+    struct Case {
+        const char* what;
+        Bytes file;
+        Bytes record; // the part the hash takes from the "fmt " chunk
+    } cases[] = {
+        {"cut inside fmt", cat({riff, le(36), wave, fmtId, le(16), Bytes(fmt.begin(), fmt.begin() + 6)}),
+         Bytes(fmt.begin(), fmt.begin() + 6)},
+        {"an odd chunk before fmt",
+         cat({riff, le(4 + 12 + 24 + 12), wave, {'J', 'U', 'N', 'K'}, le(3), {9, 9, 9, 0}, fmtId, le(16), fmt, data}),
+         fmt},
+        {"fmt after data is not the record", cat({riff, le(4 + 12 + 24), wave, data, fmtId, le(16), fmt}), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto path = dir / "odd.wav";
+        WriteAll(path, c.file);
+        FileIdentity id;
+        const Result r = ComputeIdentity(path.string(), id);
+        ASSERT_TRUE(r) << r.Reason();
+        EXPECT_EQ(id.size, c.file.size());
+        EXPECT_EQ(id.sha256, ReferenceHash(c.record, c.file));
+    }
+}
+
 TEST(SessionIdentity, ChangesAreNamed)
 {
     TempDir dir;

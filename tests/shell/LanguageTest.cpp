@@ -98,5 +98,31 @@ TEST_F(LanguageTest, ViewMenuStoresTheChoice)
     QSettings().remove(QStringLiteral("Settings/Language"));
 }
 
+// The window's --lang takes the two letters as the command line does; any
+// other value (a locale's name, a word) is no choice and the next source
+// decides.
+TEST(LanguageAsked, TwoLettersOnlyBeforeTheEndOfOptions)
+{
+    using L = std::optional<Language>;
+    struct Case {
+        QStringList args;
+        L asked;
+    } cases[] = {
+        {{"--lang", "ja"}, Language::Japanese},
+        {{"--lang=EN"}, Language::English},
+        {{"a.wav", "--lang", "en"}, Language::English},
+        {{"--lang", "ja_JP.UTF-8"}, std::nullopt},
+        {{"--lang=ja_JP"}, std::nullopt},
+        {{"--lang=english"}, std::nullopt},
+        {{"--lang", "jap"}, std::nullopt},
+        {{"--lang"}, std::nullopt},
+        {{"--", "--lang", "ja"}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+        EXPECT_EQ(c.asked, res::LanguageAsked(c.args));
+    }
+}
+
 } // namespace
 } // namespace kadrune::test
