@@ -7,9 +7,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/FileLock.h"
 
 namespace kadrune {
 
@@ -48,7 +49,7 @@ CAutosave::CAutosave(std::string folder) : m_folder(std::move(folder))
     m_lockPath = stem + kLockSuffix;
     // Held for the window's life: a free lock marks a file nobody ended.
     m_lockFd = open(m_lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (m_lockFd >= 0 && flock(m_lockFd, LOCK_EX | LOCK_NB) != 0) {
+    if (m_lockFd >= 0 && !LockFd(m_lockFd, true)) {
         close(m_lockFd);
         m_lockFd = -1;
     }
@@ -138,7 +139,7 @@ std::vector<std::string> CAutosave::Orphans(const std::string& folder)
         const int fd = open(LockOf(path).c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
         bool free = fd < 0;
         if (fd >= 0) {
-            free = flock(fd, LOCK_EX | LOCK_NB) == 0;
+            free = bool(LockFd(fd, true));
             close(fd);
         }
         if (free)
