@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "Apply.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -18,8 +19,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <nlohmann/json.hpp>
-
 #include "cli/Commands.h"
 #include "cli/EditsCsv.h"
 #include "cli/Errors.h"
@@ -27,9 +26,11 @@
 #include "cli/Report.h"
 #include "cli/Signals.h"
 #include "cli/Texts.h"
+#include "jobs/FileGuard.h"
 #include "jobs/Jobs.h"
 #include "jobs/Messages.h"
-#include "platform/FileLock.h"
+#include "jobs/Metadata.h"
+#include "jobs/OutputFile.h"
 
 namespace kadrune::cli {
 
@@ -39,69 +40,9 @@ using session::FileIdentity;
 namespace texts_apply {
 constexpr const char* kAlready = "already applied";
 constexpr const char* kChanged = "changed since the session was written";
+constexpr const char* kEditsChanged = "edits changed since it was applied";
 constexpr const char* kNotInSession = "not in the session";
 } // namespace texts_apply
-
-std::string JournalLine(const JournalRecord& r)
-{
-    nlohmann::ordered_json j = nlohmann::ordered_json::object();
-    j["file"] = r.file;
-    j["target"] = r.target;
-    j["state"] = r.done ? "done" : "begin";
-    j["identity"] = {{"size", r.identity.size}, {"mtime_ns", r.identity.mtimeNs}, {"sha256", r.identity.sha256}};
-    if (!r.done)
-        j["data_bytes"] = r.dataBytes;
-    return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
-}
-
-bool ParseJournalLine(const std::string& line, JournalRecord& out)
-{
-    const auto j = nlohmann::json::parse(line, nullptr, false);
-    if (j.is_discarded() || !j.is_object())
-        return false;
-    auto str = [&](const nlohmann::json& o, const char* k, std::string& v) {
-        auto it = o.find(k);
-        if (it == o.end() || !it->is_string())
-            return false;
-        v = it->get<std::string>();
-        return true;
-    };
-    auto uint = [&](const nlohmann::json& o, const char* k, uint64_t& v) {
-        auto it = o.find(k);
-        if (it == o.end() || !it->is_number_unsigned())
-            return false;
-        v = it->get<uint64_t>();
-        return v <= uint64_t(INT64_MAX);
-    };
-    JournalRecord r;
-    std::string state;
-    if (!str(j, "file", r.file) || !str(j, "target", r.target) || !str(j, "state", state) ||
-        (state != "begin" && state != "done"))
-        return false;
-    r.done = state == "done";
-    auto id = j.find("identity");
-    if (id == j.end() || !id->is_object() || !uint(*id, "size", r.identity.size) ||
-        !str(*id, "sha256", r.identity.sha256))
-        return false;
-    auto t = id->find("mtime_ns");
-    if (t == id->end() || !t->is_number_integer())
-        return false;
-    r.identity.mtimeNs = t->is_number_unsigned() && t->get<uint64_t>() > uint64_t(INT64_MAX)
-                             ? INT64_MAX
-                             : t->get<int64_t>();
-    if (!r.done && !uint(j, "data_bytes", r.dataBytes))
-        return false;
-    out = std::move(r);
-    return true;
-}
-
-std::string JournalPath(const std::string& sessionPath, unsigned shardIndex, unsigned shardCount)
-{
-    if (!shardCount)
-        return sessionPath + ".applied.jsonl";
-    return sessionPath + ".applied." + std::to_string(shardIndex) + "-of-" + std::to_string(shardCount) +
-           ".jsonl";
-}
 
 namespace {
 
@@ -114,98 +55,45 @@ struct Item {
     Edits csvEdits;
 };
 
-// What the journals say of one file and target, in the order read.
-struct Known {
-    std::vector<JournalRecord> begins, dones;
-};
-
-std::string PairKey(const std::string& file, const std::string& target)
+// The edits as the journal's digest covers them: what was asked, in the
+// session's or the CSV's own units, not what they came to on this file.
+std::string CanonicalEdits(const Item& it)
 {
-    return file + '\0' + target;
+    std::string t;
+    auto add = [&](const char* k, const std::string& v) { t.append(k).append("=").append(v).append(";"); };
+    if (it.sessionEdits) {
+        const session::FileEdits& e = *it.sessionEdits;
+        t = "session;";
+        add("level", std::to_string(e.level));
+        add("fade_in", std::to_string(e.fadeIn));
+        add("fade_out", std::to_string(e.fadeOut));
+        add("skip_in", std::to_string(e.skipInFrames));
+        add("skip_out", std::to_string(e.skipOutFrames));
+        add("smooth", e.smoothFades ? "1" : "0");
+        return t;
+    }
+    const Edits& e = it.csvEdits;
+    auto pos = [](const std::optional<Position>& p) {
+        if (!p)
+            return std::string("-");
+        std::string v = std::to_string(p->whole);
+        if (p->seconds)
+            v += "." + std::string(size_t(p->fractionDigits), '0') + "s";
+        if (p->seconds && p->fractionDigits) {
+            const std::string f = std::to_string(p->fraction);
+            v.replace(v.size() - 1 - f.size(), f.size(), f);
+        }
+        return v;
+    };
+    auto opt = [](const std::optional<int32_t>& v) { return v ? std::to_string(*v) : std::string("-"); };
+    t = "csv;";
+    add("level", opt(e.level));
+    add("fade_in", opt(e.fadeIn));
+    add("fade_out", opt(e.fadeOut));
+    add("skip_in", pos(e.skipIn));
+    add("skip_out", pos(e.skipOut));
+    return t;
 }
-
-// Every journal of the session, whichever shard wrote it.
-std::map<std::string, Known> ReadJournals(const std::string& sessionPath)
-{
-    std::map<std::string, Known> known;
-    const fs::path session(sessionPath);
-    const std::string prefix = session.filename().string() + ".applied";
-    fs::path dir = session.parent_path();
-    if (dir.empty())
-        dir = ".";
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(dir, ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind(prefix, 0) != 0 || name.size() < 6 || name.compare(name.size() - 6, 6, ".jsonl") != 0)
-            continue;
-        std::ifstream in(entry.path());
-        for (std::string line; std::getline(in, line);) {
-            JournalRecord r;
-            if (!ParseJournalLine(line, r))
-                continue;
-            Known& k = known[PairKey(r.file, r.target)];
-            (r.done ? k.dones : k.begins).push_back(r);
-        }
-    }
-    return known;
-}
-
-// The journal this run appends to, locked so that a second run of the same
-// shard cannot interleave with it.
-class CJournal {
-public:
-    ~CJournal()
-    {
-        if (m_fd >= 0) {
-            fdatasync(m_fd);
-            close(m_fd);
-        }
-    }
-    bool Open(const std::string& path, std::string* error)
-    {
-        m_fd = open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-        if (m_fd < 0) {
-            *error = ErrnoText(errno);
-            return false;
-        }
-        const LockResult lock = LockFd(m_fd, true);
-        if (lock) {
-            // A line torn by a kill is ended, so the next one stands alone.
-            struct stat st;
-            char last = '\n';
-            if (fstat(m_fd, &st) == 0 && st.st_size > 0 && pread(m_fd, &last, 1, st.st_size - 1) == 1 &&
-                last != '\n' && !Append("\n", false)) {
-                *error = ErrnoText(errno);
-                return false;
-            }
-            return true;
-        }
-        *error = lock.outcome == LockOutcome::Busy ? "in use by another apply of this session or shard"
-                                                   : lock.reason;
-        return false;
-    }
-    // One write per call, so that lines never interleave; flushed when asked
-    // (a begin must be on disk before the file it names is replaced).
-    bool Append(const std::string& lines, bool flush)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_fd < 0 || lines.empty())
-            return m_fd >= 0;
-        for (size_t done = 0; done < lines.size();) {
-            const ssize_t n = write(m_fd, lines.data() + done, lines.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            done += size_t(n);
-        }
-        return !flush || fdatasync(m_fd) == 0;
-    }
-
-private:
-    int m_fd = -1;
-    std::mutex m_mutex;
-};
 
 std::string BaseName(const std::string& path)
 {
@@ -237,6 +125,7 @@ struct Outcome {
     Action action = Action::Failed;
     std::string error;
     std::string reason;
+    bool recovered = false; // applied, its done line missing: noted now
 };
 
 // Sets a session's edits on a validated clip: trims in frames, then level and
@@ -256,19 +145,50 @@ void SetSessionEdits(CWaveFile& clip, const session::FileEdits& e)
     clip.SetSmoothFades(e.smoothFades);
 }
 
+// How a file's identity differs from a journal's fact, in a few words.
+std::string ChangeFrom(const CJournalIndex::Fact& f, const FileIdentity& now)
+{
+    if (f.size != now.size)
+        return "size " + std::to_string(f.size) + " -> " + std::to_string(now.size) + " bytes";
+    return f.mtimeNs == now.mtimeNs ? "content differs" : "modified at another time";
+}
+
+// The test seam between a file's read and its lock: with
+// KADRUNE_TEST_HOLD=PATH, the run stops before it locks PATH until the FIFO
+// PATH.hold has been opened by a reader (it got there) and then by a writer,
+// which lets it go on by closing it. Once a run.
+void HoldForTest(const std::string& path)
+{
+    static const char* hold = std::getenv("KADRUNE_TEST_HOLD");
+    static std::atomic<bool> held{false};
+    if (!hold || path != hold || held.exchange(true))
+        return;
+    const std::string fifo = path + ".hold";
+    int fd = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd >= 0)
+        close(fd);
+    fd = open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        char c;
+        while (read(fd, &c, 1) > 0) {
+        }
+        close(fd);
+    }
+}
+
 class CApply {
 public:
     CApply(const BatchOptions& opts, const std::string& sessionPath)
-        : m_opts(opts), m_sessionDir(session::SessionDir(sessionPath))
+        : m_opts(opts), m_sessionDir(session::SessionDir(sessionPath)), m_index(sessionPath)
     {
     }
 
     std::vector<Item> items;
-    std::map<std::string, Known> known;
-    CJournal journal;
+    CJournalWriter journal;
 
     int Run(IProgress& progress, CTermProgress* bar)
     {
+        m_index.Refresh(true);
         std::vector<std::string> paths;
         for (const Item& it : items)
             paths.push_back(it.path);
@@ -282,9 +202,13 @@ public:
         } else {
             RunFiles(paths, jobs, bar, progress, [&](size_t i, IProgress& inner) { OneFile(i, inner); });
         }
+        if (journal.IsOpen() && !journal.Flush())
+            ReportError(m_journalPath, "the journal cannot be written", ErrnoText(errno));
         Summarize();
         return m_counts[int(Action::Failed)] || m_counts[int(Action::Refused)] ? kExitFailed : kExitOk;
     }
+
+    void SetJournalPath(std::string p) { m_journalPath = std::move(p); }
 
 private:
     // After an interrupt too, then with the files never begun.
@@ -323,72 +247,83 @@ private:
     }
     std::string TargetKey(const Item& it) const { return session::StoredPath(Target(it), m_sessionDir); }
 
-    const Known* Find(const Item& it) const
+    // What every journal knows of the file whose identity is `written`: read
+    // now, new journals looked for only when the known ones tell nothing.
+    std::optional<CJournalIndex::Fact> Noted(const Item& it, const FileIdentity& written,
+                                             std::vector<CJournalIndex::Fact>& facts)
     {
-        auto k = known.find(PairKey(it.key, TargetKey(it)));
-        return k == known.end() ? nullptr : &k->second;
+        const std::string target = TargetKey(it);
+        for (bool rescan : {false, true}) {
+            m_index.Refresh(rescan);
+            facts = m_index.Find(it.key, target);
+            std::optional<CJournalIndex::Fact> found;
+            for (const CJournalIndex::Fact& f : facts)
+                if (SameIdentity(f, written) && (!found || f.done))
+                    found = f;
+            if (found)
+                return found;
+        }
+        return std::nullopt;
     }
 
-    // What a file needs, from the journals and the file as it is now. On
-    // Apply, now is the source's identity.
-    Outcome Classify(const Item& it, FileIdentity& now, bool& recovered)
+    // The decision on one file, taken from its identity now (under its lock
+    // when it is replaced in place) and everything the journals say.
+    Outcome Decide(const Item& it, const FileIdentity& now)
     {
-        recovered = false;
-        static const Known kNone;
-        const Known* found = Find(it);
-        const Known& k = found ? *found : kNone;
-        auto noted = [&](const FileIdentity& id) {
-            for (const JournalRecord& d : k.dones)
-                if (d.identity == id)
-                    return true;
-            return false;
+        const std::string digest = EditsDigest(CanonicalEdits(it));
+        std::vector<CJournalIndex::Fact> facts;
+        auto judge = [&](const std::optional<CJournalIndex::Fact>& f) -> Outcome {
+            if (f->hasEdits && std::memcmp(f->edits.data(), HexPrefixOf(digest).data(), 16) != 0)
+                return {Action::Refused, texts_apply::kEditsChanged, {}};
+            return {Action::Already, {}, {}, !f->done};
         };
-        std::string why;
-        if (!session::ComputeIdentity(it.path, now, &why))
-            return {Action::Failed, "cannot be read", why};
         if (!m_opts.outputDir.empty()) {
             // The source stays; its output is what was applied.
             if (it.listed && *it.listed != now)
                 return {Action::Refused, texts_apply::kChanged, session::IdentityChange(*it.listed, now)};
             FileIdentity target;
-            if (k.dones.empty() || !session::ComputeIdentity(Target(it), target, nullptr))
+            if (!session::ComputeIdentity(Target(it), target, nullptr))
                 return {Action::Apply, {}, {}};
-            if (noted(target))
-                return {Action::Already, {}, {}};
+            if (auto f = Noted(it, target, facts))
+                return judge(f);
+            if (facts.empty())
+                return {Action::Apply, {}, {}};
             return {Action::Refused, texts_apply::kChanged,
-                    "its output changed since it was applied: " + session::IdentityChange(k.dones.back().identity, target)};
+                    "its output changed since it was applied: " + ChangeFrom(facts.back(), target)};
         }
-        // Exactly as listed: not applied yet (an applied file has a new time),
-        // even where a journal names an earlier session's apply.
+        // Exactly as listed: not applied yet (an applied file has a new
+        // identity), even where a journal names an earlier session's apply.
         if (it.listed && *it.listed == now)
             return {Action::Apply, {}, {}};
-        if (noted(now))
-            return {Action::Already, {}, {}};
-        if (!k.dones.empty())
+        if (auto f = Noted(it, now, facts))
+            return judge(f);
+        // Still as an attempt found it before it was cut short: never replaced.
+        const bool untouched = std::any_of(facts.begin(), facts.end(),
+                                           [&](const auto& f) { return SameAsBefore(f, now); });
+        if (!it.listed && untouched)
+            return {Action::Apply, {}, {}};
+        if (!facts.empty())
             return {Action::Refused, texts_apply::kChanged,
-                    "changed since it was applied: " + session::IdentityChange(k.dones.back().identity, now)};
-        if (!k.begins.empty()) {
-            if (!it.listed && now == k.begins.back().identity)
-                return {Action::Apply, {}, {}};
-            // Interrupted between its rename and its journal line: the file
-            // then holds the edited data, of the size the begin line gave.
-            CWaveFile clip;
-            if (clip.SetFile(it.path) && clip.DataSize() == k.begins.back().dataBytes) {
-                recovered = true;
-                return {Action::Already, {}, {}};
-            }
-            return {Action::Refused, texts_apply::kChanged, session::IdentityChange(k.begins.back().identity, now)};
-        }
+                    "changed since it was applied: " + ChangeFrom(facts.back(), now)};
         if (it.listed)
             return {Action::Refused, texts_apply::kChanged, session::IdentityChange(*it.listed, now)};
         return {Action::Apply, {}, {}};
     }
 
+    static std::array<uint8_t, 16> HexPrefixOf(const std::string& hex)
+    {
+        std::array<uint8_t, 16> out{};
+        auto nibble = [](char c) { return uint8_t(c >= 'a' ? c - 'a' + 10 : c - '0'); };
+        for (size_t i = 0; i < 16 && 2 * i + 1 < hex.size(); ++i)
+            out[i] = uint8_t(nibble(hex[2 * i]) << 4 | nibble(hex[2 * i + 1]));
+        return out;
+    }
+
     // Loads the file and sets its edits; false (reported) when it is not a WAV file.
-    bool LoadEdited(CWaveFile& clip, const Item& it, IProgress& p)
+    bool LoadEdited(CWaveFile& clip, const Item& it, IProgress& p, std::string& why)
     {
         if (!clip.SetFile(it.path)) {
-            ReportNotWave(it.path, clip);
+            why = NotWaveMessage(it.path, clip);
             return false;
         }
         if (it.sessionEdits) {
@@ -397,35 +332,34 @@ private:
         }
         if (ApplyEdits(clip, it.csvEdits, p))
             return true;
-        ReportNotWave(it.path, clip);
+        why = NotWaveMessage(it.path, clip);
         return false;
     }
 
-    JournalRecord Record(const Item& it, bool done, const FileIdentity& id, uint64_t dataBytes) const
+    JournalRecord Record(const Item& it, bool done, const FileIdentity& id) const
     {
         JournalRecord r;
         r.file = it.key;
         r.target = TargetKey(it);
         r.done = done;
         r.identity = id;
-        r.dataBytes = dataBytes;
+        r.edits = EditsDigest(CanonicalEdits(it));
         return r;
     }
 
-    // Notes the target's new identity in the journal.
-    void Done(size_t i, Action action)
+    // Notes the target's new identity in the journal (after its rename and
+    // its folder's flush).
+    void Done(size_t i, Action action, const FileIdentity* written = nullptr)
     {
         const Item& it = items[i];
         FileIdentity id;
         std::string why;
-        if (!session::ComputeIdentity(Target(it), id, &why)) {
-            Finish(i, {Action::Failed, "written, but not noted in the journal", why});
-            return;
-        }
-        if (!journal.Append(JournalLine(Record(it, true, id, 0)), false)) {
-            Finish(i, {Action::Failed, "written, but not noted in the journal", ErrnoText(errno)});
-            return;
-        }
+        if (written)
+            id = *written;
+        else if (!session::ComputeIdentity(Target(it), id, &why))
+            return Finish(i, {Action::Failed, "written, but not noted in the journal", why});
+        if (!journal.Append(JournalLine(Record(it, true, id)), false))
+            return Finish(i, {Action::Failed, "written, but not noted in the journal", ErrnoText(errno)});
         Finish(i, {action, {}, {}});
     }
 
@@ -460,10 +394,7 @@ private:
         m_out->Set(i, std::move(line));
     }
 
-    void Interrupted(size_t i)
-    {
-        m_out->Set(i, {});
-    }
+    void Interrupted(size_t i) { m_out->Set(i, {}); }
 
     void ReportJobFailure(size_t i, Result r)
     {
@@ -475,59 +406,150 @@ private:
         Finish(i, {Action::Failed, std::move(parts.text), std::move(parts.reason)});
     }
 
-    // In place: a run of files saved by one batch job, each begun in the
-    // journal (on disk) before the job may replace it.
+    Outcome Failed(const std::string& message)
+    {
+        FailureParts parts = SplitMessage(message);
+        return {Action::Failed, std::move(parts.text), std::move(parts.reason)};
+    }
+    Outcome Failed(const Result& r)
+    {
+        FailureParts parts = FailureMessageParts(Job::Save, r);
+        return {Action::Failed, std::move(parts.text), std::move(parts.reason)};
+    }
+
+    // In place: a run of files saved by one batch job. Each file's decision
+    // is taken under its lock; its begin line, with the identity its new
+    // content has, is on disk before the job renames it.
     void InPlace(const FileRun& run, IProgress& inner)
     {
         CStopOnSignal p(inner);
-        std::vector<std::unique_ptr<CWaveFile>> loaded;
+        std::vector<size_t> todo = run.indices;
+        // A file another job holds, or replaced between its read and its
+        // lock, is tried again once that job is through with it; its
+        // decision is then taken on what that job left.
+        for (unsigned round = 0; !todo.empty(); ++round) {
+            if (round)
+                usleep(useconds_t(std::min(round, 20u) * 20000));
+            todo = SaveRound(todo, run, p, round == 0, round + 1 < kRounds);
+        }
+    }
+
+    static constexpr unsigned kRounds = 50;
+
+    std::vector<size_t> SaveRound(const std::vector<size_t>& indices, const FileRun& run, IProgress& p,
+                                  bool first, bool mayRetry)
+    {
+        struct Pending {
+            size_t index;
+            std::unique_ptr<CWaveFile> clip;
+            FileIdentity before, after;
+            std::optional<Outcome> decided;
+            bool reached = false; // its lock was taken and the file checked
+        };
+        std::vector<Pending> pending;
         std::vector<CWaveFile*> clips;
-        std::vector<size_t> which;
-        std::string begins;
-        for (size_t i : run.indices) {
+        std::vector<size_t> retry;
+        for (size_t i : indices) {
             if (CaughtSignal()) {
                 Interrupted(i);
                 continue;
             }
-            run.begun(i);
-            FileIdentity now;
-            bool recovered = false;
-            Outcome o = Classify(items[i], now, recovered);
+            if (first)
+                run.begun(i);
             auto clip = std::make_unique<CWaveFile>();
-            if (o.action == Action::Apply && !LoadEdited(*clip, items[i], p))
-                o = {Action::Failed, "not a WAV file", {}};
-            if (recovered || (o.action == Action::Apply && !clip->HasEdits())) {
-                Done(i, recovered ? Action::Already : Action::Unchanged);
-            } else if (o.action != Action::Apply) {
-                Finish(i, o);
+            std::string why;
+            if (!LoadEdited(*clip, items[i], p, why)) {
+                Finish(i, Failed(why));
+            } else if (!clip->HasEdits()) {
+                // Nothing to write: noted as it stands, nothing locked.
+                FileIdentity now;
+                Outcome o = session::ComputeIdentity(items[i].path, now, &why)
+                                ? Decide(items[i], now)
+                                : Outcome{Action::Failed, "cannot be read", why};
+                if (o.action == Action::Apply || o.recovered)
+                    Done(i, o.action == Action::Apply ? Action::Unchanged : Action::Already, &now);
+                else
+                    Finish(i, o);
             } else {
-                begins += JournalLine(Record(items[i], false, now, clip->RegionLength()));
                 clips.push_back(clip.get());
-                which.push_back(i);
-                loaded.push_back(std::move(clip));
+                pending.push_back({i, std::move(clip), {}, {}, {}, false});
                 continue;
             }
             run.done(i);
         }
-        if (!journal.Append(begins, true)) {
-            const std::string why = ErrnoText(errno);
-            for (size_t k : which) {
-                Finish(k, {Action::Failed, "the journal cannot be written", why});
-                run.done(k);
+        if (clips.empty())
+            return retry;
+        BatchReport report;
+        report.onBegin = [&](size_t k) { HoldForTest(items[pending[k].index].path); };
+        report.onLocked = [&](size_t k, int fd) {
+            Pending& w = pending[k];
+            w.reached = true;
+            if (Result r = session::ComputeIdentityOf(fd, items[w.index].path, w.before); !r)
+                w.decided = Outcome{Action::Failed, "cannot be read", r.Reason()};
+            else if (Outcome o = Decide(items[w.index], w.before); o.action != Action::Apply)
+                w.decided = o;
+            if (!w.decided)
+                return Result::Success();
+            // What a killed run left beside a file applied since goes now.
+            if (w.decided->action == Action::Already)
+                RemoveStaleTemp(ResolveLinks(items[w.index].path));
+            return Result::Fail(Status::NothingSelected);
+        };
+        report.onWritten = [&](size_t k, int fd, const std::string& temp) {
+            Pending& w = pending[k];
+            std::string why;
+            // The writer's descriptor may be write-only: the file is read
+            // through its name, checked to be the one written.
+            struct stat written, read;
+            const int rfd = open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+            Result r = rfd < 0 ? Result::Errno(Status::WriteFailed, errno, Op::Open, temp)
+                       : fstat(fd, &written) != 0 || fstat(rfd, &read) != 0
+                           ? Result::Errno(Status::WriteFailed, errno, Op::Stat, temp)
+                       : written.st_dev != read.st_dev || written.st_ino != read.st_ino
+                           ? Result::Fail(Status::Changed, "the temporary file was replaced").About(temp)
+                           : session::ComputeIdentityOf(rfd, temp, w.after);
+            if (rfd >= 0)
+                close(rfd);
+            if (!r)
+                return r;
+            JournalRecord line = Record(items[w.index], false, w.before);
+            line.newIdentity = w.after;
+            line.hasNew = true;
+            line.dataBytes = w.clip->RegionLength();
+            if (!journal.Append(JournalLine(line), false))
+                return Result::Errno(Status::WriteFailed, errno, Op::Write, m_journalPath);
+            return Result::Success();
+        };
+        report.beforeRenames = [&] {
+            return journal.Flush() ? Result::Success()
+                                   : Result::Errno(Status::WriteFailed, errno, Op::Sync, m_journalPath);
+        };
+        report.onDone = [&](size_t k, const Result& r) {
+            Pending& w = pending[k];
+            if (w.decided) {
+                if (w.decided->recovered)
+                    Done(w.index, Action::Already, &w.before);
+                else
+                    Finish(w.index, *w.decided);
+            } else if (r) {
+                Done(w.index, Action::Applied, &w.after);
+            } else if (mayRetry && !CaughtSignal() &&
+                       (r.status == Status::InUse || (r.status == Status::Changed && !w.reached))) {
+                retry.push_back(w.index);
+                w.clip.reset();
+                return;
+            } else {
+                ReportJobFailure(w.index, r);
             }
-            return;
-        }
-        RunSaveBatch(clips, p, {.onDone = [&](size_t k, const Result& r) {
-            if (r)
-                Done(which[k], Action::Applied);
-            else
-                ReportJobFailure(which[k], r);
-            run.done(which[k]);
-            loaded[k].reset();
-        }});
+            run.done(w.index);
+            w.clip.reset();
+        };
+        RunSaveBatch(clips, p, report);
+        return retry;
     }
 
-    // Into --output-dir, or a dry run: one file at a time.
+    // Into --output-dir, or a dry run: one file at a time. The dry run takes
+    // every decision and check of the real one.
     void OneFile(size_t i, IProgress& inner)
     {
         if (CaughtSignal())
@@ -535,16 +557,27 @@ private:
         CStopOnSignal p(inner);
         const Item& it = items[i];
         FileIdentity now;
-        bool recovered = false;
-        Outcome o = Classify(it, now, recovered);
+        std::string why;
+        if (!session::ComputeIdentity(it.path, now, &why))
+            return Finish(i, {Action::Failed, "cannot be read", why});
+        Outcome o = Decide(it, now);
         if (o.action != Action::Apply)
-            return Finish(i, o);
+            return Finish(i, o.recovered && m_opts.dryRun ? Outcome{Action::Already, {}, {}} : o);
         CWaveFile clip;
-        if (!LoadEdited(clip, it, p))
-            return Finish(i, {Action::Failed, "not a WAV file", {}});
-        if (m_opts.dryRun)
-            return Finish(i, {m_opts.outputDir.empty() && !clip.HasEdits() ? Action::Unchanged : Action::Apply, {}, {}});
-        if (!journal.Append(JournalLine(Record(it, false, now, clip.RegionLength())), true))
+        if (!LoadEdited(clip, it, p, why))
+            return Finish(i, Failed(why));
+        if (m_opts.dryRun) {
+            if (m_opts.outputDir.empty() && !clip.HasEdits())
+                return Finish(i, {Action::Unchanged, {}, {}});
+            if (clip.RegionLength() == 0)
+                return Finish(i, Failed(RefuseEmptyRegion(clip)));
+            struct stat st;
+            if (m_opts.outputDir.empty() && stat(it.path.c_str(), &st) == 0)
+                if (Result r = CheckReplaceable(it.path, st); !r)
+                    return Finish(i, Failed(r));
+            return Finish(i, {Action::Apply, {}, {}});
+        }
+        if (!journal.Append(JournalLine(Record(it, false, now)), true))
             return Finish(i, {Action::Failed, "the journal cannot be written", ErrnoText(errno)});
         Result r = RunExportRegion(clip, Target(it), p);
         if (r)
@@ -555,6 +588,8 @@ private:
 
     const BatchOptions& m_opts;
     std::string m_sessionDir;
+    CJournalIndex m_index;
+    std::string m_journalPath;
     std::unique_ptr<COrderedOutput> m_out;
     // Files whose new content was written, by index (one worker each).
     std::vector<char> m_saved;
@@ -675,11 +710,16 @@ int RunApply(const std::vector<std::string>& args, const Edits&, const BatchOpti
         }
         apply.items = std::move(kept);
     }
-    apply.known = ReadJournals(sessionPath);
     if (!opts.dryRun) {
         const std::string journalPath = JournalPath(sessionPath, opts.shardIndex, opts.shardCount);
-        if (!apply.journal.Open(journalPath, &error)) {
-            ReportError(journalPath, "the journal cannot be opened", error);
+        apply.SetJournalPath(journalPath);
+        // A second run of the same shard has a journal of its own.
+        std::string path = journalPath;
+        bool busy = false;
+        for (unsigned k = 1; !apply.journal.Open(path, &error, &busy) && busy && k < 64; ++k)
+            path = journalPath.substr(0, journalPath.size() - 6) + "+" + std::to_string(k) + ".jsonl";
+        if (!apply.journal.IsOpen()) {
+            ReportError(path, "the journal cannot be opened", error);
             return kExitFailed;
         }
     }

@@ -9,6 +9,7 @@
 
 #include "cli/Batch.h"
 #include "cli/Edits.h"
+#include "cli/ApplyJournal.h"
 #include "jobs/Session.h"
 
 namespace kadrune::cli {
@@ -33,22 +34,5 @@ inline constexpr const char* kApplyHelp =
 
 int RunApply(const std::vector<std::string>& args, const Edits& edits, const BatchOptions& opts,
              IProgress& progress, CTermProgress* bar);
-
-// One line of a journal: a file about to be written ("begin", with the
-// identity it had and the data bytes it will have) or written ("done", with
-// its new identity).
-struct JournalRecord {
-    std::string file;   // the file as the session stores it
-    std::string target; // the file written, the same way
-    bool done = false;
-    session::FileIdentity identity;
-    uint64_t dataBytes = 0; // begin only
-};
-std::string JournalLine(const JournalRecord& r); // with its new line
-// false for anything but a whole, valid line (a torn last line is skipped).
-bool ParseJournalLine(const std::string& line, JournalRecord& out);
-
-// SESSION.applied.jsonl, or SESSION.applied.K-of-N.jsonl for a shard.
-std::string JournalPath(const std::string& sessionPath, unsigned shardIndex, unsigned shardCount);
 
 } // namespace kadrune::cli

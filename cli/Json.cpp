@@ -95,6 +95,60 @@ std::string Base64(std::string_view bytes)
     return out;
 }
 
+bool FromBase64(std::string_view text, std::string& bytes)
+{
+    if (text.size() % 4)
+        return false;
+    auto value = [](char c) -> int {
+        if (c >= 'A' && c <= 'Z')
+            return c - 'A';
+        if (c >= 'a' && c <= 'z')
+            return c - 'a' + 26;
+        if (c >= '0' && c <= '9')
+            return c - '0' + 52;
+        return c == '+' ? 62 : c == '/' ? 63 : -1;
+    };
+    std::string out;
+    out.reserve(text.size() / 4 * 3);
+    for (size_t i = 0; i < text.size(); i += 4) {
+        const bool last = i + 4 == text.size();
+        const int pad = last ? (text[i + 3] == '=') + (text[i + 2] == '=' && text[i + 3] == '=') : 0;
+        uint32_t v = 0;
+        for (int k = 0; k < 4; ++k) {
+            const int d = k >= 4 - pad ? 0 : value(text[i + size_t(k)]);
+            if (d < 0)
+                return false;
+            v = v << 6 | uint32_t(d);
+        }
+        out += char(v >> 16);
+        if (pad < 2)
+            out += char((v >> 8) & 255);
+        if (pad < 1)
+            out += char(v & 255);
+    }
+    bytes = std::move(out);
+    return true;
+}
+
+void PutName(Json& object, const std::string& key, const std::string& name)
+{
+    object[key] = Utf8Lossy(name);
+    if (!IsUtf8(name))
+        object[key + "_base64"] = Base64(name);
+}
+
+bool TakeName(const nlohmann::json& object, const std::string& key, std::string& name)
+{
+    auto b = object.find(key + "_base64");
+    if (b != object.end())
+        return b->is_string() && FromBase64(b->get<std::string>(), name);
+    auto it = object.find(key);
+    if (it == object.end() || !it->is_string())
+        return false;
+    name = it->get<std::string>();
+    return true;
+}
+
 std::string AbsolutePath(const std::string& path)
 {
     std::error_code ec;
@@ -118,9 +172,7 @@ CJsonRecord& CJsonRecord::Fail(const std::string& message)
 
 CJsonRecord& CJsonRecord::Name(const std::string& key, const std::string& name)
 {
-    m_fields[key] = Utf8Lossy(name);
-    if (!IsUtf8(name))
-        m_fields[key + "_base64"] = Base64(name);
+    PutName(m_fields, key, name);
     return *this;
 }
 

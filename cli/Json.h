@@ -19,6 +19,14 @@ bool IsUtf8(std::string_view text);
 std::string Utf8Lossy(std::string_view text);
 // Standard base64 with padding.
 std::string Base64(std::string_view bytes);
+// Its inverse; false for anything but padded standard base64.
+bool FromBase64(std::string_view text, std::string& bytes);
+// A name in JSON the way --json, journals and plans keep it: "key" holds it
+// when it is UTF-8; otherwise "key" holds it with U+FFFD for each stray byte
+// and "key_base64" its bytes.
+void PutName(Json& object, const std::string& key, const std::string& name);
+// The name PutName put; false when neither form is there.
+bool TakeName(const nlohmann::json& object, const std::string& key, std::string& name);
 // The path made absolute and normal, without following links.
 std::string AbsolutePath(const std::string& path);
 

@@ -31,6 +31,16 @@ Result RunSave(CWaveFile& clip, IProgress& progress);
 struct BatchReport {
     std::function<void(size_t)> onBegin = {};
     std::function<void(size_t, const Result&)> onDone = {};
+    // Under clip i's lock, fd open on the locked file about to be read, before
+    // anything is written: a failure leaves the file alone and is its outcome.
+    std::function<Result(size_t, int)> onLocked = {};
+    // Clip i's new file complete under its temporary name (fd: the
+    // descriptor that wrote it), before it is flushed and renamed: a failure
+    // drops it.
+    std::function<Result(size_t, int, const std::string&)> onWritten = {};
+    // Once a group's files are flushed, before the first of them is renamed:
+    // a failure keeps every file of the group as it was.
+    std::function<Result()> beforeRenames = {};
 };
 
 // Saves each clip in place, in order, each file atomically (temp name, data on disk, rename,

@@ -60,6 +60,11 @@ int CloseKeepingErrno(int fd, int rc)
 
 } // namespace
 
+CFileSystemOps& FileSystemOps()
+{
+    return *g_ops;
+}
+
 void SetFileSystemOps(CFileSystemOps* ops)
 {
     g_ops = ops ? ops : &g_systemOps;
@@ -266,6 +271,14 @@ bool IsStaleTemp(const std::string& path)
 }
 
 } // namespace
+
+void RemoveStaleTemp(const std::string& target)
+{
+    const std::string name = TempNameFor(target, true, 0);
+    os::FileStat st;
+    if (os::Lstat(name, st) == 0 && os::IsRegular(st) && IsStaleTemp(name))
+        RemoveStale(name);
+}
 
 Result CAtomicOutput::Create(CWaveWriter& out, bool dollarSuffix, unsigned permissions,
                              uint64_t expectedData)

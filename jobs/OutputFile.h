@@ -41,6 +41,8 @@ public:
 
 // null puts the system's calls back.
 void SetFileSystemOps(CFileSystemOps* ops);
+// The calls in use, for other writers that keep the same order (journals).
+CFileSystemOps& FileSystemOps();
 
 // The path with every symbolic link in its last component followed, so that
 // a link keeps pointing where it did and its target is what gets replaced.
@@ -100,6 +102,8 @@ public:
     // A source whose identity is checked before the rename.
     void AddSource(const CFileGuard* source) { m_sources.push_back(source); }
     const std::string& TempPath() const { return m_temp; }
+    // The written temporary file, open until Commit or Abandon (-1 before Create).
+    int TempFd() const { return m_fd; }
     const std::string& Target() const { return m_target; }
 
     // The temporary file has been written and closed: check that neither the
@@ -145,6 +149,10 @@ private:
     bool m_renamed = false;
     bool m_synced = false;
 };
+
+// Removes target's ".$$$" when it is stale: a regular file no job locks
+// (left by a job that was killed). Meant for a caller that holds target.
+void RemoveStaleTemp(const std::string& target);
 
 // The temporary name for target: target + ".$$$" (dollarSuffix) when that
 // fits the folder's name limit, else "." + a prefix of the name cut to fit +

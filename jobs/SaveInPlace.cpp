@@ -34,7 +34,8 @@ void TakeSaved(CWaveFile& clip, ClipIdentity written)
 // target's temporary file, which is closed. Ok with nothing written when the
 // clip has no edits (*wrote false).
 Result WriteSaved(CWaveFile& clip, CAtomicOutput& target, CProgressScope& scope, uint8_t* block,
-                  bool* wrote, ClipIdentity* written)
+                  bool* wrote, ClipIdentity* written, const BatchReport* hooks = nullptr,
+                  size_t index = 0)
 {
     *wrote = false;
     if (!clip.HasEdits())
@@ -61,6 +62,9 @@ Result WriteSaved(CWaveFile& clip, CAtomicOutput& target, CProgressScope& scope,
                           : target.HoldsFile(reader.Fd());
     if (!same)
         return Result::Fail(Status::Changed, Fault::Changed, clip.Path());
+    if (hooks && hooks->onLocked)
+        if (r = hooks->onLocked(index, reader.Fd()); !r)
+            return r;
     CWaveWriter out(clip.Format());
     // The file read is the one locked and checked: its chunks come through
     // the reader's descriptor.
@@ -79,6 +83,9 @@ Result WriteSaved(CWaveFile& clip, CAtomicOutput& target, CProgressScope& scope,
     if (r = out.FinishOutput(); !r)
         return r;
     written->dataSize = out.DataSize();
+    if (hooks && hooks->onWritten)
+        if (r = hooks->onWritten(index, target.TempFd(), target.TempPath()); !r)
+            return r;
     *wrote = true;
     return Result::Success();
 }
@@ -165,7 +172,11 @@ public:
 
     using Report = std::function<void(size_t, Result)>;
 
-    explicit CPendingSaves(Report report) : m_report(std::move(report)) { CCloser::Instance().Batches(+1); }
+    CPendingSaves(Report report, std::function<Result()> beforeRenames)
+        : m_report(std::move(report)), m_beforeRenames(std::move(beforeRenames))
+    {
+        CCloser::Instance().Batches(+1);
+    }
     ~CPendingSaves()
     {
         Finish();
@@ -282,6 +293,12 @@ private:
         if (m_flusher.joinable())
             m_flusher.join();
         std::vector<std::string> folders;
+        if (m_beforeRenames && !m_flushing.empty()) {
+            Result before = m_beforeRenames();
+            if (!before)
+                for (Save& s : m_flushing)
+                    s.flushed = before;
+        }
         for (Save& s : m_flushing) {
             if (s.flushed)
                 s.flushed = s.target->Commit(false);
@@ -321,6 +338,7 @@ private:
     }
 
     Report m_report;
+    std::function<Result()> m_beforeRenames;
     std::vector<Save> m_open;     // written, waiting for their group to fill
     std::vector<Save> m_flushing; // flushed by m_flusher, then renamed by Finish
     uint64_t m_bytes = 0;
@@ -364,7 +382,7 @@ std::vector<Result> RunSaveBatch(std::span<CWaveFile* const> clips, IProgress& p
     // One block for the whole batch; the file buffers are reused by the
     // files themselves (platform/RiffFile).
     auto block = std::make_unique<uint8_t[]>(kBlockSize);
-    CPendingSaves pending(report);
+    CPendingSaves pending(report, batch.beforeRenames);
     bool stopped = false;
     for (size_t i = 0; i < clips.size(); ++i) {
         if (stopped) {
@@ -387,7 +405,7 @@ std::vector<Result> RunSaveBatch(std::span<CWaveFile* const> clips, IProgress& p
         Result r;
         {
             CProgressScope scope(progress);
-            r = WriteSaved(clip, *target, scope, block.get(), &wrote, &written);
+            r = WriteSaved(clip, *target, scope, block.get(), &wrote, &written, &batch, i);
         }
         // A full disk: the group's files go in first and the old files still
         // being closed (this batch's or an earlier one's) are let go,
@@ -397,7 +415,7 @@ std::vector<Result> RunSaveBatch(std::span<CWaveFile* const> clips, IProgress& p
             target = std::make_unique<CAtomicOutput>(clip.Path());
             pending.CommitAndFree();
             CProgressScope scope(progress);
-            r = WriteSaved(clip, *target, scope, block.get(), &wrote, &written);
+            r = WriteSaved(clip, *target, scope, block.get(), &wrote, &written, &batch, i);
         }
         if (!r || !wrote) {
             stopped = r.status == Status::Cancelled;

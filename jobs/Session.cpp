@@ -84,6 +84,13 @@ Result ComputeIdentity(const std::string& path, FileIdentity& id)
     const int fd = os::Open(path, os::kRead);
     if (fd < 0)
         return Result::Errno(Status::OpenFailed, errno, Op::Open, path);
+    Result r = ComputeIdentityOf(fd, path, id);
+    os::Close(fd);
+    return r;
+}
+
+Result ComputeIdentityOf(int fd, const std::string& path, FileIdentity& id)
+{
     os::FileStat st;
     Result r = os::Fstat(fd, st) == 0 ? Result::Success() : Result::Errno(Status::ReadFailed, errno, Op::Stat);
     if (r && !os::IsRegular(st))
@@ -93,18 +100,19 @@ Result ComputeIdentity(const std::string& path, FileIdentity& id)
         r = FormatRecord(fd, st, record);
     const uint64_t size = r ? uint64_t(st.st_size) : 0;
     const uint64_t end = std::min(size, kHashedEnd);
-    std::vector<uint8_t> first(static_cast<size_t>(end)), last(static_cast<size_t>(end));
+    // A small file is hashed whole: its end is what the first read got.
+    const bool whole = size <= kHashedEnd;
+    std::vector<uint8_t> first(static_cast<size_t>(end)), last(whole ? 0 : static_cast<size_t>(end));
     if (r)
         r = ReadExact(fd, first.data(), first.size(), 0);
-    if (r)
+    if (r && !whole)
         r = ReadExact(fd, last.data(), last.size(), size - end);
-    os::Close(fd);
     if (!r)
         return std::move(r).About(path);
     CSha256 sha;
     AddPart(sha, record.data(), record.size());
     AddPart(sha, first.data(), first.size());
-    AddPart(sha, last.data(), last.size());
+    AddPart(sha, whole ? first.data() : last.data(), first.size());
     id.size = size;
     id.mtimeNs = os::MtimeNs(st);
     id.sha256 = sha.FinishHex();

@@ -54,6 +54,8 @@ struct Session {
 
 // The identity of the file at path now; a failure names the file.
 Result ComputeIdentity(const std::string& path, FileIdentity& id);
+// The same of the file open at fd (path names it in a failure).
+Result ComputeIdentityOf(int fd, const std::string& path, FileIdentity& id);
 
 // Empty when `now` is the listed identity; otherwise why not, in a few
 // words ("size 100 -> 120 bytes", "modified at another time", "content differs").

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
-// SHA-256 (FIPS 180-4), for the identity of a listed file.
+// SHA-256, for the identity of a listed file and the digests of journals:
+// nettle's, which uses the processor's SHA instructions where it has them.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace kadrune {
@@ -12,17 +14,20 @@ namespace kadrune {
 class CSha256 {
 public:
     CSha256();
+    ~CSha256();
+    CSha256(const CSha256&) = delete;
+    CSha256& operator=(const CSha256&) = delete;
     void Add(const void* data, size_t size);
     std::array<uint8_t, 32> Finish();
     // Lower-case hex of Finish().
     std::string FinishHex();
 
 private:
-    void Block(const uint8_t* p);
-    uint32_t m_h[8];
-    uint8_t m_buf[64];
-    size_t m_used = 0;
-    uint64_t m_total = 0;
+    struct State;
+    std::unique_ptr<State> m_state;
 };
+
+// Lower-case hex of bytes.
+std::string Hex(const uint8_t* bytes, size_t size);
 
 } // namespace kadrune

@@ -9,12 +9,15 @@
 set -e
 
 RUNTIME="libebur128-1 libqt6svg6 qt6-gtk-platformtheme fonts-ipafont-gothic qt6-translations-l10n"
+RUNTIME="$RUNTIME libnettle8"   # SHA-256 of file identities
 BUILD="build-essential cmake ninja-build pkg-config
  qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev libx11-dev libsdl2-dev libebur128-dev
  nlohmann-json3-dev qt6-l10n-tools"
+BUILD="$BUILD nettle-dev"   # SHA-256 of file identities
 TEST="libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
  sox libsox-fmt-base ffmpeg python3 xvfb xauth xdotool imagemagick
  desktop-file-utils appstream mandoc groff-base parallel"
+TEST="$TEST bindfs fuse3"   # lock-less mounts for apply's claims
 
 [ $# -eq 0 ] && set -- runtime build test
 PKGS=""
