@@ -165,6 +165,8 @@ int RunInfo(const std::vector<std::string>& files, const Edits&, const BatchOpti
             line += row[c];
         }
         WriteResult(line + "\n");
+        if (clip.DataOnDisk() < clip.DataSize())
+            ReportError(path, "note", TruncatedNote(clip));
     }
     return status;
 }

@@ -85,7 +85,9 @@ bool ParseInt(const std::string& text, int64_t lo, int64_t hi, int64_t& value)
 
 bool ParseDecimal(const std::string& text, double lo, double hi, double& value)
 {
-    if (text.empty() || text.size() > 20 || text.find_first_not_of("+-.0123456789") != std::string::npos)
+    // Every form strtod takes ("1e-05", ".5", "0x1p-3"; the CLI keeps the C
+    // locale's point); not a number or an infinity.
+    if (text.empty() || text.find('\0') != std::string::npos)
         return false;
     char* end = nullptr;
     const double v = std::strtod(text.c_str(), &end);

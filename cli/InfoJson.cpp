@@ -56,11 +56,18 @@ void MetadataFields(const std::string& path, Json& fields)
 
 } // namespace
 
+std::string TruncatedNote(const CWaveFile& clip)
+{
+    return "the file ends before its data chunk: " + std::to_string(clip.DataOnDisk()) +
+           " bytes of the " + std::to_string(clip.DataSize()) + " it claims are there";
+}
+
 void InfoFields(const CWaveFile& clip, const std::string& path, Json& fields)
 {
     const WaveFormat& wfx = clip.Format();
     const SampleLayout l = LayoutOf(wfx);
-    const uint64_t frames = clip.DataSize() / wfx.nBlockAlign;
+    // The data really there; a truncated file says so.
+    const uint64_t frames = clip.DataOnDisk() / wfx.nBlockAlign;
     fields["format_tag"] = unsigned(wfx.wFormatTag);
     fields["coding"] = l.isFloat ? "float" : "pcm";
     fields["container_bits"] = unsigned(l.containerBytes * 8u);
@@ -70,7 +77,11 @@ void InfoFields(const CWaveFile& clip, const std::string& path, Json& fields)
     fields["block_align"] = unsigned(wfx.nBlockAlign);
     fields["frames"] = frames;
     fields["duration"] = double(frames) / double(wfx.nSamplesPerSec);
-    fields["data_size"] = clip.DataSize();
+    fields["data_size"] = clip.DataOnDisk();
+    if (clip.DataOnDisk() < clip.DataSize()) {
+        fields["data_size_claimed"] = clip.DataSize();
+        fields["data_note"] = TruncatedNote(clip);
+    }
     MetadataFields(path, fields);
 }
 

@@ -15,5 +15,7 @@ namespace kadrune::cli {
 // the data chunk's header), its LIST/INFO texts and its cue points with
 // their labels and notes.
 void InfoFields(const CWaveFile& clip, const std::string& path, Json& fields);
+// What info says of a file that ends before its data chunk does.
+std::string TruncatedNote(const CWaveFile& clip);
 
 } // namespace kadrune::cli

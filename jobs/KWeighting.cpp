@@ -36,7 +36,9 @@ void ScalarFilter(const float* in, size_t frames, unsigned channels, unsigned, c
     ran = Isa::Scalar;
     for (unsigned c = 0; c < channels; ++c) {
         double* v = state + 4 * c;
-        double sum = 0;
+        // The step's sum runs on from the last call, so the figures do not
+        // depend on where the blocks split the samples.
+        double sum = sums[c];
         for (size_t i = 0; i < frames; ++i) {
             const double v0 =
                 double(in[i * channels + c]) - a[1] * v[0] - a[2] * v[1] - a[3] * v[2] - a[4] * v[3];
@@ -47,7 +49,7 @@ void ScalarFilter(const float* in, size_t frames, unsigned channels, unsigned, c
             v[1] = v[0];
             v[0] = v0;
         }
-        sums[c] += sum;
+        sums[c] = sum;
     }
 }
 
@@ -60,6 +62,8 @@ template <unsigned N>
                                                double* sums)
 {
     V4 v1, v2, v3, v4, sum = {};
+    for (unsigned l = 0; l < N; ++l)
+        sum[l] = sums[l];
     for (int l = 0; l < 4; ++l) {
         v1[l] = state[4 * l + 0];
         v2[l] = state[4 * l + 1];
@@ -86,7 +90,7 @@ template <unsigned N>
         state[4 * l + 1] = v2[l];
         state[4 * l + 2] = v3[l];
         state[4 * l + 3] = v4[l];
-        sums[l] += sum[l];
+        sums[l] = sum[l];
     }
 }
 

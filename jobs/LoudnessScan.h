@@ -3,6 +3,7 @@
 // that measures a region again as it will be written.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -13,6 +14,11 @@
 namespace kadrune {
 
 using MeterPtr = std::unique_ptr<CKWeightedMeter>;
+
+// The buffers all the scans of the process hold at once, at most: a batch
+// of scans holds only its blocks in flight. A scan beside others gets a
+// share of what is left and runs on its own thread.
+constexpr size_t kScanBudgetBytes = size_t(40) << 20;
 
 // Scans the snapshot's region into our meters, or with options.library into
 // libebur128's. writtenAt: the samples as a job writes them at that level,

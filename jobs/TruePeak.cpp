@@ -248,16 +248,22 @@ void CTruePeakMeter::Add(const float* frames, size_t count)
         return;
     }
     const size_t history = m_taps - 1;
-    m_work.resize(history + count);
+    // A stretch at a time, so the work buffer stays small whatever the block.
+    constexpr size_t kStretch = 8192;
+    m_work.resize(history + std::min(count, kStretch));
     float* work = m_work.data();
-    for (unsigned c = m_first; c < last; ++c) {
-        float* kept = m_history.data() + c * history;
-        std::memcpy(work, kept, history * sizeof(float));
-        for (size_t i = 0; i < count; ++i)
-            work[history + i] = frames[i * m_channels + c];
-        m_samplePeak = std::max(m_samplePeak, m_maxAbs(work + history, count));
-        m_truePeak = std::max(m_truePeak, m_kernel(work, count, m_coef.data()));
-        std::memcpy(kept, work + count, history * sizeof(float));
+    for (size_t from = 0; from < count; from += kStretch) {
+        const size_t n = std::min(kStretch, count - from);
+        const float* in = frames + from * m_channels;
+        for (unsigned c = m_first; c < last; ++c) {
+            float* kept = m_history.data() + c * history;
+            std::memcpy(work, kept, history * sizeof(float));
+            for (size_t i = 0; i < n; ++i)
+                work[history + i] = in[i * m_channels + c];
+            m_samplePeak = std::max(m_samplePeak, m_maxAbs(work + history, n));
+            m_truePeak = std::max(m_truePeak, m_kernel(work, n, m_coef.data()));
+            std::memcpy(kept, work + n, history * sizeof(float));
+        }
     }
 }
 

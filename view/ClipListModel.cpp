@@ -87,7 +87,7 @@ QString CClipListModel::ToolTip(int row, int column) const
     std::string tip;
     switch (column) {
     case kColTime:
-        tip = FormatExactTime(clip->DataSize(), rate);
+        tip = FormatExactTime(clip->DataOnDisk(), rate);
         break;
     case kColLevel:
         tip = std::to_string(clip->Level()) + " (" + FormatLevelDb(clip->Level()) + ")";

@@ -49,9 +49,9 @@ std::string ColumnText(const CWaveFile& clip, int column)
     case kColBits:
         return BitsText(wfx);
     case kColSize:
-        return std::to_string(clip.DataSize() / 1024) + "KB";
+        return std::to_string(clip.DataOnDisk() / 1024) + "KB";
     case kColTime:
-        return SecondsText(DataSeconds(wfx, clip.DataSize()));
+        return SecondsText(DataSeconds(wfx, clip.DataOnDisk()));
     case kColLevel:
         return std::to_string(clip.Level());
     case kColFeedIn:

@@ -140,8 +140,12 @@ Result ParseFormat(const uint8_t* fmt, uint32_t size, WaveFormat& out)
     } else {
         if (l.containerBytes < 1 || l.containerBytes > 4)
             return NotWave(Printf("%u-byte integer samples are not supported", l.containerBytes));
-        if (l.validBits < 8 || l.validBits > containerBits)
-            return NotWave(Printf("%u valid bits do not fit a %u-bit container", l.validBits, containerBits));
+        if (l.validBits < 8)
+            return NotWave(Printf("%u valid bits are fewer than the 8 an integer sample needs", l.validBits));
+        if (l.validBits > containerBits)
+            return NotWave(Printf(containerBits == 8 ? "%u valid bits do not fit an %u-bit container"
+                                                     : "%u valid bits do not fit a %u-bit container",
+                                  l.validBits, containerBits));
         if (l.containerBytes == 1 && l.validBits != 8)
             return NotWave(Printf("%u valid bits in an 8-bit sample", l.validBits));
     }

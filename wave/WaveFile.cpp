@@ -106,6 +106,14 @@ Result OpenWave(const std::string& path, std::unique_ptr<CRiffFile>& file, ClipI
     id.riff = riff;
     id.data = sub;
     id.dataSize = dataSize;
+    id.dataMissing = 0;
+    if (dc.cut) {
+        const uint64_t size = uint64_t(f->Opened()->st_size);
+        uint64_t there = size > sub.dwDataOffset ? size - sub.dwDataOffset : 0;
+        there -= wfx.nBlockAlign ? there % wfx.nBlockAlign : 0;
+        if (there < dataSize)
+            id.dataMissing = dataSize - there;
+    }
     file = std::move(f);
     return Result::Success();
 }

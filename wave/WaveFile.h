@@ -53,6 +53,9 @@ struct ClipIdentity {
     ChunkInfo riff;      // the RIFF (or RF64) form
     ChunkInfo data;      // the data chunk: its offset in the file
     uint64_t dataSize = 0;
+    // Of dataSize, the bytes the file did not hold when it was opened, as it
+    // ends before its data chunk does (a truncated file); whole frames.
+    uint64_t dataMissing = 0;
     bool Listed() const { return data.dwDataOffset != 0; }
 };
 
@@ -221,6 +224,8 @@ public:
     const std::string& Path() const { return m_id.path; }
     const WaveFormat& Format() const { return m_id.wfx; }
     uint64_t DataSize() const { return m_id.dataSize; }
+    // What the row and info report: the data really there (see ClipIdentity).
+    uint64_t DataOnDisk() const { return m_id.dataSize - m_id.dataMissing; }
     const ClipEdits& Edits() const { return m_edits; }
     ClipSnapshot Snapshot() const { return {m_id, m_edits}; }
 

@@ -116,6 +116,34 @@ TEST(CliEdits, TakesEachOptionWithItsValue)
     }
 }
 
+// A decimal is any number strtod reads in full, finite and in range.
+TEST(CliEdits, DecimalsInEveryFormStrtodTakes)
+{
+    const std::pair<const char*, double> taken[] = {
+        {"1e-05", 0.00001}, {"0.00001", 0.00001}, {"1E-5", 0.00001}, {".5", 0.5}, {"5.", 5.0},
+        {"+0.25", 0.25},    {"-16", -16.0},       {"-1.6e1", -16.0}, {"0x1p-4", 0.0625},
+        {"100", 100.0},     {"000000000000000000000000.5", 0.5},
+    };
+    for (auto [text, want] : taken) {
+        SCOPED_TRACE(text);
+        double v = 1234;
+        EXPECT_TRUE(ParseDecimal(text, -100, 100, v));
+        EXPECT_DOUBLE_EQ(want, v);
+    }
+    for (const char* text : {"", "nan", "inf", "-inf", "1e-05x", "1,5", "0x", "1e999", "100.5", "e5", "--1"}) {
+        SCOPED_TRACE(text);
+        double v = 1234;
+        EXPECT_FALSE(ParseDecimal(text, -100, 100, v));
+        EXPECT_EQ(1234, v);
+    }
+    Edits e;
+    std::string error;
+    EXPECT_EQ(OptionResult::Taken, SetEdit("trim-margin", "1e-05", e, &error)) << error;
+    EXPECT_DOUBLE_EQ(0.00001, e.trim.options.marginSeconds);
+    EXPECT_EQ(OptionResult::Taken, SetEdit("normalize-lufs", "-2.3e1", e, &error)) << error;
+    EXPECT_EQ(-23.0, *e.normalizeLufs);
+}
+
 // How fades are rendered, not an edit of the file: a save with only this
 // option leaves the file alone.
 TEST(CliEdits, SmoothFadesIsAFlagAndNoEdit)

@@ -108,6 +108,10 @@ TEST_F(FormatsTest, OtherCodingsAreRefusedWithTheirReason)
     Put16(oddAlign, 12, 5); // 2 channels, 5 bytes a frame
     Bytes float16 = withTag(3);
     Bytes validOver = ext(1, 3, 25);
+    Bytes fiveValid = ext(1, 1, 5);
+    Bytes plainFive = withTag(1);
+    Put16(plainFive, 12, 2);
+    Put16(plainFive, 14, 5);
     Bytes floatValid = ext(3, 4, 24);
     Bytes fiveBytes = withTag(1);
     Put16(fiveBytes, 12, 10);
@@ -129,7 +133,13 @@ TEST_F(FormatsTest, OtherCodingsAreRefusedWithTheirReason)
         {"33channels", WavBuilder().Chunk("fmt ", ext(1, 2, 16, 33)).Data(Pattern(660)).Build(), "33 channels"},
         {"oddAlign", WavBuilder().Chunk("fmt ", oddAlign).Data(Pattern(100)).Build(), "block align"},
         {"float16", WavBuilder().Chunk("fmt ", float16).Data(Pattern(100)).Build(), "16-bit float"},
-        {"validOverContainer", WavBuilder().Chunk("fmt ", validOver).Data(Pattern(120)).Build(), "25 valid bits"},
+        {"validOverContainer", WavBuilder().Chunk("fmt ", validOver).Data(Pattern(120)).Build(),
+         "25 valid bits do not fit a 24-bit container"},
+        // Too few bits is not a container too small: the text says which.
+        {"fiveValidBits", WavBuilder().Chunk("fmt ", fiveValid).Data(Pattern(120)).Build(),
+         "5 valid bits are fewer than the 8 an integer sample needs"},
+        {"plainFiveBits", WavBuilder().Chunk("fmt ", plainFive).Data(Pattern(120)).Build(),
+         "5 valid bits are fewer than the 8 an integer sample needs"},
         {"floatValid24", WavBuilder().Chunk("fmt ", floatValid).Data(Pattern(160)).Build(), "24 valid bits"},
         {"fiveByteSamples", WavBuilder().Chunk("fmt ", fiveBytes).Data(Pattern(100)).Build(), "5-byte"},
         {"emptyData", WavBuilder().Chunk("fmt ", withTag(1)).Data({}).Build(), "empty"},

@@ -62,7 +62,10 @@ TEST(Rf64, ReadsSizesFromDs64)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.form) + " " + std::to_string(c.claimed));
-        WriteAll(dir / "a.wav", Rf64File(c.form, kStereo24, data, c.claimed));
+        const Bytes file = Rf64File(c.form, kStereo24, data, c.claimed);
+        WriteAll(dir / "a.wav", file);
+        // The data the header claims is there (sparse): the row counts what is there.
+        std::filesystem::resize_file(dir / "a.wav", file.size() - data.size() + c.claimed);
         CWaveFile clip;
         ASSERT_TRUE(clip.SetFile((dir / "a.wav").string())) << clip.LastOpen().Reason();
         EXPECT_EQ(c.claimed, clip.DataSize());

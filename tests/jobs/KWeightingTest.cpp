@@ -363,5 +363,61 @@ TEST(KWeighting, PeaksOfEveryChannelOnThreads)
         }
 }
 
+// The figures do not depend on where blocks split the samples, to the last
+// bit: a level worked out on one machine's blocks is the level on another's.
+TEST(KWeighting, AnySplitGivesTheSameBits)
+{
+    const Signal s = Moving(3, 48000, 90);
+    const std::vector<float> f(s.x.begin(), s.x.end());
+    for (Isa isa : {Isa::Scalar, Isa::Sse2, Isa::Avx2}) {
+        if (!IsaSupported(isa))
+            continue;
+        CKWeightedMeter whole(48000, {1.0, 1.0, 1.41}, isa);
+        whole.Add(f.data(), s.Frames());
+        CKWeightedMeter split(48000, {1.0, 1.0, 1.41}, isa);
+        const size_t sizes[] = {1, 7, 4799, 100000, 3};
+        for (size_t at = 0, k = 0; at < s.Frames(); ++k) {
+            const size_t n = std::min(sizes[k % 5], s.Frames() - at);
+            split.Add(f.data() + at * 3, n);
+            at += n;
+        }
+        EXPECT_EQ(whole.Integrated(), split.Integrated());
+        EXPECT_EQ(whole.Range(), split.Range());
+    }
+}
+
+// Scans at once share one budget of buffers: each gets its blocks (smaller
+// ones beside the others, no threads of its own) and the figures of a scan
+// alone, to the bit.
+TEST(KWeighting, ScansAtOnceGiveTheFiguresOfOneAlone)
+{
+    TempDir dir;
+    Write(dir / "m.wav", Moving(2, 48000, 91), kCodings[2]);
+    CWaveFile clip;
+    Load(clip, dir / "m.wav");
+    clip.SetFeedIn(3);
+    const ClipSnapshot snapshot = clip.Snapshot();
+    CQuietProgress quiet;
+    LoudnessInfo alone;
+    ASSERT_TRUE(MeasureSnapshot(snapshot, quiet, alone).Ok());
+    std::vector<LoudnessInfo> got(12);
+    std::vector<std::thread> scans;
+    for (size_t i = 0; i < got.size(); ++i)
+        scans.emplace_back([&, i] {
+            CQuietProgress p;
+            ScanOptions options;
+            options.parallel = i % 2 == 0;
+            EXPECT_TRUE(MeasureSnapshot(snapshot, p, got[i], options).Ok());
+        });
+    for (std::thread& t : scans)
+        t.join();
+    for (const LoudnessInfo& m : got) {
+        EXPECT_EQ(alone.integrated, m.integrated);
+        EXPECT_EQ(alone.range, m.range);
+        EXPECT_EQ(alone.truePeak, m.truePeak);
+        EXPECT_EQ(alone.samplePeak, m.samplePeak);
+    }
+}
+
 } // namespace
 } // namespace kadrune::test
