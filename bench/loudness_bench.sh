@@ -1,6 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
-# Loudness at speed, two ratios measured in the same run:
+# Loudness at speed, two ratios measured in the same run (and the cost of a
+# checked level for a target against the plain measure):
 #  1. a 10-minute 24-bit stereo 48 kHz file (about 173 MB), integrated
 #     loudness, range and true peak, against ffmpeg's ebur128=peak=true
 #     (medians of 3). Target: at least 10x faster than ffmpeg.
@@ -59,11 +60,15 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'
 cat_null() { cat in.wav >/dev/null; }
 ffmpeg_r128() { ffmpeg -nostdin -nostats -hide_banner -i in.wav -af ebur128=peak=true -f null -; }
 cli_loudness() { "$CLI" loudness in.wav; }
+# The level for a target with fades: the scan as written, then the checks at
+# the level found (each a scan of its own).
+cli_checked() { "$CLI" loudness --normalize-lufs -16 --fade-in 5 --fade-out 5 in.wav; }
 
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg), cores: $CORES"
 t_cat=$(seconds cat_null)
 t_ffmpeg=$(seconds ffmpeg_r128)
 t_cli=$(seconds cli_loudness)
+t_checked=$(seconds cli_checked)
 echo "kadrune-cli loudness: $("$CLI" loudness in.wav)"
 echo "ffmpeg:              $(ffmpeg_r128 2>&1 | grep -E '^ +(I|LRA|Peak):' | tr -s ' ' | tr '\n' ' ')"
 echo
@@ -74,6 +79,9 @@ printf '%-44s %8s %10s %12s\n' "ffmpeg -af ebur128=peak=true" "$t_ffmpeg" "$(rat
 printf '%-44s %8s %10s %12s\n' "kadrune-cli loudness (integrated, LRA, TP)" "$t_cli" \
   "$(ratio "$t_cli" "$t_cat")" "$(ratio "$t_ffmpeg" "$t_cli")"
 echo "   target: ffmpeg / kadrune-cli >= 10"
+printf '%-44s %8s %10s %12s\n' "  --normalize-lufs -16 with fades (checked)" "$t_checked" \
+  "$(ratio "$t_checked" "$t_cat")" "$(ratio "$t_ffmpeg" "$t_checked")"
+echo "   checked level / plain loudness: $(ratio "$t_checked" "$t_cli")"
 
 echo
 echo "where the time goes (loudness_scan, in-process, median of 3):"

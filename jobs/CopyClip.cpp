@@ -11,7 +11,12 @@ Result OpenRegion(CWaveFile& source, CRegionReader& reader)
 {
     // What plays is the clip the job is about to change or read.
     source.Stop();
-    return reader.Open(source.Snapshot());
+    return OpenRegion(source.Snapshot(), reader);
+}
+
+Result OpenRegion(const ClipSnapshot& source, CRegionReader& reader)
+{
+    return reader.Open(source);
 }
 
 Result CopyRegion(CRegionReader& source, CWaveWriter& out, uint8_t* block, uint64_t& written,

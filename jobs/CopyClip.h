@@ -26,6 +26,8 @@ struct CopyRules {
 // start of its region. OpenFailed with the reason when it cannot; Changed,
 // reading nothing, when the file is no longer the one listed.
 Result OpenRegion(CWaveFile& source, CRegionReader& reader);
+// The same on a snapshot; nothing is stopped.
+Result OpenRegion(const ClipSnapshot& source, CRegionReader& reader);
 
 // Appends the region of a source opened by OpenRegion block by block through
 // `block` (up to kBlockSize bytes, whole frames), adding each block to *written and stepping the

@@ -16,20 +16,26 @@ Result RunExport(CWaveFile& clip, uint64_t before, uint64_t after, const std::st
     clip.Stop();
     clip.SetSkipIn(before);
     clip.SetSkipOutAt(after);
-    return RunExportRegion(clip, outPath, progress);
+    return RunExport(clip.Snapshot(), outPath, progress);
 }
 
 Result RunExportRegion(CWaveFile& clip, const std::string& outPath, IProgress& progress)
 {
-    CProgressScope scope(progress);
     clip.Stop();
-    if (IsSameFile(clip.Path(), outPath))
+    return RunExport(clip.Snapshot(), outPath, progress);
+}
+
+Result RunExport(const ClipSnapshot& clip, const std::string& outPath, IProgress& progress)
+{
+    CProgressScope scope(progress);
+    const std::string& path = clip.id.path;
+    if (IsSameFile(path, outPath))
         return Result::Fail(Status::SameFile);
     if (clip.RegionLength() == 0)
-        return RefuseEmptyRegion(clip);
+        return RefuseEmptyRegion(path);
 
     CFileGuard source;
-    Result r = LockSource(source, clip.Path());
+    Result r = LockSource(source, path);
     CAtomicOutput target(outPath);
     if (r)
         r = target.Begin(false);
@@ -40,13 +46,13 @@ Result RunExportRegion(CWaveFile& clip, const std::string& outPath, IProgress& p
     r = OpenRegion(clip, reader);
     if (!r)
         return r;
-    CWaveWriter out(clip.Format());
-    PrepareMetadata(clip, out);
+    CWaveWriter out(clip.id.wfx);
+    PrepareMetadata(clip, out, reader.File());
     r = target.Create(out, false, 0666, clip.RegionLength());
     if (!r)
         return r;
 
-    scope.Begin(outPath, clip.DataSize());
+    scope.Begin(outPath, clip.id.dataSize);
     uint8_t block[kBlockSize];
     uint64_t written = 0;
     r = CopyRegion(reader, out, block, written, scope);
@@ -56,7 +62,7 @@ Result RunExportRegion(CWaveFile& clip, const std::string& outPath, IProgress& p
     // data chunk is no WAV file, so none is written.
     if (written == 0) {
         out.Abandon();
-        return RefuseEmptyRegion(clip);
+        return RefuseEmptyRegion(path);
     }
     return FinishAndCommit(out, target);
 }

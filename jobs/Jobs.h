@@ -51,8 +51,8 @@ struct BatchReport {
 // or 64 MiB) have their data flushed together while the next group is written, then are
 // renamed one by one and their folders flushed once, and only then reported (on the calling
 // thread): a file's outcome is final, and on disk, when onDone hears of it. Files finished
-// before a stop are committed.
-std::vector<Result> RunSaveBatch(std::span<CWaveFile* const> clips, IProgress& progress,
+// before a stop are committed. onDone is the one report of each outcome.
+void RunSaveBatch(std::span<CWaveFile* const> clips, IProgress& progress,
                                  const BatchReport& report = {});
 
 // The check pass of a join: formats and sizes only, no file is read.
@@ -79,5 +79,9 @@ Result RunExport(CWaveFile& clip, uint64_t before, uint64_t after, const std::st
                  IProgress& progress);
 // The same with the clip's trims as they are set.
 Result RunExportRegion(CWaveFile& clip, const std::string& outPath, IProgress& progress);
+// The job itself, on what it reads: the snapshot's region, processed, into
+// outPath. Nothing of a clip is touched; the callers above stop the clip's
+// playback (once) before they take the snapshot.
+Result RunExport(const ClipSnapshot& clip, const std::string& outPath, IProgress& progress);
 
 } // namespace kadrune

@@ -174,8 +174,13 @@ void FollowPlaylist(RiffChunk& c, const std::set<uint32_t>& kept)
 
 FrameRegion RegionOf(const CWaveFile& clip)
 {
-    const uint64_t align = clip.Format().nBlockAlign ? clip.Format().nBlockAlign : 1;
-    return {clip.SkipIn() / align, clip.RegionLength() / align};
+    return RegionOf(clip.Snapshot());
+}
+
+FrameRegion RegionOf(const ClipSnapshot& clip)
+{
+    const uint64_t align = clip.id.wfx.nBlockAlign ? clip.id.wfx.nBlockAlign : 1;
+    return {clip.edits.skipIn / align, clip.RegionLength() / align};
 }
 
 std::vector<RiffChunk> FollowRegion(std::vector<RiffChunk> chunks, FrameRegion region,
@@ -252,19 +257,28 @@ OutputChunks Serialize(const std::vector<RiffChunk>& chunks)
 
 void PrepareMetadata(const CWaveFile& source, CWaveWriter& out, const CRiffFile* file)
 {
+    PrepareMetadata(source.Snapshot(), out, file);
+}
+
+void PrepareMetadata(const ClipSnapshot& source, CWaveWriter& out, const CRiffFile* file)
+{
     ChunkList list;
-    if (!(file ? ScanChunksOf(file->Fd(), source.Path(), list, file->Opened())
-               : ScanChunks(source.Path(), list)))
+    if (!(file ? ScanChunksOf(*file, source.id.path, list) : ScanChunks(source.id.path, list)))
         return;
     // Loudness figures describe the whole file's samples: a trim changes
     // them as much as a level does.
-    const bool changed = source.HasEdits();
+    const bool changed = source.edits.HasEdits();
     out.m_chunks = Serialize(FollowRegion(std::move(list.chunks), RegionOf(source), changed));
 }
 
 Result RefuseEmptyRegion(const CWaveFile& clip)
 {
-    return Result::Fail(Status::EmptyRegion, clip.Path() + ": the trims leave no samples");
+    return RefuseEmptyRegion(clip.Path());
+}
+
+Result RefuseEmptyRegion(const std::string& path)
+{
+    return Result::Fail(Status::EmptyRegion, "the trims leave no samples").About(path);
 }
 
 } // namespace kadrune

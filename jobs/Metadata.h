@@ -18,6 +18,7 @@ struct FrameRegion {
     uint64_t keep = 0;
 };
 FrameRegion RegionOf(const CWaveFile& clip);
+FrameRegion RegionOf(const ClipSnapshot& clip);
 
 // The source's chunks as they go into an output of the region.
 // samplesChanged: the audio differs from the source's (a level, a fade, a
@@ -33,6 +34,7 @@ OutputChunks Serialize(const std::vector<RiffChunk>& chunks);
 // file: one the job already holds open on the source's file, read instead
 // of opening it again (null: opened by name).
 void PrepareMetadata(const CWaveFile& source, CWaveWriter& out, const CRiffFile* file = nullptr);
+void PrepareMetadata(const ClipSnapshot& source, CWaveWriter& out, const CRiffFile* file = nullptr);
 
 // A join: the first clip's chunks for its region, with the cue points of
 // every clip moved to their place in the output and a cue point labelled
@@ -41,5 +43,6 @@ void PrepareJoinMetadata(const std::vector<CWaveFile*>& clips, CWaveWriter& out)
 
 // The region left by the trims is empty: the reason names the file.
 Result RefuseEmptyRegion(const CWaveFile& clip);
+Result RefuseEmptyRegion(const std::string& path);
 
 } // namespace kadrune

@@ -370,14 +370,11 @@ Result RunSave(CWaveFile& clip, IProgress& progress)
     return r;
 }
 
-std::vector<Result> RunSaveBatch(std::span<CWaveFile* const> clips, IProgress& progress,
-                                 const BatchReport& batch)
+void RunSaveBatch(std::span<CWaveFile* const> clips, IProgress& progress, const BatchReport& batch)
 {
-    std::vector<Result> results(clips.size());
     auto report = [&](size_t i, Result r) {
-        results[i] = std::move(r);
         if (batch.onDone)
-            batch.onDone(i, results[i]);
+            batch.onDone(i, r);
     };
     // One block for the whole batch; the file buffers are reused by the
     // files themselves (platform/RiffFile).
@@ -427,7 +424,6 @@ std::vector<Result> RunSaveBatch(std::span<CWaveFile* const> clips, IProgress& p
     }
     // Files written before a stop are kept: each is complete.
     pending.CommitAll();
-    return results;
 }
 
 } // namespace kadrune

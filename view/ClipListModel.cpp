@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QFile>
 
+#include "res/Texts.h"
 #include "wave/FormatTime.h"
 #include "wave/RowTexts.h"
 #include "wave/SampleFormat.h"
@@ -68,6 +69,11 @@ QVariant CClipListModel::data(const QModelIndex& index, int role) const
         return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
     if (role == Qt::ToolTipRole)
         return ToolTip(index.row(), index.column());
+    // A screen reader reads the cell, then the exact value its tip shows.
+    if (role == Qt::AccessibleTextRole)
+        return Text(index.row(), index.column());
+    if (role == Qt::AccessibleDescriptionRole)
+        return ToolTip(index.row(), index.column());
     if (role == Qt::ForegroundRole && index.column() == kColClip)
         return QColor(Qt::red);
     return QVariant();
@@ -88,6 +94,11 @@ QString CClipListModel::ToolTip(int row, int column) const
     switch (column) {
     case kColTime:
         tip = FormatExactTime(clip->DataOnDisk(), rate);
+        if (clip->DataOnDisk() < clip->DataSize())
+            tip += "\n" + texts::Tr(texts::kTruncatedData)
+                               .arg(clip->DataOnDisk())
+                               .arg(clip->DataSize())
+                               .toStdString();
         break;
     case kColLevel:
         tip = std::to_string(clip->Level()) + " (" + FormatLevelDb(clip->Level()) + ")";

@@ -60,10 +60,13 @@ Result OpenWave(const std::string& path, std::unique_ptr<CRiffFile>& file, ClipI
         return err ? Result::Errno(Status::OpenFailed, err, Op::Open)
                    : Result::Fail(Status::OpenFailed, "cannot be opened");
     }
-    // The one chunk walk of the project: sizes checked, forward only.
-    RiffLayout layout;
-    if (Result r = WalkRiff(f->Fd(), layout, f->Opened()); !r)
+    // The one chunk walk of the project: sizes checked, forward only; the
+    // handle keeps it for the chunks a job copies.
+    auto walk = std::make_shared<RiffLayout>();
+    const RiffLayout& layout = *walk;
+    if (Result r = WalkRiff(f->Fd(), *walk, f->Opened()); !r)
         return r;
+    f->KeepWalk(walk);
     const long fmt = layout.Find(kFourCCFmt);
     if (fmt < 0)
         return Result::Fail(Status::NotWave, "no \"fmt \" chunk");

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The window in each of its languages: title, menus and a failure box, and
 // the View menu's choice of language, kept for the next start.
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenuBar>
 #include <QSettings>
@@ -122,6 +125,29 @@ TEST(LanguageAsked, TwoLettersOnlyBeforeTheEndOfOptions)
         SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
         EXPECT_EQ(c.asked, res::LanguageAsked(c.args));
     }
+}
+
+// The Japanese window is set in a family whose period is plainly a period
+// at the default size: its ink sits on the baseline, where a comma's tail
+// goes below it. English keeps the platform's font.
+TEST(LanguageFont, TheJapaneseWindowsPeriodIsAPeriod)
+{
+    if (!QFontDatabase::families(QFontDatabase::Japanese).contains(QStringLiteral("Noto Sans CJK JP")))
+        GTEST_SKIP() << "fonts-noto-cjk is not installed";
+    {
+        LanguageGuard english(Language::English);
+        EXPECT_NE(QApplication::font().families().value(0), QStringLiteral("Noto Sans CJK JP"));
+    }
+    res::UseLanguage(Language::Japanese);
+    const QFont font = QApplication::font();
+    ASSERT_EQ(font.families().value(0), QStringLiteral("Noto Sans CJK JP"));
+    const QFontMetrics metrics(font);
+    const QRect period = metrics.tightBoundingRect(QStringLiteral("."));
+    const QRect comma = metrics.tightBoundingRect(QStringLiteral(","));
+    // y grows downwards from the baseline at 0.
+    EXPECT_LE(period.bottom(), 0) << "the period hangs below the baseline";
+    EXPECT_GT(comma.bottom(), period.bottom()) << "the comma looks like the period";
+    EXPECT_LE(period.height(), period.width() + 1) << "the period is taller than it is wide";
 }
 
 } // namespace

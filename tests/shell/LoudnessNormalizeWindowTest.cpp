@@ -3,6 +3,8 @@
 // from the saved files, the ceiling, album mode, the remembered values, and
 // Cancel in the dialog and in the progress window.
 #include "LoudnessFixture.h"
+#include "jobs/LoudnessReference.h"
+#include "jobs/LoudnessSignals.h"
 
 namespace kadrune::test {
 namespace {
@@ -49,6 +51,33 @@ TEST_F(LoudnessWindowTest, NormalizeToMinus16ThenMeasureAgainUnlessTheCeilingWon
     // dB (the 0.05 is the cell's rounding of the figure before).
     EXPECT_NEAR(Number(1, kLoud), clickyBefore + Db(level1 / 1000.0), 0.15);
     EXPECT_EQ(Tip(0, kLoud).count(QLatin1Char('\n')), 1); // no note on a fresh row
+}
+
+// The window's level is checked on the row as it will be written: a file
+// whose quiet half sits under the -70 LUFS gate until the gain lifts it, and
+// one with fades. Saved, each measures the target by libebur128.
+TEST_F(LoudnessWindowTest, LevelCheckedOnTheRowAsWritten)
+{
+    WriteSignal(dir / "quiet.wav", Tone(2, 48000, 1000, {{10, {-63}}, {10, {-71}}}), 24);
+    WriteSignal(dir / "faded.wav", Noise(2, 48000, 12, 0.05, 0.5, 7), 16);
+    const QString quiet = QString::fromStdString((dir / "quiet.wav").string());
+    const QString faded = QString::fromStdString((dir / "faded.wav").string());
+    Start({quiet, faded});
+    for (int r = 0; r < 2; ++r)
+        if (Clip(r)->Path() == faded.toStdString()) {
+            Clip(r)->SetFeedIn(3);
+            Clip(r)->SetFeedOut(4);
+        }
+    Focus();
+    Key(QKeySequence(Qt::CTRL | Qt::Key_A));
+    Normalize(1, false);
+    EXPECT_TRUE(View()->prompts.messages.empty());
+    Key(QKeySequence(Qt::CTRL | Qt::Key_S));
+    ASSERT_EQ(View()->GetItemCount(), 0);
+    for (const char* name : {"quiet.wav", "faded.wav"}) {
+        SCOPED_TRACE(name);
+        EXPECT_NEAR(-16.0, ReferenceOf({dir / name}).integrated, 0.012);
+    }
 }
 
 // Album: one level from the combined loudness of a -23 and a -29 dBFS sine

@@ -4,6 +4,9 @@
 #include <QSignalSpy>
 
 #include "ViewFixture.h"
+#include "res/Language.h"
+#include "support/WavBuilder.h"
+#include "wave/RowTexts.h"
 
 namespace kadrune::test {
 namespace {
@@ -66,6 +69,29 @@ TEST_F(ModelTest, CellsAreReadFromTheClipAndEachChangeNamesItsCells)
     EXPECT_EQ(model.Text(1, 8), QStringLiteral("0"));
     EXPECT_EQ(model.ClipOfRow(0), b);
     EXPECT_EQ(model.Slot(0), 1);
+}
+
+// A file that ends before its data chunk does: its row counts the data
+// there (944 bytes of 16-bit stereo at 44.1 kHz, not the 17640 claimed), and
+// the Time tip says so, in either language.
+TEST_F(ModelTest, TruncatedFileShowsWhatIsThereWithANote)
+{
+    Bytes samples(944, 0x11);
+    WavBuilder b;
+    b.Fmt(1, 2, 44100, 176400, 4, 16).DataClaiming(17640, samples);
+    b.Write(dir / "cut.wav");
+    Commands().AddWave(QString::fromStdString((dir / "cut.wav").string()));
+    ASSERT_EQ(1, view->Model().Count());
+    CClipListModel& model = view->Model();
+    EXPECT_EQ(model.Text(0, kColSize), QStringLiteral("0KB"));
+    EXPECT_EQ(model.Text(0, kColTime), QStringLiteral("0"));
+    QString tip = model.ToolTip(0, kColTime);
+    EXPECT_TRUE(tip.contains(QString::fromUtf8("ﾌｧｲﾙがﾃﾞｰﾀの途中で終わっています: 17640 ﾊﾞｲﾄのうち 944 ﾊﾞｲﾄ")))
+        << tip.toStdString();
+    res::UseLanguage(Language::English);
+    tip = model.ToolTip(0, kColTime);
+    res::UseLanguage(Language::Japanese);
+    EXPECT_TRUE(tip.contains(QStringLiteral("944 of the 17640 bytes it claims are there"))) << tip.toStdString();
 }
 
 TEST_F(ModelTest, DeletingAClipTakesItsRowAndLeavesItsSlotEmpty)
