@@ -20,7 +20,18 @@ struct CopyRules {
     // Save: the bar shows where the block just written began in the region,
     // not how much has been written.
     bool stepAtBlockStart = false;
+    // The output's format when it is not the source's target (a join's);
+    // null: the snapshot's target.
+    const WaveFormat* output = nullptr;
+    DitherMode dither = DitherMode::Tpdf; // with output
+    // Adds the samples a conversion clipped.
+    uint64_t* clipped = nullptr;
 };
+
+// What the clip's outputs look like under a conversion: its format, and
+// the data bytes of its region.
+WaveFormat OutputFormatOf(const CWaveFile& clip);
+uint64_t OutputRegionBytes(const CWaveFile& clip);
 
 // Stops the source if it plays and opens a reader on a snapshot of it, at the
 // start of its region. OpenFailed with the reason when it cannot; Changed,

@@ -4,6 +4,7 @@
 // dropped in the cut parts) and those that describe the old samples (dropped).
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/Result.h"
@@ -26,6 +27,19 @@ FrameRegion RegionOf(const ClipSnapshot& clip);
 std::vector<RiffChunk> FollowRegion(std::vector<RiffChunk> chunks, FrameRegion region,
                                     bool samplesChanged);
 
+// A conversion's rate change and the coding history line it adds to bext.
+struct RateChange {
+    uint32_t from = 0;
+    uint32_t to = 0;
+    const WaveFormat* source = nullptr;
+    std::string history;
+};
+RateChange RateChangeOf(const WaveFormat& from, const WaveFormat& to, DitherMode dither);
+// Positions at the new rate: cue points, smpl loops and period, ltxt
+// lengths, bext's TimeReference; bext's coding history gains the line of
+// the conversion (after the source's own line when it had none).
+std::vector<RiffChunk> FollowRate(std::vector<RiffChunk> chunks, const RateChange& change);
+
 // Lays chunks out around the data chunk.
 OutputChunks Serialize(const std::vector<RiffChunk>& chunks);
 
@@ -39,7 +53,9 @@ void PrepareMetadata(const ClipSnapshot& source, CWaveWriter& out, const CRiffFi
 // A join: the first clip's chunks for its region, with the cue points of
 // every clip moved to their place in the output and a cue point labelled
 // with each clip's file name at its start.
-void PrepareJoinMetadata(const std::vector<CWaveFile*>& clips, CWaveWriter& out);
+// out.m_wfx is the join's format: each clip's markers at its rate.
+void PrepareJoinMetadata(const std::vector<CWaveFile*>& clips, CWaveWriter& out,
+                         DitherMode dither = DitherMode::Tpdf);
 
 // The region left by the trims is empty: the reason names the file.
 Result RefuseEmptyRegion(const CWaveFile& clip);

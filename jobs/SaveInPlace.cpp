@@ -15,6 +15,7 @@
 #include "jobs/Metadata.h"
 #include "jobs/OutputFile.h"
 #include "platform/Descriptors.h"
+#include "wave/Convert.h"
 
 namespace kadrune {
 
@@ -42,6 +43,8 @@ Result WriteSaved(CWaveFile& clip, CAtomicOutput& target, CProgressScope& scope,
         return Result::Success();
     if (clip.RegionLength() == 0)
         return RefuseEmptyRegion(clip);
+    if (Result c = CheckConversion(clip.Format(), clip.Target()); !c)
+        return c;
 
     // A link keeps pointing where it did; its target is what gets replaced,
     // locked for the whole job, and ".$$$" goes beside it where the name
@@ -65,12 +68,12 @@ Result WriteSaved(CWaveFile& clip, CAtomicOutput& target, CProgressScope& scope,
     if (hooks && hooks->onLocked)
         if (r = hooks->onLocked(index, reader.Fd()); !r)
             return r;
-    CWaveWriter out(clip.Format());
+    CWaveWriter out(clip.OutputFormat());
     // The file read is the one locked and checked: its chunks come through
     // the reader's descriptor.
     PrepareMetadata(clip, out, reader.File());
     // Only this user can read the new file until it gets the old one's mode.
-    r = target.Create(out, true, 0600, clip.RegionLength());
+    r = target.Create(out, true, 0600, OutputRegionBytes(clip));
     if (!r)
         return r;
 

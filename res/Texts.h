@@ -159,6 +159,8 @@ inline constexpr const char* kCancel = QT_TRANSLATE_NOOP("Texts", "ｷｬﾝｾ�
 inline constexpr const char* kCancelRest = QT_TRANSLATE_NOOP("Texts", "残りをｷｬﾝｾﾙ(&R)");
 inline constexpr const char* kCancelRestTip =
     QT_TRANSLATE_NOOP("Texts", "このﾌｧｲﾙと残りのﾌｧｲﾙをすべてｷｬﾝｾﾙします (Shift+Esc)");
+// A file named to be listed could not be opened (missing, unreadable).
+inline constexpr const char* kCannotOpenFile = QT_TRANSLATE_NOOP("Texts", "ﾌｧｲﾙを開けませんでした");
 // A dialog refused for a file that changed since it was listed.
 inline constexpr const char* kDialogRefused =
     QT_TRANSLATE_NOOP("Texts", "一覧に追加した後に変更されたため、開けなかったﾌｧｲﾙ:");

@@ -218,10 +218,18 @@ bool CClipCommands::AddWave(const QString& path, Listed& listed)
     auto clip = std::make_unique<CWaveFile>();
     if (!clip->SetFile(wanted) || !IsUsableFormat(clip->Format())) {
         Result why = clip->LastOpen();
-        why.status = Status::NotWave;
+        // A file that could not be opened at all (missing, unreadable) says
+        // so with the system's reason; anything else is no usable WAV file.
+        const bool unopened = why.status == Status::OpenFailed && why.error != 0;
+        if (!unopened)
+            why.status = Status::NotWave;
         // The clip is gone before the message box lets anything else in.
         clip.reset();
-        Report(FailureText(JobKind::Open, AboutFile(why, path)));
+        if (unopened)
+            Report(texts::Tr(texts::kCannotOpenFile) + QLatin1Char('\n') +
+                   QString::fromStdString(AboutFile(why, path).Reason()));
+        else
+            Report(FailureText(JobKind::Open, AboutFile(why, path)));
         return false;
     }
     clip->SetSmoothFades(m_bSmoothFades);
@@ -473,10 +481,8 @@ bool CClipCommands::StillAsListed(const CWaveFile& clip, QStringList& refused) c
     const Result r = OpenListed(clip.Identity(), file);
     if (r)
         return true;
-    std::string reason = r.reason.empty() ? FailureMessage(Job::Open, r) : r.reason;
     refused.append(texts::Tr(texts::kDialogRefused) + QLatin1Char('\n') +
-                   QDir::toNativeSeparators(PathOf(clip)) + QStringLiteral(": ") +
-                   QString::fromStdString(reason));
+                   QString::fromStdString(AboutFile(r, PathOf(clip)).Reason()));
     return false;
 }
 

@@ -39,15 +39,21 @@ uint64_t TrimSeconds(const WaveFormat& wfx, uint64_t bytes)
 std::string ColumnText(const CWaveFile& clip, int column)
 {
     const WaveFormat& wfx = clip.Format();
+    const TargetFormat& to = clip.Target();
+    // A pending conversion shows as "source→target".
+    auto changed = [&](std::string text, bool pending, const std::string& target) {
+        return pending ? text + "\u2192" + target : text;
+    };
     switch (column) {
     case kColFileName:
         return FileNameOf(clip.Path());
     case kColChannel:
-        return std::to_string(wfx.nChannels);
+        return changed(std::to_string(wfx.nChannels), to.channels != 0, std::to_string(to.channels));
     case kColFreq:
-        return std::to_string(wfx.nSamplesPerSec / 1000) + "KHz";
+        return changed(std::to_string(wfx.nSamplesPerSec / 1000) + "KHz", to.rate != 0,
+                       std::to_string(to.rate / 1000) + "KHz");
     case kColBits:
-        return BitsText(wfx);
+        return changed(BitsText(wfx), to.coding != TargetCoding::Keep, BitsText(clip.OutputFormat()));
     case kColSize:
         return std::to_string(clip.DataOnDisk() / 1024) + "KB";
     case kColTime:

@@ -8,6 +8,7 @@
 #include "platform/ChunkWalker.h"
 #include "platform/LittleEndian.h"
 #include "wave/Player.h"
+#include "wave/Convert.h"
 #include "wave/SampleFormat.h"
 
 namespace kadrune {
@@ -483,6 +484,33 @@ void CWaveFile::SetLevelWithNote(int32_t level, const LoudnessNote& note)
         m_note = note;
 }
 
+bool CWaveFile::SetTarget(const TargetFormat& target, std::string* why)
+{
+    if (Result r = CheckConversion(m_id.wfx, target); !r) {
+        if (why)
+            *why = r.reason;
+        return false;
+    }
+    TargetFormat t = target;
+    const SampleLayout l = LayoutOf(m_id.wfx);
+    if (t.rate == m_id.wfx.nSamplesPerSec)
+        t.rate = 0;
+    if (t.channels == m_id.wfx.nChannels)
+        t.channels = 0;
+    if (t.coding != TargetCoding::Keep && CodingOfLayout(l) == t.coding)
+        t.coding = TargetCoding::Keep;
+    if (!(t == m_edits.target)) {
+        m_edits.target = t;
+        EditsChanged(kTarget);
+    }
+    return true;
+}
+
+WaveFormat CWaveFile::OutputFormat() const
+{
+    return ConvertedFormat(m_id.wfx, m_edits.target);
+}
+
 bool CWaveFile::Restore(const ClipState& state)
 {
     if (!SetEdits(state.edits))
@@ -497,7 +525,8 @@ bool CWaveFile::SetEdits(const ClipEdits& e)
 {
     const uint64_t align = m_id.wfx.nBlockAlign ? m_id.wfx.nBlockAlign : 1;
     if (e.level < 0 || e.feedIn < 0 || e.feedOut < 0 || e.skipIn % align || e.skipOut % align ||
-        e.skipIn > m_id.dataSize || e.skipOut > m_id.dataSize - e.skipIn)
+        e.skipIn > m_id.dataSize || e.skipOut > m_id.dataSize - e.skipIn ||
+        (e.target.Any() && !CheckConversion(m_id.wfx, e.target)))
         return false;
     unsigned what = 0;
     if (e.level != m_edits.level)
@@ -506,6 +535,8 @@ bool CWaveFile::SetEdits(const ClipEdits& e)
         what |= kFades;
     if (e.skipIn != m_edits.skipIn || e.skipOut != m_edits.skipOut)
         what |= kTrims;
+    if (!(e.target == m_edits.target))
+        what |= kTarget;
     m_edits = e;
     EditsChanged(what);
     return true;

@@ -16,6 +16,7 @@
 #include "platform/WaveFormat.h"
 #include "platform/WaveOut.h"
 #include "wave/LoudnessInfo.h"
+#include "wave/TargetFormat.h"
 #include "wave/ZoomDrawing.h"
 
 namespace kadrune {
@@ -70,9 +71,13 @@ struct ClipEdits {
     // Fades ramp frame by frame instead of stepping once per block. A choice
     // of the program, not an edit of the file.
     bool smoothFades = false;
+    // The delivery format, each field only where it differs from the
+    // source's (CWaveFile::SetTarget); the dither alone changes nothing.
+    TargetFormat target = {};
     bool HasEdits() const
     {
-        return level != 1000 || feedIn != 0 || feedOut != 0 || skipIn != 0 || skipOut != 0;
+        return level != 1000 || feedIn != 0 || feedOut != 0 || skipIn != 0 || skipOut != 0 ||
+               target.Any();
     }
 };
 
@@ -248,6 +253,13 @@ public:
     // The end trim as bytes cut from the end.
     void SetSkipOut(uint64_t bytes) { SetSkipOutAt(bytes > m_id.dataSize ? 0 : m_id.dataSize - bytes); }
     void SetSmoothFades(bool on) { m_edits.smoothFades = on; }
+    // The delivery format; fields equal to the source's are kept as "as the
+    // source". Refuses (false, nothing changed) a rate outside 1 Hz to
+    // 768 kHz or a channel change without a documented matrix, *why saying so.
+    bool SetTarget(const TargetFormat& target, std::string* why = nullptr);
+    const TargetFormat& Target() const { return m_edits.target; }
+    // The format the clip's outputs get: its own, or its target's.
+    WaveFormat OutputFormat() const;
     // All edits at once; refused as a whole like the setters.
     bool SetEdits(const ClipEdits& edits);
     ClipState State() const { return {m_edits, m_nPeak, m_loudness, m_note}; }
@@ -304,7 +316,7 @@ public:
     int32_t DrawZoom(ZoomDrawing& out, ZoomRect& rect, uint64_t position);
 
 private:
-    enum Changed : unsigned { kLevel = 1, kFades = 2, kTrims = 4 };
+    enum Changed : unsigned { kLevel = 1, kFades = 2, kTrims = 4, kTarget = 8 };
     // The one place that drops what an edit made stale.
     void EditsChanged(unsigned what);
 

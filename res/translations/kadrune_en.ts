@@ -191,7 +191,7 @@
     </message>
     <message>
         <source>一覧から外す(&amp;D)</source>
-        <translation>&amp;Remove from List</translation>
+        <translation>Remove from &amp;List</translation>
     </message>
     <message>
         <source>選択した曲を一覧から外す (ﾌｧｲﾙはそのまま)</source>
@@ -767,6 +767,10 @@ Figures before the fades; Loudness Normalize decides after them</translation>
     <message>
         <source>このﾌｧｲﾙと残りのﾌｧｲﾙをすべてｷｬﾝｾﾙします (Shift+Esc)</source>
         <translation>Cancels this file and all the remaining ones (Shift+Esc)</translation>
+    </message>
+    <message>
+        <source>ﾌｧｲﾙを開けませんでした</source>
+        <translation>The file could not be opened</translation>
     </message>
     <message>
         <source>一覧に追加した後に変更されたため、開けなかったﾌｧｲﾙ:</source>

@@ -769,6 +769,10 @@
         <translation>このﾌｧｲﾙと残りのﾌｧｲﾙをすべてｷｬﾝｾﾙします (Shift+Esc)</translation>
     </message>
     <message>
+        <source>ﾌｧｲﾙを開けませんでした</source>
+        <translation>ﾌｧｲﾙを開けませんでした</translation>
+    </message>
+    <message>
         <source>一覧に追加した後に変更されたため、開けなかったﾌｧｲﾙ:</source>
         <translation>一覧に追加した後に変更されたため、開けなかったﾌｧｲﾙ:</translation>
     </message>

@@ -5,11 +5,16 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QMenu>
+
+#include <functional>
+#include <map>
 #include <QMenuBar>
 #include <QSettings>
 
 #include "ShellFixture.h"
 #include "res/Language.h"
+#include "view/CommandActions.h"
 
 namespace kadrune::test {
 namespace {
@@ -148,6 +153,55 @@ TEST(LanguageFont, TheJapaneseWindowsPeriodIsAPeriod)
     EXPECT_LE(period.bottom(), 0) << "the period hangs below the baseline";
     EXPECT_GT(comma.bottom(), period.bottom()) << "the comma looks like the period";
     EXPECT_LE(period.height(), period.width() + 1) << "the period is taller than it is wide";
+}
+
+// Every menu's entries have access keys of their own, in both languages:
+// the menu bar's titles, each menu and each submenu (Alt then the letter
+// reaches exactly one entry). An entry without one is no clash.
+TEST_F(LanguageTest, EveryMenusAccessKeysAreUniqueInBothLanguages)
+{
+    const auto key = [](const QString& text) -> QString {
+        for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+            if (text[i] != QLatin1Char('&'))
+                continue;
+            if (text[i + 1] == QLatin1Char('&')) {
+                ++i; // "&&" is a plain ampersand
+                continue;
+            }
+            return text.mid(i + 1, 1).toCaseFolded();
+        }
+        return QString();
+    };
+    std::function<void(QWidget*, const QString&)> check = [&](QWidget* owner, const QString& where) {
+        std::map<QString, QString> seen;
+        for (QAction* action : owner->actions()) {
+            if (action->isSeparator() || !action->isVisible())
+                continue;
+            const QString k = key(action->text());
+            if (!k.isEmpty()) {
+                const auto [it, fresh] = seen.emplace(k, action->text());
+                EXPECT_TRUE(fresh) << where.toStdString() << ": " << action->text().toStdString()
+                                   << " and " << it->second.toStdString() << " share " << k.toStdString();
+            }
+            if (QMenu* sub = action->menu())
+                check(sub, where + QStringLiteral(" > ") + action->text());
+        }
+    };
+    int menus = 0;
+    for (Language language : {Language::Japanese, Language::English}) {
+        SCOPED_TRACE(LanguageCode(language));
+        LanguageGuard guard(language);
+        Start();
+        check(Frame()->menuBar(), QStringLiteral("menu bar"));
+        QMenu popup;
+        View()->Actions().AddPopupEntries(popup);
+        ASSERT_FALSE(popup.actions().isEmpty());
+        check(&popup, QStringLiteral("the list's popup"));
+        for (QAction* action : Frame()->menuBar()->actions())
+            menus += action->menu() != nullptr;
+        App()->ExitInstance();
+    }
+    EXPECT_GE(menus, 10); // five menus in each language were looked at
 }
 
 } // namespace
