@@ -190,10 +190,10 @@ CSkipWaveDlg::CSkipWaveDlg(QWidget* parent)
     // Each point's time can be typed, above its slider.
     m_editBefore = new QLineEdit(this);
     m_editBefore->setObjectName(QStringLiteral("IDC_EDIT_BEFORE"));
-    m_editBefore->setGeometry(23, 242, 150, 22);
+    m_editBefore->setGeometry(23, 246, 150, 20);
     m_editAfter = new QLineEdit(this);
     m_editAfter->setObjectName(QStringLiteral("IDC_EDIT_AFTER"));
-    m_editAfter->setGeometry(23, 340, 150, 22);
+    m_editAfter->setGeometry(23, 344, 150, 20);
     QWidget::setTabOrder(m_editBefore, m_ui->IDC_SKIP_BEFORE);
     QWidget::setTabOrder(m_editAfter, m_ui->IDC_SKIP_AFTER);
     connect(m_editBefore, &QLineEdit::editingFinished, this, [this] { OnTimeTyped(true); });

@@ -113,6 +113,22 @@ inline constexpr const char* kVolumeCaption = QT_TRANSLATE_NOOP("Texts", "Volume
 inline constexpr const char* kVolumeMain = QT_TRANSLATE_NOOP("Texts", "Main Volume");
 inline constexpr const char* kVolumeFadeIn = QT_TRANSLATE_NOOP("Texts", "Fade In");
 inline constexpr const char* kVolumeFadeOut = QT_TRANSLATE_NOOP("Texts", "Fade Out");
+// Convert Format: the delivery format of the selected rows.
+inline constexpr const char* kConvertCaption = QT_TRANSLATE_NOOP("Texts", "形式の変換");
+inline constexpr const char* kConvertRate = QT_TRANSLATE_NOOP("Texts", "ｻﾝﾌﾟﾘﾝｸﾞ周波数(&R)");
+inline constexpr const char* kConvertBits = QT_TRANSLATE_NOOP("Texts", "ﾋﾞｯﾄ(&B)");
+inline constexpr const char* kConvertChannels = QT_TRANSLATE_NOOP("Texts", "ﾁｬﾝﾈﾙ(&C)");
+inline constexpr const char* kConvertDither = QT_TRANSLATE_NOOP("Texts", "ﾃﾞｨｻﾞ(&D)");
+inline constexpr const char* kConvertKeep = QT_TRANSLATE_NOOP("Texts", "元のまま");
+inline constexpr const char* kConvertMono = QT_TRANSLATE_NOOP("Texts", "1 (ﾓﾉﾗﾙ)");
+inline constexpr const char* kConvertStereo = QT_TRANSLATE_NOOP("Texts", "2 (ｽﾃﾚｵ)");
+inline constexpr const char* kConvertInteger = QT_TRANSLATE_NOOP("Texts", "%1 ﾋﾞｯﾄ整数");
+inline constexpr const char* kConvertFloat = QT_TRANSLATE_NOOP("Texts", "%1 ﾋﾞｯﾄ浮動小数点");
+inline constexpr const char* kConvertTpdf = QT_TRANSLATE_NOOP("Texts", "TPDF");
+inline constexpr const char* kConvertShaped = QT_TRANSLATE_NOOP("Texts", "ﾉｲｽﾞ ｼｪｰﾋﾟﾝｸﾞ");
+inline constexpr const char* kConvertNoDither = QT_TRANSLATE_NOOP("Texts", "なし (丸めのみ)");
+inline constexpr const char* kConvertRefused = QT_TRANSLATE_NOOP("Texts", "形式を変換できないﾌｧｲﾙ:");
+inline constexpr const char* kConvertTip = QT_TRANSLATE_NOOP("Texts", "保存時に %1 へ変換");
 // The list as a screen reader names it.
 inline constexpr const char* kFileListName = QT_TRANSLATE_NOOP("Texts", "ﾌｧｲﾙ一覧");
 inline constexpr const char* kFileListHelp = QT_TRANSLATE_NOOP(

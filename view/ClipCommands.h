@@ -125,6 +125,9 @@ public slots:
     // The dialog, then each selected row's trims from its silence, under one
     // progress window (view/TrimSilenceCommands.cpp).
     void OnWaveTrimSilence();
+    // Convert Format: the delivery format of the selected rows, a pending
+    // edit (view/ConvertCommands.cpp).
+    void OnWaveConvert();
 
 signals:
     // Play or Stop may have changed their enabling.

@@ -115,6 +115,12 @@ QString CClipListModel::ToolTip(int row, int column) const
     case kColSkipOut:
         tip = FormatExactTime(clip->SkipOut(), rate);
         break;
+    case kColChannel:
+    case kColFreq:
+    case kColBits:
+        if (clip->Target().Any())
+            return texts::Tr(texts::kConvertTip).arg(QString::fromStdString(ConversionText(*clip)));
+        return Text(row, column);
     default:
         return Text(row, column);
     }

@@ -338,6 +338,18 @@
         <translation>Trim Silence</translation>
     </message>
     <message>
+        <source>形式の変換...</source>
+        <translation>Convert Format...</translation>
+    </message>
+    <message>
+        <source>選択した曲を保存する形式 (周波数、ﾋﾞｯﾄ、ﾁｬﾝﾈﾙ) を決める</source>
+        <translation>Set the format the selected files are saved in (rate, bits, channels)</translation>
+    </message>
+    <message>
+        <source>形式の変換</source>
+        <translation>Convert Format</translation>
+    </message>
+    <message>
         <source>ﾂｰﾙ ﾊﾞｰ(&amp;T)</source>
         <translation>&amp;Toolbar</translation>
     </message>
@@ -412,6 +424,37 @@
     <message>
         <source>ポップアップ</source>
         <translation>Popup</translation>
+    </message>
+</context>
+<context>
+    <name>ConvertDlg</name>
+    <message>
+        <source>Convert Format</source>
+        <translation>Convert Format</translation>
+    </message>
+    <message>
+        <source>Rate</source>
+        <translation>Rate</translation>
+    </message>
+    <message>
+        <source>Bits</source>
+        <translation>Bits</translation>
+    </message>
+    <message>
+        <source>Channels</source>
+        <translation>Channels</translation>
+    </message>
+    <message>
+        <source>Dither</source>
+        <translation>Dither</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>
@@ -643,6 +686,66 @@ Figures before the fades; Loudness Normalize decides after them</translation>
     <message>
         <source>Fade Out</source>
         <translation>Fade Out</translation>
+    </message>
+    <message>
+        <source>形式の変換</source>
+        <translation>Convert Format</translation>
+    </message>
+    <message>
+        <source>ｻﾝﾌﾟﾘﾝｸﾞ周波数(&amp;R)</source>
+        <translation>Sample &amp;rate</translation>
+    </message>
+    <message>
+        <source>ﾋﾞｯﾄ(&amp;B)</source>
+        <translation>&amp;Bits</translation>
+    </message>
+    <message>
+        <source>ﾁｬﾝﾈﾙ(&amp;C)</source>
+        <translation>&amp;Channels</translation>
+    </message>
+    <message>
+        <source>ﾃﾞｨｻﾞ(&amp;D)</source>
+        <translation>&amp;Dither</translation>
+    </message>
+    <message>
+        <source>元のまま</source>
+        <translation>As the source</translation>
+    </message>
+    <message>
+        <source>1 (ﾓﾉﾗﾙ)</source>
+        <translation>1 (mono)</translation>
+    </message>
+    <message>
+        <source>2 (ｽﾃﾚｵ)</source>
+        <translation>2 (stereo)</translation>
+    </message>
+    <message>
+        <source>%1 ﾋﾞｯﾄ整数</source>
+        <translation>%1-bit integer</translation>
+    </message>
+    <message>
+        <source>%1 ﾋﾞｯﾄ浮動小数点</source>
+        <translation>%1-bit float</translation>
+    </message>
+    <message>
+        <source>TPDF</source>
+        <translation>TPDF</translation>
+    </message>
+    <message>
+        <source>ﾉｲｽﾞ ｼｪｰﾋﾟﾝｸﾞ</source>
+        <translation>Noise shaped</translation>
+    </message>
+    <message>
+        <source>なし (丸めのみ)</source>
+        <translation>None (rounding only)</translation>
+    </message>
+    <message>
+        <source>形式を変換できないﾌｧｲﾙ:</source>
+        <translation>Files that cannot take this format:</translation>
+    </message>
+    <message>
+        <source>保存時に %1 へ変換</source>
+        <translation>Converted when saved: %1</translation>
     </message>
     <message>
         <source>ﾌｧｲﾙ一覧</source>

@@ -338,6 +338,18 @@
         <translation>無音部分のﾄﾘﾑ</translation>
     </message>
     <message>
+        <source>形式の変換...</source>
+        <translation>形式の変換...</translation>
+    </message>
+    <message>
+        <source>選択した曲を保存する形式 (周波数、ﾋﾞｯﾄ、ﾁｬﾝﾈﾙ) を決める</source>
+        <translation>選択した曲を保存する形式 (周波数、ﾋﾞｯﾄ、ﾁｬﾝﾈﾙ) を決める</translation>
+    </message>
+    <message>
+        <source>形式の変換</source>
+        <translation>形式の変換</translation>
+    </message>
+    <message>
         <source>ﾂｰﾙ ﾊﾞｰ(&amp;T)</source>
         <translation>ﾂｰﾙ ﾊﾞｰ(&amp;T)</translation>
     </message>
@@ -412,6 +424,37 @@
     <message>
         <source>ポップアップ</source>
         <translation>ポップアップ</translation>
+    </message>
+</context>
+<context>
+    <name>ConvertDlg</name>
+    <message>
+        <source>Convert Format</source>
+        <translation>形式の変換</translation>
+    </message>
+    <message>
+        <source>Rate</source>
+        <translation>ｻﾝﾌﾟﾘﾝｸﾞ周波数</translation>
+    </message>
+    <message>
+        <source>Bits</source>
+        <translation>ﾋﾞｯﾄ</translation>
+    </message>
+    <message>
+        <source>Channels</source>
+        <translation>ﾁｬﾝﾈﾙ</translation>
+    </message>
+    <message>
+        <source>Dither</source>
+        <translation>ﾃﾞｨｻﾞ</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>ｷｬﾝｾﾙ</translation>
     </message>
 </context>
 <context>
@@ -643,6 +686,66 @@
     <message>
         <source>Fade Out</source>
         <translation>Fade Out</translation>
+    </message>
+    <message>
+        <source>形式の変換</source>
+        <translation>形式の変換</translation>
+    </message>
+    <message>
+        <source>ｻﾝﾌﾟﾘﾝｸﾞ周波数(&amp;R)</source>
+        <translation>ｻﾝﾌﾟﾘﾝｸﾞ周波数(&amp;R)</translation>
+    </message>
+    <message>
+        <source>ﾋﾞｯﾄ(&amp;B)</source>
+        <translation>ﾋﾞｯﾄ(&amp;B)</translation>
+    </message>
+    <message>
+        <source>ﾁｬﾝﾈﾙ(&amp;C)</source>
+        <translation>ﾁｬﾝﾈﾙ(&amp;C)</translation>
+    </message>
+    <message>
+        <source>ﾃﾞｨｻﾞ(&amp;D)</source>
+        <translation>ﾃﾞｨｻﾞ(&amp;D)</translation>
+    </message>
+    <message>
+        <source>元のまま</source>
+        <translation>元のまま</translation>
+    </message>
+    <message>
+        <source>1 (ﾓﾉﾗﾙ)</source>
+        <translation>1 (ﾓﾉﾗﾙ)</translation>
+    </message>
+    <message>
+        <source>2 (ｽﾃﾚｵ)</source>
+        <translation>2 (ｽﾃﾚｵ)</translation>
+    </message>
+    <message>
+        <source>%1 ﾋﾞｯﾄ整数</source>
+        <translation>%1 ﾋﾞｯﾄ整数</translation>
+    </message>
+    <message>
+        <source>%1 ﾋﾞｯﾄ浮動小数点</source>
+        <translation>%1 ﾋﾞｯﾄ浮動小数点</translation>
+    </message>
+    <message>
+        <source>TPDF</source>
+        <translation>TPDF</translation>
+    </message>
+    <message>
+        <source>ﾉｲｽﾞ ｼｪｰﾋﾟﾝｸﾞ</source>
+        <translation>ﾉｲｽﾞ ｼｪｰﾋﾟﾝｸﾞ</translation>
+    </message>
+    <message>
+        <source>なし (丸めのみ)</source>
+        <translation>なし (丸めのみ)</translation>
+    </message>
+    <message>
+        <source>形式を変換できないﾌｧｲﾙ:</source>
+        <translation>形式を変換できないﾌｧｲﾙ:</translation>
+    </message>
+    <message>
+        <source>保存時に %1 へ変換</source>
+        <translation>保存時に %1 へ変換</translation>
     </message>
     <message>
         <source>ﾌｧｲﾙ一覧</source>
