@@ -101,15 +101,15 @@ Result CFileGuard::Lock(const std::string& path, bool exclusive, const os::FileS
             auto claim = std::make_unique<CClaim>();
             const LockResult taken = claim->Take(path);
             if (!taken) {
-                close(fd);
+                os::Close(fd);
                 if (taken.outcome == LockOutcome::Busy)
                     return Result::Fail(Status::InUse, taken.reason).About(path);
                 return Result::Fail(Status::OpenFailed, why + "; " + taken.reason).About(path);
             }
             // Claimed, the name may have changed hands meanwhile.
-            if (stat(path.c_str(), &named) != 0 || named.st_dev != held.st_dev || named.st_ino != held.st_ino) {
+            if (os::Stat(path, named) != 0 || named.st_dev != held.st_dev || named.st_ino != held.st_ino) {
                 claim.reset();
-                close(fd);
+                os::Close(fd);
                 continue;
             }
             m_claim = std::move(claim);

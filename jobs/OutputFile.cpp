@@ -168,8 +168,8 @@ int SyncFolder(const std::string& folder)
 bool IsSameFile(const std::string& a, const std::string& b)
 {
     std::error_code ec;
-    std::filesystem::path pa = std::filesystem::absolute(a, ec).lexically_normal();
-    std::filesystem::path pb = std::filesystem::absolute(b, ec).lexically_normal();
+    std::filesystem::path pa = std::filesystem::absolute(os::FsPath(a), ec).lexically_normal();
+    std::filesystem::path pb = std::filesystem::absolute(os::FsPath(b), ec).lexically_normal();
     if (!ec && pa == pb)
         return true;
     if (a == b)

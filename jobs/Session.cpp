@@ -135,25 +135,26 @@ std::string IdentityChange(const FileIdentity& listed, const FileIdentity& now)
 std::string SessionDir(const std::string& sessionPath)
 {
     std::error_code ec;
-    fs::path p = fs::absolute(fs::path(sessionPath), ec);
+    fs::path p = fs::absolute(os::FsPath(sessionPath), ec);
     if (ec)
-        p = fs::path(sessionPath);
-    return p.lexically_normal().parent_path().string();
+        p = os::FsPath(sessionPath);
+    return os::Utf8Path(p.lexically_normal().parent_path());
 }
 
 std::string StoredPath(const std::string& path, const std::string& sessionDir)
 {
     std::error_code ec;
-    fs::path abs = fs::absolute(fs::path(path), ec);
+    fs::path abs = fs::absolute(os::FsPath(path), ec);
     if (ec)
         return path;
     abs = abs.lexically_normal();
     if (sessionDir.empty())
-        return abs.string();
-    const fs::path rel = abs.lexically_relative(fs::path(sessionDir));
+        return os::Utf8Path(abs);
+    const fs::path rel = abs.lexically_relative(os::FsPath(sessionDir));
     if (rel.empty() || rel == "." || *rel.begin() == "..")
-        return abs.string();
-    return rel.string();
+        return os::Utf8Path(abs);
+    // Stored with '/' on every system, as the format says.
+    return os::Utf8Path(rel.generic_u8string());
 }
 
 std::string FormatSession(const Session& session, const std::string& sessionDir)
@@ -236,9 +237,9 @@ bool ParseEntry(const json& f, const std::string& sessionDir, Entry& e, std::str
     e.stored = path->get<std::string>();
     if (e.stored.find('\0') != std::string::npos)
         return why = "\"path\" holds a NUL", false;
-    fs::path p(e.stored);
+    const fs::path p = os::FsPath(e.stored);
     e.path = p.is_absolute() || sessionDir.empty() ? e.stored
-                                                   : (fs::path(sessionDir) / p).lexically_normal().string();
+                                                   : os::Utf8Path((os::FsPath(sessionDir) / p).lexically_normal());
     auto id = f.find("identity");
     if (id == f.end() || !id->is_object())
         return why = "no \"identity\"", false;
@@ -337,7 +338,7 @@ bool ReadSession(const std::string& path, Session& out, std::string* error)
 
 Result ReadSession(const std::string& path, Session& out)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(os::FsPath(path), std::ios::binary);
     if (!in)
         return Result::Errno(Status::OpenFailed, errno, Op::Open, path);
     std::ostringstream text;
@@ -349,8 +350,8 @@ Result ReadSession(const std::string& path, Session& out)
 
 bool WriteFileAtomically(const std::string& path, const std::string& text, std::string* error)
 {
-    const fs::path target(path);
-    std::string dir = target.parent_path().string();
+    const fs::path target = os::FsPath(path);
+    std::string dir = os::Utf8Path(target.parent_path());
     if (dir.empty())
         dir = ".";
     // A new name each try; the user's own mode (0666 under the umask), or

@@ -10,7 +10,9 @@
 #include <shellapi.h>
 #else
 #include <csignal>
+#include <fcntl.h>
 #include <sys/ioctl.h>
+#include <unistd.h>
 #endif
 
 #include <atomic>
@@ -69,6 +71,15 @@ void RestoreInterrupt()
 {
     g_onInt = nullptr;
 }
+
+bool IsTerminal(std::FILE* out)
+{
+    HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(out)));
+    DWORD mode = 0;
+    return h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode);
+}
+
+void WaitAtFifo(const std::string&) {}
 
 int TerminalColumns(std::FILE* out)
 {
@@ -137,6 +148,25 @@ void CatchInterrupt(void (*onInt)(int))
 void RestoreInterrupt()
 {
     sigaction(SIGINT, &g_prevInt, nullptr);
+}
+
+bool IsTerminal(std::FILE* out)
+{
+    return isatty(fileno(out));
+}
+
+void WaitAtFifo(const std::string& fifo)
+{
+    int fd = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd >= 0)
+        close(fd);
+    fd = open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        char c;
+        while (read(fd, &c, 1) > 0) {
+        }
+        close(fd);
+    }
 }
 
 int TerminalColumns(std::FILE* out)

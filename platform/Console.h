@@ -26,6 +26,12 @@ void CatchStopRequests(void (*onStop)(int));
 void CatchInterrupt(void (*onInt)(int));
 void RestoreInterrupt();
 
+// Whether out is a terminal (a console on Windows).
+bool IsTerminal(std::FILE* out);
+// The test seam of a run that stops until a FIFO at path has been opened by
+// a reader and then by a writer (KADRUNE_TEST_HOLD); nothing where there are
+// no FIFOs (Windows).
+void WaitAtFifo(const std::string& path);
 // The terminal's width behind out; 0 when it is no terminal or cannot say.
 int TerminalColumns(std::FILE* out);
 

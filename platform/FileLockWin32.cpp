@@ -50,4 +50,48 @@ LockResult LockFd(int fd, bool exclusive)
     return r;
 }
 
+// Byte-range locks on Windows are kept by the file's server (the local
+// file system or the SMB server) for every client, so they always exclude
+// others and no claim file is needed.
+bool LocksExcludeOthers(uint64_t, std::string*)
+{
+    return true;
+}
+
+bool LocksExcludeOthersIn(std::string_view, unsigned, unsigned, std::string*)
+{
+    return true;
+}
+
+// Claims are taken only where LocksExcludeOthers says no, which it never
+// does here: Take refuses with that reason rather than claim anything.
+CClaim::~CClaim() = default;
+
+LockResult CClaim::Take(const std::string& path)
+{
+    m_name = NameFor(path);
+    LockResult r;
+    r.outcome = LockOutcome::Unsupported;
+    r.error = ENOSYS;
+    r.reason = "claim files are not used on Windows, whose locks exclude every client";
+    return r;
+}
+
+bool CClaim::Held() const
+{
+    return false;
+}
+
+void CClaim::Release() {}
+
+std::string CClaim::Holder()
+{
+    return "pid " + std::to_string(GetCurrentProcessId());
+}
+
+bool CClaim::IsStale(const std::string&)
+{
+    return false;
+}
+
 } // namespace kadrune

@@ -8,10 +8,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <vector>
 
 #if defined(_WIN32) && !defined(EDQUOT)
 #include <cerrno>
@@ -42,6 +45,13 @@ using FileStat = struct ::stat;
 using ssize_t = ::ssize_t;
 #endif
 
+// std::filesystem's path of a UTF-8 name and back: on Windows the narrow
+// strings std::filesystem takes are in the ANSI code page, not UTF-8.
+std::filesystem::path FsPath(const std::string& utf8);
+std::string Utf8Path(const std::filesystem::path& path);
+// fopen of a UTF-8 name.
+std::FILE* OpenStream(const std::string& path, const char* mode);
+
 bool IsRegular(const FileStat& st);
 bool IsFolder(const FileStat& st);
 bool IsLink(const FileStat& st);
@@ -58,9 +68,12 @@ enum OpenFlags : unsigned {
     kNoFollow = 32,  // a link at the name fails the open (ELOOP)
     kFolder = 64,    // a folder, opened to flush its entries
     kNonBlock = 128, // stays non-blocking (the others block again once open)
+    kAppend = 256,   // every write goes to the end, whole (O_APPEND)
 };
 
 int Open(const std::string& path, unsigned flags, unsigned permissions = 0666);
+// Reads and writes of a descriptor opened with kNonBlock wait again.
+void BlockAgain(int fd);
 int Close(int fd);
 // A second descriptor on fd's open file, not inherited by children.
 int Dup(int fd);
@@ -112,6 +125,9 @@ int MakeFolder(const std::string& path, unsigned permissions = 0777);
 int RemoveFolder(const std::string& path);
 // A symbolic link's target; -1 with EINVAL when path is no link.
 int ReadLink(const std::string& path, std::string& target);
+// The names in folder ("." and ".." left out); -1 and errno when it cannot
+// be read.
+int ListFolder(const std::string& folder, std::vector<std::string>& names);
 // The longest name a folder takes (255 where it cannot be asked).
 long NameMax(const std::string& folder);
 bool IsAbsolute(const std::string& path);
@@ -131,6 +147,10 @@ bool OwnedByOthers(const FileStat& st);
 // links: in a sticky, world-writable folder only the user's or the folder
 // owner's.
 bool MayFollowLink(const FileStat& link, const FileStat& folder);
+// Whether file, in folder, belongs to another user in a folder anyone may
+// write to (sticky and world-writable) who is not the folder's owner either:
+// such a file is not taken as one of the user's own.
+bool ForeignInSharedFolder(const FileStat& file, const FileStat& folder);
 // Gives fd's file the owner, group and mode of old (a file replaced); -1 and
 // errno EPERM when the owner cannot be given.
 int GiveOwner(int fd, const FileStat& old);

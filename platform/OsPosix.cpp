@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/stat.h>
@@ -50,6 +51,8 @@ int Open(const std::string& path, unsigned flags, unsigned permissions)
         f |= O_EXCL | O_NOFOLLOW;
     if (flags & kTruncate)
         f |= O_TRUNC;
+    if (flags & kAppend)
+        f |= O_APPEND;
     if (flags & kNoFollow)
         f |= O_NOFOLLOW;
     if (flags & kFolder)
@@ -60,6 +63,13 @@ int Open(const std::string& path, unsigned flags, unsigned permissions)
     if (fd >= 0 && !(flags & (kNonBlock | kFolder)))
         fcntl(fd, F_SETFL, 0);
     return fd;
+}
+
+void BlockAgain(int fd)
+{
+    const int fl = fcntl(fd, F_GETFL);
+    if (fl != -1)
+        fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
 }
 
 int Close(int fd)
@@ -213,6 +223,20 @@ int ReadLink(const std::string& path, std::string& target)
     return 0;
 }
 
+int ListFolder(const std::string& folder, std::vector<std::string>& names)
+{
+    DIR* d = opendir(folder.c_str());
+    if (!d)
+        return -1;
+    while (const dirent* e = readdir(d)) {
+        const std::string name(e->d_name);
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    closedir(d);
+    return 0;
+}
+
 long NameMax(const std::string& folder)
 {
     const long limit = pathconf(folder.c_str(), _PC_NAME_MAX);
@@ -272,6 +296,12 @@ bool MayFollowLink(const FileStat& link, const FileStat& folder)
 {
     const bool guarded = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
     return !guarded || link.st_uid == geteuid() || link.st_uid == folder.st_uid;
+}
+
+bool ForeignInSharedFolder(const FileStat& file, const FileStat& folder)
+{
+    return (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH) && file.st_uid != geteuid() &&
+           file.st_uid != folder.st_uid;
 }
 
 int GiveOwner(int fd, const FileStat& old)

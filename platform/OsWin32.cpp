@@ -8,10 +8,12 @@
 #include <aclapi.h>
 #include <windows.h>
 
+#include <bitset>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <io.h>
+#include <mutex>
 
 namespace kadrune::os {
 
@@ -23,6 +25,25 @@ constexpr uint32_t kTypeFolder = 0040000;
 constexpr uint32_t kTypeLink = 0120000;
 constexpr uint32_t kTypeDevice = 0020000;
 constexpr uint32_t kTypePipe = 0010000;
+
+// The descriptors opened with kAppend: each write of theirs goes to the end
+// of the file, as one WriteFile at the offset that means "the end".
+constexpr int kMaxDescriptors = 2048;
+std::mutex g_appendMutex;
+std::bitset<kMaxDescriptors> g_append;
+
+bool Appends(int fd)
+{
+    std::lock_guard<std::mutex> lock(g_appendMutex);
+    return fd >= 0 && fd < kMaxDescriptors && g_append.test(size_t(fd));
+}
+
+void SetAppends(int fd, bool on)
+{
+    std::lock_guard<std::mutex> lock(g_appendMutex);
+    if (fd >= 0 && fd < kMaxDescriptors)
+        g_append.set(size_t(fd), on);
+}
 
 HANDLE HandleOf(int fd)
 {
@@ -189,11 +210,17 @@ int Open(const std::string& path, unsigned flags, unsigned permissions)
             return -1;
         }
     }
-    return Wrap(h, !(flags & kWrite));
+    const int fd = Wrap(h, !(flags & kWrite));
+    SetAppends(fd, fd >= 0 && (flags & kAppend));
+    return fd;
 }
+
+// Windows' files never block an open, and their handles always wait.
+void BlockAgain(int) {}
 
 int Close(int fd)
 {
+    SetAppends(fd, false);
     return _close(fd);
 }
 
@@ -223,7 +250,10 @@ ssize_t Write(int fd, const void* buffer, size_t count)
 {
     DWORD put = 0;
     const DWORD want = count > 0x40000000 ? 0x40000000 : DWORD(count);
-    if (!WriteFile(HandleOf(fd), buffer, want, &put, nullptr))
+    OVERLAPPED end{};
+    end.Offset = 0xFFFFFFFF;
+    end.OffsetHigh = 0xFFFFFFFF;
+    if (!WriteFile(HandleOf(fd), buffer, want, &put, Appends(fd) ? &end : nullptr))
         return FailLast();
     return ssize_t(put);
 }
@@ -360,6 +390,21 @@ int ReadLink(const std::string& path, std::string&)
     return -1;
 }
 
+int ListFolder(const std::string& folder, std::vector<std::string>& names)
+{
+    WIN32_FIND_DATAW found;
+    HANDLE h = FindFirstFileW((LongPath(folder) + L"\\*").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE)
+        return FailLast();
+    do {
+        const std::string name = Utf8(found.cFileName);
+        if (name != "." && name != "..")
+            names.push_back(name);
+    } while (FindNextFileW(h, &found));
+    FindClose(h);
+    return 0;
+}
+
 long NameMax(const std::string&)
 {
     return 255;
@@ -413,6 +458,11 @@ bool OwnedByOthers(const FileStat&)
 bool MayFollowLink(const FileStat&, const FileStat&)
 {
     return true;
+}
+
+bool ForeignInSharedFolder(const FileStat&, const FileStat&)
+{
+    return false;
 }
 
 int GiveOwner(int, const FileStat&)
