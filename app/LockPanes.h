@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The status bar's lock-key panes: ｶﾅ, CAP, NUM and SCRL, each shown while its
-// lock is on. The state is read from the keyboard (XKB on X11); where the
-// platform cannot tell, the panes stay empty.
+// lock is on. The state is read from the keyboard (XKB on X11, the thread's
+// key state on Windows); where the platform cannot tell, the panes stay empty.
 #pragma once
 
 #include <array>

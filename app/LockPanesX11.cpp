@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The lock keys' state from the X server's keyboard extension. Kept apart:
-// Xlib's macros (KeyPress, Status, None...) clash with Qt's and ours.
+// The lock keys' state from the X server's keyboard extension, or on
+// Windows from the keyboard state Windows keeps for the program's thread
+// (Qt has no call of its own for it). Kept apart: Xlib's and windows.h's
+// macros (KeyPress, Status, None...) clash with Qt's and ours.
 #include "app/LockPanes.h"
 
 #include <QGuiApplication>
@@ -9,6 +11,8 @@
 #include <QtGui/qguiapplication_platform.h>
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#elif defined(_WIN32)
+#include <windows.h>
 #endif
 
 namespace kadrune {
@@ -50,6 +54,22 @@ unsigned ReadKeyboardLocks()
 bool CanReadKeyboardLocks()
 {
     return X11Display() != nullptr;
+}
+#elif defined(_WIN32)
+unsigned ReadKeyboardLocks()
+{
+    // In the order of CLockPanes::Lock; the low bit is the toggle.
+    static const int kKeys[CLockPanes::kLockCount] = {VK_KANA, VK_CAPITAL, VK_NUMLOCK, VK_SCROLL};
+    unsigned on = 0;
+    for (int i = 0; i < CLockPanes::kLockCount; ++i)
+        if (GetKeyState(kKeys[i]) & 1)
+            on |= 1u << i;
+    return on;
+}
+
+bool CanReadKeyboardLocks()
+{
+    return QGuiApplication::platformName() == QLatin1String("windows");
 }
 #else
 unsigned ReadKeyboardLocks()

@@ -1,17 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "Errors.h"
 
-#include <csignal>
-
 #include "cli/QuoteName.h"
+#include "platform/Console.h"
+#include "platform/Os.h"
 #include "platform/Result.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kadrune::cli {
 
@@ -96,14 +93,14 @@ int FinishOutput(int status)
     // A reader that went away (EPIPE) ends the run as SIGPIPE does; a status
     // a signal already set is kept.
     if (g_stdoutErrno == EPIPE) {
-        status = 128 + SIGPIPE;
+        status = 128 + os::kSigPipe;
     } else if (g_stdoutErrno) {
         std::fprintf(stderr, "kadrune-cli: write error: %s\n", ErrnoText(g_stdoutErrno).c_str());
         if (status < 128)
             status = 2;
     }
     if ((std::fflush(stderr) != 0 || std::ferror(stderr)) && status < 128)
-        status = errno == EPIPE ? 128 + SIGPIPE : 2;
+        status = errno == EPIPE ? 128 + os::kSigPipe : 2;
     return status;
 }
 
@@ -114,21 +111,21 @@ std::string ErrnoText(int code)
 
 std::string ReasonForInput(const std::string& path)
 {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0)
+    os::FileStat st;
+    if (os::Stat(path, st) != 0)
         return ErrnoText(errno);
-    if (S_ISDIR(st.st_mode))
+    if (os::IsFolder(st))
         return ErrnoText(EISDIR);
     // A FIFO or a device is never opened: that could block or act.
-    if (!S_ISREG(st.st_mode))
+    if (!os::IsRegular(st))
         return "not a regular file";
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    int fd = os::Open(path, os::kRead);
     if (fd < 0)
         return ErrnoText(errno);
     unsigned char head[12] = {};
-    ssize_t got = read(fd, head, sizeof head);
+    os::ssize_t got = os::ReadFullAt(fd, head, sizeof head, 0);
     int readErrno = errno;
-    close(fd);
+    os::Close(fd);
     if (got < 0)
         return ErrnoText(readErrno);
     const bool riff = got == 12 && (std::memcmp(head, "RIFF", 4) == 0 || std::memcmp(head, "RF64", 4) == 0);

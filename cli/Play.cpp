@@ -13,6 +13,7 @@
 #include "platform/WaveOut.h"
 #include "cli/Report.h"
 #include "cli/Texts.h"
+#include "platform/Console.h"
 
 namespace kadrune {
 
@@ -120,12 +121,8 @@ int RunPlay(CWaveFile& clip)
     SetEventLoop(&loop);
     SetWaveOutDriver(&driver);
 
-    struct sigaction onInt {};
-    struct sigaction prevInt {};
-    onInt.sa_handler = &OnInterrupt;
-    sigemptyset(&onInt.sa_mask);
     g_interrupted = 0;
-    sigaction(SIGINT, &onInt, &prevInt);
+    os::CatchInterrupt(&OnInterrupt);
 
     int status = 0;
     if (!clip.Play()) {
@@ -153,7 +150,7 @@ int RunPlay(CWaveFile& clip)
     clip.Stop();
     loop.Drain(); // what the reset reported goes to a mailbox that is gone
 
-    sigaction(SIGINT, &prevInt, nullptr);
+    os::RestoreInterrupt();
     SetWaveOutDriver(prevDriver);
     SetEventLoop(prevLoop);
     return status;

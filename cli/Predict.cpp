@@ -3,11 +3,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <unistd.h>
 
 #include "jobs/CopyClip.h"
 #include "jobs/Metadata.h"
 #include "jobs/OutputFile.h"
+#include "platform/Os.h"
 
 #include "wave/SampleFormat.h"
 
@@ -54,9 +54,9 @@ Result CheckWrite(const CWaveFile& clip, const std::string& target, bool inPlace
     // The new file is made beside the target; a folder still to be made
     // (--output-dir in a dry run) is made in the nearest one that exists.
     std::string folder = FolderOf(ResolveLinks(target));
-    while (access(folder.c_str(), F_OK) != 0 && errno == ENOENT && folder != "/" && folder != ".")
+    while (os::Exists(folder) != 0 && errno == ENOENT && folder != "/" && folder != ".")
         folder = FolderOf(folder);
-    if (access(folder.c_str(), W_OK | X_OK) != 0)
+    if (os::MayCreateIn(folder) != 0)
         return Result::Errno(Status::WriteFailed);
     return Result::Success();
 }

@@ -2,7 +2,8 @@
 #include "Signals.h"
 
 #include <atomic>
-#include <csignal>
+
+#include "platform/Console.h"
 
 namespace kadrune::cli {
 
@@ -20,19 +21,8 @@ void OnSignal(int signal)
 
 void CatchStopSignals()
 {
-    struct sigaction sa {};
-    sa.sa_handler = OnSignal;
-    sigemptyset(&sa.sa_mask);
-    // No SA_RESTART: a call blocked when the signal comes returns EINTR, so
-    // nothing waits on after Ctrl+C.
-    sa.sa_flags = 0;
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
-        sigaction(signal, &sa, nullptr);
     // A file over the size limit fails alone (EFBIG); the batch goes on.
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGXFSZ, &ignore, nullptr);
+    os::CatchStopRequests(&OnSignal);
 }
 
 int CaughtSignal()
@@ -48,13 +38,13 @@ int ExitStatusFor(int signal)
 const char* SignalName(int signal)
 {
     switch (signal) {
-    case SIGINT:
+    case os::kSigInt:
         return "SIGINT";
-    case SIGTERM:
+    case os::kSigTerm:
         return "SIGTERM";
-    case SIGHUP:
+    case os::kSigHup:
         return "SIGHUP";
-    case SIGPIPE:
+    case os::kSigPipe:
         return "SIGPIPE";
     default:
         return "a signal";

@@ -4,9 +4,8 @@
 #include "cli/QuoteName.h"
 
 #include <algorithm>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
+#include "platform/Console.h"
 #include "platform/EventLoop.h"
 
 namespace kadrune::cli {
@@ -167,10 +166,8 @@ std::string CTermProgress::Line(int columns, double fraction, size_t begun, size
 
 int CTermProgress::Columns() const
 {
-    struct winsize ws;
-    if (ioctl(fileno(m_out), TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0)
-        return ws.ws_col;
-    return 80;
+    const int columns = os::TerminalColumns(m_out);
+    return columns > 0 ? columns : 80;
 }
 
 double CTermProgress::Fraction() const

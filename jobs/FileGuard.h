@@ -7,10 +7,9 @@
 
 #include <memory>
 #include <string>
-#include <sys/stat.h>
-#include <sys/types.h>
 
 #include "platform/FileLock.h"
+#include "platform/Os.h"
 #include "platform/Result.h"
 
 namespace kadrune {
@@ -32,12 +31,14 @@ public:
     // opened. The identity is taken once the lock is held.
     // named: what a stat of path just gave, for the first try (one system
     // call less a file); the identity is taken on the locked file anyway.
-    Result Lock(const std::string& path, bool exclusive, const struct stat* named = nullptr);
+    Result Lock(const std::string& path, bool exclusive, const os::FileStat* named = nullptr);
     bool Held() const { return m_fd >= 0; }
+    // Closes the descriptor, and with it the lock; the identity stays.
+    void Release();
     // path still names the locked file, with the size, modification time and
     // change time it had when it was locked.
     bool Unchanged() const;
-    const struct stat& Identity() const { return m_st; }
+    const os::FileStat& Identity() const { return m_st; }
     int Fd() const { return m_fd; }
     const std::string& Path() const { return m_path; }
 
@@ -48,14 +49,14 @@ public:
 private:
     std::string m_path;
     int m_fd = -1;
-    struct stat m_st {};
+    os::FileStat m_st {};
     std::unique_ptr<CClaim> m_claim;
 };
 
 // Whether path may be replaced by this user: a regular file with no other
 // hard link that this user may write (for root, one with a write bit in its
 // mode). Fails with NotReplaceable and the reason.
-Result CheckReplaceable(const std::string& path, const struct stat& st);
+Result CheckReplaceable(const std::string& path, const os::FileStat& st);
 
 
 } // namespace kadrune

@@ -11,6 +11,7 @@
 #include "jobs/OutputFile.h"
 #include "wave/Convert.h"
 #include "wave/SampleFormat.h"
+#include "platform/Os.h"
 
 namespace kadrune {
 
@@ -18,7 +19,7 @@ namespace {
 
 std::string FileName(const std::string& path)
 {
-    const size_t slash = path.find_last_of('/');
+    const size_t slash = os::LastSeparator(path);
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 

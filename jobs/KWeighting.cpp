@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <numbers>
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define KADRUNE_X86 1
@@ -188,7 +189,7 @@ CKWeightedMeter::CKWeightedMeter(unsigned long sampleRate, std::vector<double> w
     double f0 = 1681.974450955533;
     const double g = 3.999843853973347;
     double q = 0.7071752369554196;
-    double k = std::tan(M_PI * f0 / rate);
+    double k = std::tan(std::numbers::pi * f0 / rate);
     const double vh = std::pow(10.0, g / 20.0);
     const double vb = std::pow(vh, 0.4996667741545416);
     const double a0 = 1.0 + k / q + k * k;
@@ -197,7 +198,7 @@ CKWeightedMeter::CKWeightedMeter(unsigned long sampleRate, std::vector<double> w
     const double pa[3] = {1.0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0};
     f0 = 38.13547087602444;
     q = 0.5003270373238773;
-    k = std::tan(M_PI * f0 / rate);
+    k = std::tan(std::numbers::pi * f0 / rate);
     const double rb[3] = {1.0, -2.0, 1.0};
     const double ra[3] = {1.0, 2.0 * (k * k - 1.0) / (1.0 + k / q + k * k),
                           (1.0 - k / q + k * k) / (1.0 + k / q + k * k)};

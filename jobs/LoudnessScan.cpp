@@ -5,7 +5,6 @@
 #include "LoudnessScan.h"
 
 #include <algorithm>
-#include <barrier>
 #include <cerrno>
 #include <cmath>
 #include <condition_variable>
@@ -14,6 +13,7 @@
 
 #include "jobs/ChannelWeights.h"
 #include "jobs/TruePeak.h"
+#include "platform/Barrier.h"
 #include "platform/PageBuffer.h"
 #include "wave/SampleFormat.h"
 
@@ -190,7 +190,7 @@ private:
         }
     }
 
-    std::barrier<> m_start, m_read, m_end;
+    CBarrier m_start, m_read, m_end;
     bool m_stop = false; // written before the start it is read after
     std::vector<std::thread> m_threads;
 };

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "platform/LittleEndian.h"
+#include "platform/Os.h"
 #include "wave/Convert.h"
 
 namespace kadrune {
@@ -394,7 +395,7 @@ namespace {
 
 std::string BaseName(const std::string& path)
 {
-    const size_t slash = path.find_last_of('/');
+    const size_t slash = os::LastSeparator(path);
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 

@@ -3,68 +3,44 @@
 
 #include "platform/FileLock.h"
 
+#include "platform/Os.h"
+
 #include <cerrno>
-#include <climits>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <sys/file.h>
-#include <sys/xattr.h>
-#include <fcntl.h>
 #include <filesystem>
-#include <sys/stat.h>
-#include <sys/vfs.h>
-#include <unistd.h>
 
 namespace kadrune {
 
 int CFileSystemOps::SyncFile(int fd)
 {
-    return fsync(fd);
+    return os::SyncFile(fd);
 }
 
 int CFileSystemOps::SyncFileSystem(int fd)
 {
-    return syncfs(fd);
+    return os::SyncFileSystem(fd);
 }
 
 int CFileSystemOps::WaitWritten(int fd)
 {
-    return sync_file_range(fd, 0, 0,
-                           SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+    return os::WaitWritten(fd);
 }
 
 bool CFileSystemOps::SyncFileSystemCommits(int fd)
 {
-    struct statfs fs;
-    if (fstatfs(fd, &fs) != 0)
-        return false;
-    switch (static_cast<unsigned long>(fs.f_type)) {
-    case 0xEF53:     // ext2, ext3 and ext4 share it; ext2 has no journal but
-                     // its syncfs still writes every inode before returning
-    case 0x58465342: // XFS
-    case 0x9123683E: // Btrfs
-    case 0xF2F52010: // F2FS
-        return true;
-    default:
-        return false;
-    }
+    return os::SyncFileSystemCommits(fd);
 }
 
 int CFileSystemOps::Rename(const std::string& from, const std::string& to, RenameMode mode)
 {
-    if (mode == RenameMode::NoReplace) {
-        int rc = renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
-        // File systems without the flag: the check just before has to do.
-        if (rc == 0 || (errno != EINVAL && errno != ENOSYS))
-            return rc;
-    }
-    return rename(from.c_str(), to.c_str());
+    return os::Rename(from, to, mode == RenameMode::Replace);
 }
 
 int CFileSystemOps::SyncFolder(int fd)
 {
-    return fsync(fd);
+    return os::SyncFolder(fd);
 }
 
 namespace {
@@ -76,7 +52,7 @@ CFileSystemOps* g_ops = &g_systemOps;
 int CloseKeepingErrno(int fd, int rc)
 {
     int saved = errno;
-    if (close(fd) != 0 && rc == 0)
+    if (os::Close(fd) != 0 && rc == 0)
         return -1;
     errno = saved;
     return rc;
@@ -96,16 +72,16 @@ void SetFileSystemOps(CFileSystemOps* ops)
 
 bool RemoveStale(const std::string& path)
 {
-    if (unlink(path.c_str()) == 0 || errno == ENOENT)
+    if (os::Unlink(path) == 0 || errno == ENOENT)
         return true;
-    if (errno == EISDIR || errno == EPERM)
-        return rmdir(path.c_str()) == 0;
+    if (errno == EISDIR || errno == EPERM || errno == EACCES)
+        return os::RemoveFolder(path) == 0;
     return false;
 }
 
 int SyncFolder(const std::string& folder)
 {
-    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = os::Open(folder, os::kFolder);
     if (fd < 0)
         return -1;
     int rc = g_ops->SyncFolder(fd) == 0 ? 0 : -1;
@@ -115,20 +91,20 @@ int SyncFolder(const std::string& folder)
 bool IsSameFile(const std::string& a, const std::string& b)
 {
     std::error_code ec;
-    std::filesystem::path pa = std::filesystem::absolute(a, ec).lexically_normal();
-    std::filesystem::path pb = std::filesystem::absolute(b, ec).lexically_normal();
+    std::filesystem::path pa = std::filesystem::absolute(os::FsPath(a), ec).lexically_normal();
+    std::filesystem::path pb = std::filesystem::absolute(os::FsPath(b), ec).lexically_normal();
     if (!ec && pa == pb)
         return true;
     if (a == b)
         return true;
-    struct stat sa, sb;
-    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+    os::FileStat sa, sb;
+    return os::Stat(a, sa) == 0 && os::Stat(b, sb) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
 }
 
 std::string TempNameFor(const std::string& target, bool dollarSuffix, unsigned attempt)
 {
-    const size_t slash = target.rfind('/');
+    const size_t slash = os::LastSeparator(target);
     const std::string prefix = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
     // Asked once per folder in a row: a batch's files mostly share one.
@@ -136,7 +112,7 @@ std::string TempNameFor(const std::string& target, bool dollarSuffix, unsigned a
     thread_local long lastLimit = 0;
     const std::string folder = FolderOf(target);
     if (folder != lastFolder || lastLimit == 0) {
-        lastLimit = pathconf(folder.c_str(), _PC_NAME_MAX);
+        lastLimit = os::NameMax(folder);
         lastFolder = folder;
     }
     long limit = lastLimit;
@@ -176,8 +152,8 @@ Result CAtomicOutput::Begin(bool inPlace)
         return m_resolved;
     // The constructor's look at the name serves once; the identity is
     // checked again on the file locked anyway.
-    struct stat st = m_named;
-    if (!m_haveNamed && lstat(m_target.c_str(), &st) != 0) {
+    os::FileStat st = m_named;
+    if (!m_haveNamed && os::Lstat(m_target, st) != 0) {
         if (errno == ENOENT && !inPlace)
             return Result::Success();
         return Result::Errno(inPlace ? Status::OpenFailed : Status::WriteFailed);
@@ -194,8 +170,8 @@ Result CAtomicOutput::Begin(bool inPlace)
 
 bool CAtomicOutput::HoldsFile(int fd) const
 {
-    struct stat st;
-    return m_lock.Held() && fstat(fd, &st) == 0 && st.st_dev == m_lock.Identity().st_dev &&
+    os::FileStat st;
+    return m_lock.Held() && os::Fstat(fd, st) == 0 && st.st_dev == m_lock.Identity().st_dev &&
            st.st_ino == m_lock.Identity().st_ino;
 }
 
@@ -205,15 +181,15 @@ namespace {
 // regular file, or a regular file no job locks (left by a job that died).
 bool IsStaleTemp(const std::string& path)
 {
-    struct stat named;
-    if (lstat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode))
+    os::FileStat named;
+    if (os::Lstat(path, named) == 0 && !os::IsRegular(named))
         return true;
-    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    int fd = os::Open(path, os::kRead | os::kNoFollow);
     if (fd < 0)
         return false;
-    struct stat st;
-    bool stale = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && LockFd(fd, true).outcome == LockOutcome::Locked;
-    close(fd);
+    os::FileStat st;
+    bool stale = os::Fstat(fd, st) == 0 && os::IsRegular(st) && LockFd(fd, true).outcome == LockOutcome::Locked;
+    os::Close(fd);
     return stale;
 }
 
@@ -222,8 +198,8 @@ bool IsStaleTemp(const std::string& path)
 void RemoveStaleTemp(const std::string& target)
 {
     const std::string name = TempNameFor(target, true, 0);
-    struct stat st;
-    if (lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && IsStaleTemp(name))
+    os::FileStat st;
+    if (os::Lstat(name, st) == 0 && os::IsRegular(st) && IsStaleTemp(name))
         RemoveStale(name);
 }
 
@@ -241,20 +217,20 @@ Result CAtomicOutput::Create(CWaveWriter& out, bool dollarSuffix, unsigned permi
                 return false;
             *failed = r;
             // The header's write may have failed on a file already created.
-            struct stat st;
-            if (lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0)
-                unlink(name.c_str());
+            os::FileStat st;
+            if (os::Lstat(name, st) == 0 && os::IsRegular(st) && st.st_size == 0)
+                os::Unlink(name);
             return true;
         }
         // The descriptor that wrote the file seals it; a lock on it tells
         // other jobs that it is not stale.
-        m_fd = fcntl(out.File()->Fd(), F_DUPFD_CLOEXEC, 0);
-        if (m_fd < 0 || fstat(m_fd, &m_tempId) != 0 || !LockFd(m_fd, true)) {
+        m_fd = os::Dup(out.File()->Fd());
+        if (m_fd < 0 || os::Fstat(m_fd, m_tempId) != 0 || !LockFd(m_fd, true)) {
             *failed = Result::Errno(Status::WriteFailed);
             out.Abandon();
-            unlink(name.c_str());
+            os::Unlink(name);
             if (m_fd >= 0)
-                close(m_fd);
+                os::Close(m_fd);
             m_fd = -1;
         }
         return true;
@@ -280,11 +256,11 @@ void CAtomicOutput::Abandon()
     if (m_fd < 0)
         return;
     // Only the file written goes: the name may stand for another one now.
-    struct stat st;
-    if (lstat(m_temp.c_str(), &st) == 0 && st.st_dev == m_tempId.st_dev &&
+    os::FileStat st;
+    if (os::Lstat(m_temp, st) == 0 && st.st_dev == m_tempId.st_dev &&
         st.st_ino == m_tempId.st_ino)
-        unlink(m_temp.c_str());
-    close(m_fd);
+        os::Unlink(m_temp);
+    os::Close(m_fd);
     m_fd = -1;
     m_synced = false;
 }
@@ -298,54 +274,14 @@ Result CAtomicOutput::CheckIdentities() const
         if (!m_lock.Unchanged())
             return Result::Fail(Status::Changed, Fault::Changed, m_target);
     } else {
-        struct stat st;
-        if (lstat(m_target.c_str(), &st) == 0)
+        os::FileStat st;
+        if (os::Lstat(m_target, st) == 0)
             return Result::Fail(Status::Changed, Fault::Changed, m_target);
     }
     return Result::Success();
 }
 
 namespace {
-
-// The user's own attributes (tags, origins) belong to the content.
-void CopyUserAttributes(int from, int to)
-{
-    ssize_t size = flistxattr(from, nullptr, 0);
-    if (size <= 0)
-        return;
-    std::vector<char> names(size_t(size) + 1, '\0');
-    size = flistxattr(from, names.data(), names.size());
-    if (size <= 0)
-        return;
-    std::vector<char> value;
-    for (const char* name = names.data(); name < names.data() + size; name += std::strlen(name) + 1) {
-        if (std::strncmp(name, "user.", 5) != 0)
-            continue;
-        ssize_t n = fgetxattr(from, name, nullptr, 0);
-        if (n < 0)
-            continue;
-        value.resize(size_t(n) + 1);
-        n = fgetxattr(from, name, value.data(), value.size());
-        if (n >= 0)
-            (void)fsetxattr(to, name, value.data(), size_t(n), 0);
-    }
-}
-
-constexpr const char* kAccessList = "system.posix_acl_access";
-
-Result CopyAccessList(int from, int to)
-{
-    std::vector<char> value(256);
-    ssize_t n;
-    while ((n = fgetxattr(from, kAccessList, value.data(), value.size())) < 0 && errno == ERANGE)
-        value.resize(value.size() * 4);
-    // None, or a file system without them: the mode says everything.
-    if (n < 0)
-        return errno == ENODATA || errno == ENOTSUP ? Result::Success() : Result::Errno(Status::WriteFailed);
-    if (fsetxattr(to, kAccessList, value.data(), size_t(n), 0) != 0)
-        return Result::Errno(Status::WriteFailed);
-    return Result::Success();
-}
 
 } // namespace
 
@@ -386,18 +322,17 @@ Result CAtomicOutput::Seal()
         return synced;
     if (!m_lock.Held())
         return Result::Success();
-    const struct stat& old = m_lock.Identity();
-    // Only root can give a file away; a failure there is not an error of the
-    // save. The owner goes first, as a change of owner clears set-id bits.
-    if ((old.st_uid != geteuid() || old.st_gid != getegid()) && fchown(m_fd, old.st_uid, old.st_gid) != 0)
+    const os::FileStat& old = m_lock.Identity();
+    // The owner goes first, as a change of owner clears set-id bits.
+    if (os::GiveOwner(m_fd, old) != 0)
         return Result::Fail(Status::NotReplaceable, Fault::Owner, m_target);
-    if (fchmod(m_fd, old.st_mode & 07777) != 0)
+    if (os::GiveMode(m_fd, old) != 0)
         return Result::Errno(Status::WriteFailed);
     // The access list goes with the mode: its entries, and the mask the
     // group bits stand for.
-    if (Result acl = CopyAccessList(m_lock.Fd(), m_fd); !acl)
-        return acl;
-    CopyUserAttributes(m_lock.Fd(), m_fd);
+    if (os::CopyAccessList(m_lock.Fd(), m_fd) != 0)
+        return Result::Errno(Status::WriteFailed);
+    os::CopyUserAttributes(m_lock.Fd(), m_fd);
     return Result::Success();
 }
 
@@ -409,16 +344,20 @@ Result CAtomicOutput::Commit(bool syncFolder)
     if (r)
         r = Seal();
     if (r) {
-        struct stat st;
-        if (lstat(m_temp.c_str(), &st) != 0 || st.st_dev != m_tempId.st_dev ||
+        os::FileStat st;
+        if (os::Lstat(m_temp, st) != 0 || st.st_dev != m_tempId.st_dev ||
             st.st_ino != m_tempId.st_ino)
             r = Result::Fail(Status::Changed, "the temporary file was replaced").About(m_temp);
     }
     if (r) {
         // Onto a name where nothing stood when the job began, nothing may be
         // replaced.
-        const int rc = g_ops->Rename(m_temp, m_target,
-                                     m_lock.Held() ? RenameMode::Replace : RenameMode::NoReplace);
+        const RenameMode mode = m_lock.Held() ? RenameMode::Replace : RenameMode::NoReplace;
+        // Where no open file can be replaced, the lock goes just before: a
+        // job that takes the file in between makes the rename fail.
+        if (!os::kReplacesOpenFiles)
+            m_lock.Release();
+        const int rc = g_ops->Rename(m_temp, m_target, mode);
         const int err = errno;
         if (rc != 0)
             r = err == EEXIST ? Result::Fail(Status::Changed, Fault::Changed, m_target)
@@ -428,7 +367,7 @@ Result CAtomicOutput::Commit(bool syncFolder)
         Abandon();
         return r;
     }
-    close(m_fd);
+    os::Close(m_fd);
     m_fd = -1;
     m_renamed = true;
     if (syncFolder && SyncFolder(FolderOf(m_target)) != 0)

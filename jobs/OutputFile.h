@@ -4,9 +4,7 @@
 #pragma once
 
 #include <string>
-#include <sys/stat.h>
 #include <vector>
-#include <sys/types.h>
 
 #include "jobs/FileGuard.h"
 #include "platform/Result.h"
@@ -55,9 +53,9 @@ std::string ResolveLinks(const std::string& path);
 // user or the folder's owner. NotReplaceable with the reason otherwise.
 // named: when given, the lstat of the resolved path, which is no link.
 Result ResolveLinksSafely(const std::string& path, std::string& resolved,
-                          struct stat* named = nullptr);
+                          os::FileStat* named = nullptr);
 // Whether a link at path (in folder st of its folder) may be followed.
-bool MayFollowLink(const struct stat& link, const struct stat& folder);
+bool MayFollowLink(const os::FileStat& link, const os::FileStat& folder);
 // A name inside a folder the user named for outputs: a link there would
 // write elsewhere, so it is refused (NotReplaceable with the reason).
 Result RefuseLinkEntry(const std::string& path);
@@ -94,7 +92,7 @@ public:
     // Whether fd is open on the locked target.
     bool HoldsFile(int fd) const;
     // The locked target's identity as Begin took it (zeros when none).
-    const struct stat& Locked() const { return m_lock.Identity(); }
+    const os::FileStat& Locked() const { return m_lock.Identity(); }
     // Creates the temporary file exclusively and opens out on it with the
     // header written. dollarSuffix: path + ".$$$" when the name allows it
     // and no job holds that name; a short unique name otherwise.
@@ -141,13 +139,13 @@ private:
 
     Result m_resolved; // why the output's links may not be followed
     std::string m_target;
-    struct stat m_named {}; // lstat of m_target when the constructor took it
+    os::FileStat m_named {}; // lstat of m_target when the constructor took it
     bool m_haveNamed = false;
     std::string m_temp;
     CFileGuard m_lock;
     std::vector<const CFileGuard*> m_sources;
     int m_fd = -1; // the temporary file
-    struct stat m_tempId {};
+    os::FileStat m_tempId {};
     bool m_renamed = false;
     bool m_synced = false;
 };

@@ -4,9 +4,8 @@
 #include "OutputFile.h"
 
 #include <cerrno>
-#include <climits>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "platform/Os.h"
 
 namespace kadrune {
 
@@ -15,17 +14,12 @@ namespace {
 // One link followed; p itself when it is no link or cannot be read.
 std::string ResolveLinks1(const std::string& p)
 {
-    struct stat st;
-    if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+    std::string target;
+    if (os::ReadLink(p, target) != 0)
         return p;
-    std::string target(size_t(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
-    ssize_t n = readlink(p.c_str(), target.data(), target.size());
-    if (n < 0 || size_t(n) >= target.size())
-        return p;
-    target.resize(size_t(n));
-    if (!target.empty() && target[0] == '/')
+    if (os::IsAbsolute(target))
         return target;
-    size_t slash = p.rfind('/');
+    size_t slash = os::LastSeparator(p);
     return slash == std::string::npos ? target : p.substr(0, slash + 1) + target;
 }
 
@@ -44,19 +38,18 @@ std::string ResolveLinks(const std::string& path)
     return p;
 }
 
-bool MayFollowLink(const struct stat& link, const struct stat& folder)
+bool MayFollowLink(const os::FileStat& link, const os::FileStat& folder)
 {
-    const bool guarded = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
-    return !guarded || link.st_uid == geteuid() || link.st_uid == folder.st_uid;
+    return os::MayFollowLink(link, folder);
 }
 
-Result ResolveLinksSafely(const std::string& path, std::string& resolved, struct stat* named)
+Result ResolveLinksSafely(const std::string& path, std::string& resolved, os::FileStat* named)
 {
     std::string p = path;
     for (int hops = 0; hops < 40; ++hops) {
-        struct stat st, dir;
-        const bool found = lstat(p.c_str(), &st) == 0;
-        if (!found || !S_ISLNK(st.st_mode)) {
+        os::FileStat st, dir;
+        const bool found = os::Lstat(p, st) == 0;
+        if (!found || !os::IsLink(st)) {
             resolved = p;
             if (named && found)
                 *named = st;
@@ -64,7 +57,7 @@ Result ResolveLinksSafely(const std::string& path, std::string& resolved, struct
                 named->st_ino = 0;
             return Result::Success();
         }
-        if (stat(FolderOf(p).c_str(), &dir) == 0 && !MayFollowLink(st, dir))
+        if (os::Stat(FolderOf(p), dir) == 0 && !os::MayFollowLink(st, dir))
             return Result::Fail(Status::NotReplaceable, "a link of another user in a sticky, world-writable folder").About(p);
         const std::string next = ResolveLinks1(p);
         if (next == p)
@@ -77,19 +70,19 @@ Result ResolveLinksSafely(const std::string& path, std::string& resolved, struct
 
 Result RefuseLinkEntry(const std::string& path)
 {
-    struct stat st;
-    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+    os::FileStat st;
+    if (os::Lstat(path, st) == 0 && os::IsLink(st))
         return Result::Fail(Status::NotReplaceable, "a symbolic link, which would write outside the output folder").About(path);
     return Result::Success();
 }
 
 std::string FolderOf(const std::string& path)
 {
-    size_t slash = path.rfind('/');
+    size_t slash = os::LastSeparator(path);
     if (slash == std::string::npos)
         return ".";
     if (slash == 0)
-        return "/";
+        return path.substr(0, 1);
     return path.substr(0, slash);
 }
 

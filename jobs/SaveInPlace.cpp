@@ -8,7 +8,6 @@
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <sys/stat.h>
 #include <thread>
 
 #include "jobs/CopyClip.h"
@@ -26,8 +25,8 @@ namespace {
 // the writer gave it, and the name's file as it now stands.
 void TakeSaved(CWaveFile& clip, ClipIdentity written)
 {
-    struct stat st {};
-    if (stat(written.path.c_str(), &st) == 0)
+    os::FileStat st {};
+    if (os::Stat(written.path, st) == 0)
         TakeFileFacts(written, st);
     clip.Saved(written);
 }
@@ -190,10 +189,10 @@ public:
     void Add(size_t index, CWaveFile& clip, std::unique_ptr<CAtomicOutput> target, ClipIdentity written)
     {
         // The file locked is the one replaced.
-        const struct stat& st = target->Locked();
+        const os::FileStat& st = target->Locked();
         m_bytes += clip.RegionLength();
-        const dev_t dev = st.st_dev;
-        const ino_t ino = st.st_ino;
+        const uint64_t dev = uint64_t(st.st_dev);
+        const uint64_t ino = uint64_t(st.st_ino);
         m_open.push_back({index, &clip, std::move(target), dev, ino, {}, std::move(written),
                           CDescriptorTokens(kDescriptorsPerSave)});
         if (m_open.size() >= m_groupFiles || m_bytes >= kMaxBytes) {
@@ -219,8 +218,8 @@ public:
     {
         uint64_t dev = clip.Identity().device, ino = clip.Identity().inode;
         if (!clip.Identity().Listed()) {
-            struct stat st;
-            if (stat(clip.Path().c_str(), &st) != 0)
+            os::FileStat st;
+            if (os::Stat(clip.Path(), st) != 0)
                 return false;
             dev = uint64_t(st.st_dev), ino = uint64_t(st.st_ino);
         }
@@ -262,8 +261,8 @@ private:
         size_t index;
         CWaveFile* clip;
         std::unique_ptr<CAtomicOutput> target;
-        dev_t dev;
-        ino_t ino;
+        uint64_t dev;
+        uint64_t ino;
         Result flushed;
         ClipIdentity written;
         CDescriptorTokens tokens;
@@ -277,8 +276,8 @@ private:
         // only asks whether its own data failed; elsewhere, or when the
         // commit failed, each file has its fsync. A file alone is left to
         // its fsync, which flushes nobody else's data.
-        std::vector<std::pair<dev_t, bool>> synced; // and whether it made them durable
-        auto find = [&](dev_t dev) {
+        std::vector<std::pair<uint64_t, bool>> synced; // and whether it made them durable
+        auto find = [&](uint64_t dev) {
             return std::find_if(synced.begin(), synced.end(), [&](const auto& d) { return d.first == dev; });
         };
         for (const Save& s : group)

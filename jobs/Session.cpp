@@ -4,18 +4,18 @@
 #include "wave/Convert.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include "jobs/Sha256.h"
 #include "platform/ChunkWalker.h"
+#include "platform/Os.h"
 #include "platform/RiffFile.h"
 
 namespace kadrune::session {
@@ -27,7 +27,7 @@ namespace {
 
 // The payload of the first "fmt " chunk before "data", as far as the file
 // holds it; empty when there is none or no WAVE form can be walked.
-Result FormatRecord(int fd, const struct stat& st, std::string& record)
+Result FormatRecord(int fd, const os::FileStat& st, std::string& record)
 {
     record.clear();
     RiffLayout layout;
@@ -66,17 +66,6 @@ bool Fail(std::string* error, const std::string& why)
     return false;
 }
 
-// Read, not set and reset: umask(2) would change it for every thread at once.
-mode_t CurrentUmask()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("Umask:", 0) == 0)
-            return mode_t(std::strtoul(line.c_str() + 6, nullptr, 8) & 0777);
-    return 022;
-}
-
 // The one place the bool-and-text forms get their text.
 bool Told(const Result& r, std::string* error)
 {
@@ -94,19 +83,19 @@ bool ComputeIdentity(const std::string& path, FileIdentity& id, std::string* err
 
 Result ComputeIdentity(const std::string& path, FileIdentity& id)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = os::Open(path, os::kRead);
     if (fd < 0)
         return Result::Errno(Status::OpenFailed, errno, Op::Open, path);
     Result r = ComputeIdentityOf(fd, path, id);
-    close(fd);
+    os::Close(fd);
     return r;
 }
 
 Result ComputeIdentityOf(int fd, const std::string& path, FileIdentity& id)
 {
-    struct stat st;
-    Result r = fstat(fd, &st) == 0 ? Result::Success() : Result::Errno(Status::ReadFailed, errno, Op::Stat);
-    if (r && !S_ISREG(st.st_mode))
+    os::FileStat st;
+    Result r = os::Fstat(fd, st) == 0 ? Result::Success() : Result::Errno(Status::ReadFailed, errno, Op::Stat);
+    if (r && !os::IsRegular(st))
         r = Result::Fail(Status::OpenFailed, Fault::NotRegular);
     std::string record;
     if (r)
@@ -127,7 +116,7 @@ Result ComputeIdentityOf(int fd, const std::string& path, FileIdentity& id)
     AddPart(sha, first.data(), first.size());
     AddPart(sha, whole ? first.data() : last.data(), first.size());
     id.size = size;
-    id.mtimeNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    id.mtimeNs = os::MtimeNs(st);
     id.sha256 = sha.FinishHex();
     return Result::Success();
 }
@@ -146,25 +135,26 @@ std::string IdentityChange(const FileIdentity& listed, const FileIdentity& now)
 std::string SessionDir(const std::string& sessionPath)
 {
     std::error_code ec;
-    fs::path p = fs::absolute(fs::path(sessionPath), ec);
+    fs::path p = fs::absolute(os::FsPath(sessionPath), ec);
     if (ec)
-        p = fs::path(sessionPath);
-    return p.lexically_normal().parent_path().string();
+        p = os::FsPath(sessionPath);
+    return os::Utf8Path(p.lexically_normal().parent_path());
 }
 
 std::string StoredPath(const std::string& path, const std::string& sessionDir)
 {
     std::error_code ec;
-    fs::path abs = fs::absolute(fs::path(path), ec);
+    fs::path abs = fs::absolute(os::FsPath(path), ec);
     if (ec)
         return path;
     abs = abs.lexically_normal();
     if (sessionDir.empty())
-        return abs.string();
-    const fs::path rel = abs.lexically_relative(fs::path(sessionDir));
+        return os::Utf8Path(abs);
+    const fs::path rel = abs.lexically_relative(os::FsPath(sessionDir));
     if (rel.empty() || rel == "." || *rel.begin() == "..")
-        return abs.string();
-    return rel.string();
+        return os::Utf8Path(abs);
+    // Stored with '/' on every system, as the format says.
+    return os::Utf8Path(rel.generic_u8string());
 }
 
 std::string FormatSession(const Session& session, const std::string& sessionDir)
@@ -247,9 +237,9 @@ bool ParseEntry(const json& f, const std::string& sessionDir, Entry& e, std::str
     e.stored = path->get<std::string>();
     if (e.stored.find('\0') != std::string::npos)
         return why = "\"path\" holds a NUL", false;
-    fs::path p(e.stored);
+    const fs::path p = os::FsPath(e.stored);
     e.path = p.is_absolute() || sessionDir.empty() ? e.stored
-                                                   : (fs::path(sessionDir) / p).lexically_normal().string();
+                                                   : os::Utf8Path((os::FsPath(sessionDir) / p).lexically_normal());
     auto id = f.find("identity");
     if (id == f.end() || !id->is_object())
         return why = "no \"identity\"", false;
@@ -348,7 +338,7 @@ bool ReadSession(const std::string& path, Session& out, std::string* error)
 
 Result ReadSession(const std::string& path, Session& out)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(os::FsPath(path), std::ios::binary);
     if (!in)
         return Result::Errno(Status::OpenFailed, errno, Op::Open, path);
     std::ostringstream text;
@@ -360,46 +350,54 @@ Result ReadSession(const std::string& path, Session& out)
 
 bool WriteFileAtomically(const std::string& path, const std::string& text, std::string* error)
 {
-    const fs::path target(path);
-    std::string dir = target.parent_path().string();
+    const fs::path target = os::FsPath(path);
+    std::string dir = os::Utf8Path(target.parent_path());
     if (dir.empty())
         dir = ".";
-    std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
+    // A new name each try; the user's own mode (0666 under the umask), or
+    // the replaced file's.
+    std::string temp;
+    int fd = -1;
+    std::random_device seed;
+    for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, ".%08x", unsigned(seed()));
+        temp = path + suffix;
+        fd = os::Open(temp, os::kWrite | os::kCreate | os::kExclusive, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
     if (fd < 0)
         return Fail(error, Errno(path));
-    // The user's own file: the mode a new file gets, not mkstemp's 0600.
-    const mode_t mask = CurrentUmask();
-    struct stat old;
-    const mode_t mode = stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~mask);
-    bool ok = fchmod(fd, mode) == 0;
+    os::FileStat old;
+    bool ok = os::Stat(path, old) != 0 || os::GiveMode(fd, old) == 0;
     for (size_t done = 0; ok && done < text.size();) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        const os::ssize_t n = os::Write(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
         ok = n > 0;
         done += ok ? size_t(n) : 0;
     }
-    ok = ok && fsync(fd) == 0;
+    ok = ok && os::SyncFile(fd) == 0;
     const int err = errno;
-    ok = close(fd) == 0 && ok;
+    ok = os::Close(fd) == 0 && ok;
     if (ok)
-        ok = rename(temp.c_str(), path.c_str()) == 0;
+        ok = os::Rename(temp, path, true) == 0;
     if (!ok) {
         const int e = errno ? errno : err;
-        unlink(temp.c_str());
+        os::Unlink(temp);
         errno = e;
         return Fail(error, Errno(path));
     }
-    const int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd < 0 || fsync(dfd) != 0) {
+    const int dfd = os::Open(dir, os::kFolder);
+    if (dfd < 0 || os::SyncFolder(dfd) != 0) {
         const int e = errno;
         if (dfd >= 0)
-            close(dfd);
+            os::Close(dfd);
         errno = e;
         return Fail(error, Errno(dir));
     }
-    close(dfd);
+    os::Close(dfd);
     return true;
 }
 

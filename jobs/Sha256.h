@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SHA-256, for the identity of a listed file and the digests of journals:
-// nettle's, which uses the processor's SHA instructions where it has them.
+// nettle's, which uses the processor's SHA instructions where it has them
+// (Windows: the system's, jobs/Sha256Bcrypt.cpp).
 #pragma once
 
 #include <array>

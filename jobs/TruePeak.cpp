@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <cstring>
 
 namespace kadrune {
@@ -217,8 +218,8 @@ CTruePeakMeter::CTruePeakMeter(unsigned channels, unsigned long sampleRate, True
             if (p == 0)
                 continue;
             const double m = double(j) - (kSincTaps - 1) / 2.0;
-            const double x = m * M_PI / factor;
-            const double window = 0.5 * (1.0 - std::cos(2.0 * M_PI * j / (kSincTaps - 1)));
+            const double x = m * std::numbers::pi / factor;
+            const double window = 0.5 * (1.0 - std::cos(2.0 * std::numbers::pi * j / (kSincTaps - 1)));
             const unsigned back = unsigned(j) / factor;
             m_coef[(p - 1) * m_taps + (m_taps - 1 - back)] = float(std::sin(x) / x * window);
         }

@@ -4,12 +4,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/LittleEndian.h"
+#include "platform/Os.h"
 #include "platform/RiffFile.h"
 
 namespace kadrune {
@@ -25,9 +23,9 @@ public:
         if (n > sizeof m_buf)
             return ReadExact(m_fd, out, n, offset).Ok();
         if (offset < m_start || offset - m_start + n > m_len) {
-            ssize_t r;
+            os::ssize_t r;
             do
-                r = pread(m_fd, m_buf, sizeof m_buf, off_t(offset));
+                r = os::ReadAt(m_fd, m_buf, sizeof m_buf, offset);
             while (r < 0 && errno == EINTR);
             if (r < 0)
                 return false;
@@ -82,7 +80,7 @@ Result ReadExact(int fd, void* buffer, size_t count, uint64_t offset)
 {
     size_t done = 0;
     while (done < count) {
-        ssize_t r = pread(fd, static_cast<uint8_t*>(buffer) + done, count - done, off_t(offset + done));
+        os::ssize_t r = os::ReadAt(fd, static_cast<uint8_t*>(buffer) + done, count - done, offset + done);
         if (r < 0 && errno == EINTR)
             continue;
         if (r < 0)
@@ -94,15 +92,15 @@ Result ReadExact(int fd, void* buffer, size_t count, uint64_t offset)
     return Result::Success();
 }
 
-Result WalkRiff(int fd, RiffLayout& L, const struct stat* known)
+Result WalkRiff(int fd, RiffLayout& L, const os::FileStat* known)
 {
     L = RiffLayout{};
-    struct stat st;
+    os::FileStat st;
     if (known)
         st = *known;
-    else if (fstat(fd, &st) != 0)
+    else if (os::Fstat(fd, st) != 0)
         return Result::Errno(Status::ReadFailed);
-    if (!S_ISREG(st.st_mode))
+    if (!os::IsRegular(st))
         return Result::Fail(Status::OpenFailed, Fault::NotRegular);
     L.fileSize = uint64_t(st.st_size);
     CHeaderReader in(fd);
@@ -200,21 +198,18 @@ Result OpenRegularForRead(const std::string& path, int& fd)
     const Result notRegular = Result::Fail(Status::OpenFailed, Fault::NotRegular);
     // Never opened at all when the name is not a file: opening a device can
     // have effects of its own, and a FIFO would block.
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0)
+    os::FileStat st;
+    if (os::Stat(path, st) != 0)
         return Result::Errno(Status::OpenFailed);
-    if (!S_ISREG(st.st_mode))
+    if (!os::IsRegular(st))
         return notRegular;
-    const int opened = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int opened = os::Open(path, os::kRead);
     if (opened < 0)
         return Result::Errno(Status::OpenFailed);
-    if (fstat(opened, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(opened);
+    if (os::Fstat(opened, st) != 0 || !os::IsRegular(st)) {
+        os::Close(opened);
         return notRegular;
     }
-    const int fl = fcntl(opened, F_GETFL);
-    if (fl != -1)
-        fcntl(opened, F_SETFL, fl & ~O_NONBLOCK);
     fd = opened;
     return Result::Success();
 }
@@ -235,7 +230,7 @@ Result CopyFromFile(CRiffFile& out, const std::string& path, uint64_t offset, ui
         offset += n;
         length -= n;
     }
-    close(fd);
+    os::Close(fd);
     return r;
 }
 

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
+#include "platform/Os.h"
 #include "platform/Result.h"
 
 namespace kadrune {
@@ -47,7 +47,7 @@ struct RiffLayout {
 // Reads the layout of the WAVE form in fd (a regular file, read with pread
 // only). NotWave with the reason when no form can be walked. known: fd's
 // fstat when the caller has one.
-Result WalkRiff(int fd, RiffLayout& layout, const struct stat* known = nullptr);
+Result WalkRiff(int fd, RiffLayout& layout, const os::FileStat* known = nullptr);
 
 // Reads count bytes at offset exactly; ReadFailed on an error or a short file.
 Result ReadExact(int fd, void* buffer, size_t count, uint64_t offset);

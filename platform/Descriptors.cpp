@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <atomic>
+#if !defined(_WIN32)
 #include <sys/resource.h>
+#endif
 
 namespace kadrune {
 
@@ -11,6 +13,13 @@ namespace {
 
 std::atomic<size_t> g_held{0};
 
+#if defined(_WIN32)
+// The C runtime's descriptors (one over each file's handle) go up to 2048.
+size_t SoftLimit()
+{
+    return 2048;
+}
+#else
 size_t SoftLimit()
 {
     struct rlimit rl;
@@ -18,11 +27,13 @@ size_t SoftLimit()
         return 1024;
     return size_t(rl.rlim_cur);
 }
+#endif
 
 } // namespace
 
 void RaiseOpenFileLimit()
 {
+#if !defined(_WIN32)
     struct rlimit rl;
     if (getrlimit(RLIMIT_NOFILE, &rl) != 0)
         return;
@@ -31,6 +42,7 @@ void RaiseOpenFileLimit()
         rl.rlim_cur = want;
         (void)setrlimit(RLIMIT_NOFILE, &rl);
     }
+#endif
 }
 
 CDescriptorTokens::CDescriptorTokens(size_t count) : m_count(count)

@@ -1,21 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "Result.h"
 
+#include "Os.h"
+
 #include <cstring>
 
 namespace kadrune {
 
 std::string ErrnoText(int err)
 {
-    char buffer[256];
-#if defined(_WIN32) || ((_POSIX_C_SOURCE >= 200112L) && !_GNU_SOURCE)
-    if (strerror_r(err, buffer, sizeof buffer) != 0)
-        return "error " + std::to_string(err);
-    return buffer;
-#else
-    // The GNU variant may return a static text instead of filling buffer.
-    return strerror_r(err, buffer, sizeof buffer);
-#endif
+    return os::ErrorText(err);
 }
 
 const char* FaultText(Fault fault)

@@ -6,9 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "Os.h"
 
 namespace kadrune {
 
@@ -18,29 +16,17 @@ namespace {
 // system call of their own.
 constexpr uint32_t kBufferSize = 256 * 1024;
 
-ssize_t PreadFull(int fd, void* buffer, size_t count, uint64_t offset)
+os::ssize_t PreadFull(int fd, void* buffer, size_t count, uint64_t offset)
 {
-    size_t done = 0;
-    while (done < count) {
-        ssize_t r = pread(fd, static_cast<uint8_t*>(buffer) + done, count - done, off_t(offset + done));
-        if (r < 0) {
-            if (errno == EINTR)
-                continue;
-            return done ? ssize_t(done) : -1;
-        }
-        if (r == 0)
-            break;
-        done += size_t(r);
-    }
-    return ssize_t(done);
+    return os::ReadFullAt(fd, buffer, count, offset);
 }
 
 bool PwriteFull(int fd, const void* buffer, size_t count, uint64_t offset)
 {
     size_t done = 0;
     while (done < count) {
-        ssize_t r = pwrite(fd, static_cast<const uint8_t*>(buffer) + done, count - done,
-                           off_t(offset + done));
+        os::ssize_t r = os::WriteAt(fd, static_cast<const uint8_t*>(buffer) + done, count - done,
+                                    offset + done);
         if (r < 0) {
             if (errno == EINTR)
                 continue;
@@ -100,18 +86,15 @@ std::unique_ptr<CRiffFile> CRiffFile::OpenRead(const std::string& path)
 {
     // Non-blocking open so that a FIFO or device node cannot hang us; only
     // regular files are WAV files.
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    int fd = os::Open(path, os::kRead);
     if (fd < 0)
         return nullptr;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
+    os::FileStat st;
+    if (os::Fstat(fd, st) != 0 || !os::IsRegular(st)) {
+        os::Close(fd);
         return nullptr;
     }
-    // O_NONBLOCK is the only status flag we set, so clearing all of them
-    // needs no F_GETFL first.
-    fcntl(fd, F_SETFL, 0);
-    posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    os::ReadsInOrder(fd);
     std::unique_ptr<CRiffFile> file(new CRiffFile(fd, false));
     // The size the navigation ends at is the one taken here, not a second fstat.
     file->m_fileSize = uint64_t(st.st_size);
@@ -123,9 +106,9 @@ std::unique_ptr<CRiffFile> CRiffFile::Create(const std::string& path, CreateMode
                                              unsigned permissions)
 {
     // Never blocked by a FIFO standing at the name, never its terminal.
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-    flags |= mode == CreateMode::Exclusive ? (O_EXCL | O_NOFOLLOW) : O_TRUNC;
-    int fd = open(path.c_str(), flags, mode_t(permissions));
+    unsigned flags = os::kWrite | os::kCreate | os::kNonBlock;
+    flags |= mode == CreateMode::Exclusive ? unsigned(os::kExclusive) : unsigned(os::kTruncate);
+    int fd = os::Open(path, flags, permissions);
     if (fd < 0)
         return nullptr;
     return std::unique_ptr<CRiffFile>(new CRiffFile(fd, true));
@@ -134,14 +117,14 @@ std::unique_ptr<CRiffFile> CRiffFile::Create(const std::string& path, CreateMode
 uint64_t CRiffFile::FileSize()
 {
     if (m_writing) {
-        struct stat st;
-        uint64_t onDisk = fstat(m_fd, &st) == 0 ? uint64_t(st.st_size) : 0;
+        os::FileStat st;
+        uint64_t onDisk = os::Fstat(m_fd, st) == 0 ? uint64_t(st.st_size) : 0;
         uint64_t buffered = m_bufStart + m_bufLen;
         return onDisk > buffered ? onDisk : buffered;
     }
     if (m_fileSize == UINT64_MAX) {
-        struct stat st;
-        if (fstat(m_fd, &st) != 0)
+        os::FileStat st;
+        if (os::Fstat(m_fd, st) != 0)
             return 0;
         m_fileSize = uint64_t(st.st_size);
     }
@@ -164,7 +147,7 @@ Result CRiffFile::FillRead()
     uint32_t want = kBufferSize;
     if (m_fileSize != UINT64_MAX)
         want = m_pos >= m_fileSize ? 0 : uint32_t(std::min<uint64_t>(want, m_fileSize - m_pos));
-    ssize_t r = want ? PreadFull(m_fd, m_buf.get(), want, m_pos) : 0;
+    os::ssize_t r = want ? PreadFull(m_fd, m_buf.get(), want, m_pos) : 0;
     if (r < 0) {
         m_bufLen = 0;
         return Result::Errno(Status::ReadFailed);
@@ -181,7 +164,7 @@ int32_t CRiffFile::ReadDirect(uint64_t offset, void* buffer, int32_t count)
         errno = count < 0 ? EINVAL : EBADF;
         return -1;
     }
-    ssize_t r = PreadFull(m_fd, buffer, size_t(count), offset);
+    os::ssize_t r = PreadFull(m_fd, buffer, size_t(count), offset);
     if (r > 0)
         m_bytesRead += uint64_t(r);
     return int32_t(r);
@@ -196,7 +179,7 @@ int32_t CRiffFile::Read(void* buffer, int32_t count)
     if (m_writing) {
         if (!FlushWrite())
             return -1;
-        ssize_t r = PreadFull(m_fd, buffer, size_t(count), m_pos);
+        os::ssize_t r = PreadFull(m_fd, buffer, size_t(count), m_pos);
         if (r > 0)
             m_pos += uint64_t(r);
         return int32_t(r);
@@ -216,7 +199,7 @@ int32_t CRiffFile::Read(void* buffer, int32_t count)
         }
         uint32_t left = uint32_t(count - done);
         if (left >= kBufferSize) {
-            ssize_t r = PreadFull(m_fd, out + done, left, m_pos);
+            os::ssize_t r = PreadFull(m_fd, out + done, left, m_pos);
             if (r < 0)
                 return done ? done : -1;
             m_bytesRead += uint64_t(r);
@@ -246,21 +229,17 @@ Result CRiffFile::FlushWrite()
 
 void CRiffFile::StartWriteback(bool all)
 {
-    (void)all;
-#ifdef __linux__
     // Starts writing what we wrote so far to disk while we go on, so that the
     // final fsync has little left to wait for.
     constexpr uint64_t kWritebackStep = 8u << 20;
     if (all) {
         // The whole file, the header's sizes included: 0 runs to its end.
-        sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        os::StartWriteback(m_fd, 0, 0);
         m_writebackFrom = m_bufStart;
     } else if (m_bufStart > m_writebackFrom + kWritebackStep) {
-        sync_file_range(m_fd, off_t(m_writebackFrom), off_t(m_bufStart - m_writebackFrom),
-                        SYNC_FILE_RANGE_WRITE);
+        os::StartWriteback(m_fd, m_writebackFrom, m_bufStart - m_writebackFrom);
         m_writebackFrom = m_bufStart;
     }
-#endif
 }
 
 int32_t CRiffFile::Write(const void* buffer, int32_t count)
@@ -438,7 +417,7 @@ Result CRiffFile::Sync()
         return Result::Errno(Status::WriteFailed, EBADF);
     if (Result r = FlushWrite(); !r)
         return r;
-    return fsync(m_fd) == 0 ? Result::Success() : Result::Errno(Status::WriteFailed);
+    return os::SyncFile(m_fd) == 0 ? Result::Success() : Result::Errno(Status::WriteFailed);
 }
 
 Result CRiffFile::Close()
@@ -452,7 +431,7 @@ Result CRiffFile::Close()
     // threads instead of one by one on ours.
     if (m_writing && r && m_bufStart >= (1u << 20))
         StartWriteback(true);
-    if (close(m_fd) != 0 && m_writing && r)
+    if (os::Close(m_fd) != 0 && m_writing && r)
         r = Result::Errno(Status::WriteFailed);
     m_fd = -1;
     return r;

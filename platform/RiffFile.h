@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
 
+#include "platform/Os.h"
 #include "platform/Result.h"
 
 namespace kadrune {
@@ -108,7 +108,7 @@ public:
     int Fd() const { return m_fd; }
     // The file as OpenRead found it (null for a created file), so that the
     // walk and the identity need no stat of their own.
-    const struct stat* Opened() const { return m_writing ? nullptr : &m_opened; }
+    const os::FileStat* Opened() const { return m_writing ? nullptr : &m_opened; }
     // The chunk walk of this open, kept by whoever walked it (OpenWave), so
     // that a job reads the chunks it lists without walking them again.
     void KeepWalk(std::shared_ptr<const RiffLayout> walk) { m_walk = std::move(walk); }
@@ -140,7 +140,7 @@ private:
     uint64_t m_fileSize = UINT64_MAX; // cached for reading
     uint64_t m_writebackFrom = 0;     // written data not yet handed to writeback
     uint64_t m_bytesRead = 0;
-    struct stat m_opened {}; // a file for reading: its fstat at OpenRead
+    os::FileStat m_opened {}; // a file for reading: its fstat at OpenRead
     std::shared_ptr<const RiffLayout> m_walk;
 };
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "SdlApi.h"
 
-#include <dlfcn.h>
+#include "Library.h"
 
 namespace kadrune {
 
@@ -16,7 +16,7 @@ struct Loaded {
 template <typename F>
 bool Take(void* lib, const char* name, F& fn, std::string& error)
 {
-    fn = reinterpret_cast<F>(dlsym(lib, name));
+    fn = reinterpret_cast<F>(os::LibrarySymbol(lib, name));
     if (!fn && error.empty())
         error = std::string("SDL lacks ") + name;
     return fn != nullptr;
@@ -27,12 +27,9 @@ Loaded Load()
     Loaded l;
     // The library stays loaded for the life of the process, as the audio
     // thread may run until exit.
-    void* lib = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (!lib) {
-        const char* why = dlerror();
-        l.error = why ? why : "libSDL2-2.0.so.0 cannot be loaded";
+    void* lib = os::OpenLibrary(os::SdlLibraryName(), &l.error);
+    if (!lib)
         return l;
-    }
     SdlApi& a = l.api;
     // Every call is looked up, so the error names the first one missing.
     bool ok = true;

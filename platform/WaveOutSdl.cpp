@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 // The real waveform output: SDL2's audio callback plays the queued buffers.
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <climits>
@@ -8,6 +7,7 @@
 #include <deque>
 #include <vector>
 
+#include "Library.h"
 #include "SdlApi.h"
 #include "WaveOut.h"
 
@@ -37,11 +37,13 @@ void SilenceBackendDiagnostics(const SdlApi& sdl)
     sdl.LogSetOutputFunction(&QuietAudioLog, nullptr);
     using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
     using SetHandler = int (*)(ErrorHandler);
-    if (void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL)) {
-        if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler")))
+#if defined(__linux__)
+    if (void* lib = os::OpenLibrary("libasound.so.2", nullptr)) {
+        if (auto set = reinterpret_cast<SetHandler>(os::LibrarySymbol(lib, "snd_lib_error_set_handler")))
             set(&QuietAlsaError);
         // Stays loaded so the handler stays in place.
     }
+#endif
 }
 
 // The loaded library once its audio is up; null and *error otherwise.

@@ -24,6 +24,7 @@ TEST="libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
 TEST="$TEST bindfs fuse3"   # lock-less mounts for apply's claims
 TEST="$TEST python3-numpy"   # references of the format conversions
 TEST="$TEST python3-pyatspi at-spi2-core dbus openbox x11-utils"   # the screen reader's walk under a window manager
+TEST="$TEST g++-mingw-w64-x86-64-posix googletest wine64"   # the Windows build and its tests under Wine
 TEST="$TEST dpkg-dev debhelper lintian fakeroot"   # the Debian package's test
 TEST="$TEST slurm-wlm munge"   # the one-node Slurm cluster's test
 TEST="$TEST gtk-update-icon-cache"   # the install test refreshes and checks the icon cache

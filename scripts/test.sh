@@ -35,3 +35,13 @@ if [ -f fuzz/CMakeLists.txt ]; then
   cmake --build build-fuzz -j "$JOBS"
   ctest --test-dir build-fuzz --output-on-failure
 fi
+
+# Windows: the core cross-built with MinGW-w64 (no Qt), its unit tests run
+# under Wine in a prefix made for this run, so Wine's first start is counted.
+cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE=Release -DKADRUNE_GUI=OFF -DKADRUNE_CLI=OFF
+cmake --build build-win -j "$JOBS"
+wineprefix=$(mktemp -d)
+KADRUNE_WINEPREFIX="$wineprefix" ctest --test-dir build-win --output-on-failure -j "$JOBS" -L windows
+KADRUNE_WINEPREFIX="$wineprefix" sh scripts/wine-run.sh --stop
+rm -rf "$wineprefix"

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 
 #include "wave/SampleFormat.h"
 
@@ -28,7 +29,7 @@ bool MatrixFor(const WaveFormat& src, uint16_t channels, ChannelMatrix& m, std::
     }
     // 5.1 as its mask names it: the channels lie in the order of the bits.
     if (src.nChannels == 6 && channels == 2 && (mask == 0x3F || mask == 0x60F)) {
-        const double k = M_SQRT1_2; // -3 dB
+        const double k = std::numbers::sqrt2 / 2; // -3 dB (M_SQRT1_2, exactly)
         m.gain[0][0] = 1.0;         // FL
         m.gain[1][1] = 1.0;         // FR
         m.gain[0][2] = m.gain[1][2] = k; // FC

@@ -3,7 +3,6 @@
 
 #include <cstring>
 #include <algorithm>
-#include <unistd.h>
 
 #include "platform/LittleEndian.h"
 #include "platform/RiffFile.h"
@@ -94,11 +93,11 @@ Result ScanChunks(const std::string& path, ChunkList& list)
     if (Result r = OpenRegularForRead(path, fd); !r)
         return r;
     Result r = ScanChunksOf(fd, path, list);
-    close(fd);
+    os::Close(fd);
     return r;
 }
 
-Result ScanChunksOf(int fd, const std::string& path, ChunkList& list, const struct stat* known)
+Result ScanChunksOf(int fd, const std::string& path, ChunkList& list, const os::FileStat* known)
 {
     list = ChunkList{};
     RiffLayout layout;

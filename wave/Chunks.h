@@ -51,7 +51,7 @@ Result ScanChunks(const std::string& path, ChunkList& list);
 // The same through fd, a descriptor already open on path's file (read with
 // pread only, so its position stays).
 Result ScanChunksOf(int fd, const std::string& path, ChunkList& list,
-                    const struct stat* known = nullptr);
+                    const os::FileStat* known = nullptr);
 // The same from the walk an open already made (CRiffFile::Walked), else
 // walking the file.
 Result ScanChunksOf(const CRiffFile& file, const std::string& path, ChunkList& list);

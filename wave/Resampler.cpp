@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "Resampler.h"
 
+#if KADRUNE_HAVE_SOXR
 #include <soxr.h>
+#endif
 
 namespace kadrune {
+
+#if KADRUNE_HAVE_SOXR
 
 CResampler::~CResampler()
 {
@@ -41,5 +45,24 @@ size_t CResampler::Process(const double* in, size_t inFrames, size_t* used, doub
         *used = idone;
     return odone;
 }
+#else
+// A build without libsoxr (Windows: Debian has none for MinGW): a change of
+// rate fails with this reason; every other conversion works.
+CResampler::~CResampler() = default;
+
+bool CResampler::Open(uint32_t, uint32_t, unsigned, std::string* why)
+{
+    if (why)
+        *why = "sample-rate conversion (libsoxr) is not in this build";
+    return false;
+}
+
+size_t CResampler::Process(const double*, size_t, size_t* used, double*, size_t)
+{
+    if (used)
+        *used = 0;
+    return 0;
+}
+#endif
 
 } // namespace kadrune

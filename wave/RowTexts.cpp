@@ -6,6 +6,7 @@
 #include "wave/FormatTime.h"
 #include "wave/Convert.h"
 #include "wave/SampleFormat.h"
+#include "platform/Os.h"
 
 namespace kadrune {
 
@@ -18,7 +19,7 @@ std::string SecondsText(uint64_t s)
 
 std::string FileNameOf(const std::string& path)
 {
-    size_t slash = path.rfind('/');
+    size_t slash = os::LastSeparator(path);
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
 
 #include "platform/ChunkWalker.h"
 #include "platform/LittleEndian.h"
@@ -42,7 +41,7 @@ bool SameFormat(const WaveFormat& a, const WaveFormat& b)
 
 } // namespace
 
-void TakeFileFacts(ClipIdentity& id, const struct stat& st)
+void TakeFileFacts(ClipIdentity& id, const os::FileStat& st)
 {
     id.device = uint64_t(st.st_dev);
     id.inode = uint64_t(st.st_ino);
@@ -56,8 +55,8 @@ Result OpenWave(const std::string& path, std::unique_ptr<CRiffFile>& file, ClipI
     std::unique_ptr<CRiffFile> f = CRiffFile::OpenRead(path);
     if (!f) {
         const int err = errno;
-        struct stat st;
-        if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        os::FileStat st;
+        if (os::Stat(path, st) == 0 && !os::IsRegular(st))
             return Result::Fail(Status::OpenFailed, Fault::NotRegular);
         return err ? Result::Errno(Status::OpenFailed, err, Op::Open)
                    : Result::Fail(Status::OpenFailed, "cannot be opened");

@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include <sys/stat.h>
 
 #include "platform/EventLoop.h"
 #include "platform/Progress.h"
@@ -94,7 +93,7 @@ void ApplyEnvelope(const WaveFormat& wfx, const ClipEdits& edits, uint64_t regio
                    uint64_t position, int32_t length, uint8_t* block);
 
 // Takes the file system's part of an identity (device, inode, size, time).
-void TakeFileFacts(ClipIdentity& id, const struct stat& st);
+void TakeFileFacts(ClipIdentity& id, const os::FileStat& st);
 
 // Opens path as a WAV file and reads its identity; the file is left at the
 // start of its data chunk. NotWave or OpenFailed with the reason.

@@ -180,6 +180,33 @@ def case_named_twice(d):
     check(samples_of(os.path.join(d, "a.wav")) == reference(orig, 500, 0, 0), "applied twice")
 
 
+def case_done_list_guards(d):
+    """--done-list: a link or a FIFO is refused, nothing is written through
+    it; a name with a newline is left out whole, never split into two."""
+    a = os.path.join(d, "a.wav")
+    nl = os.path.join(d, "n\nl.wav")
+    make(a, 500, 1)
+    make(nl, 500, 2)
+    done = os.path.join(d, "done.txt")
+    cli("save", "--level", "500", "--done-list", done, a, nl, "-q")
+    check(open(done, "rb").read() == a.encode() + b"\n", open(done, "rb").read())
+    victim = os.path.join(d, "victim")
+    os.symlink(victim, os.path.join(d, "link.txt"))
+    p = cli("save", "--level", "500", "--done-list", os.path.join(d, "link.txt"), a, expect=1)
+    check(not os.path.lexists(victim) and b"link.txt" in p.stderr, p.stderr)
+    fifo = os.path.join(d, "fifo")
+    os.mkfifo(fifo)
+    p = cli("save", "--level", "500", "--done-list", fifo, a, expect=1)
+    check(b"fifo" in p.stderr, p.stderr)
+
+
+def case_files_from_read_error(d):
+    """A --files-from that cannot be read is an error, not an empty list."""
+    os.mkdir(os.path.join(d, "folder"))
+    p = cli("info", "--files-from", os.path.join(d, "folder"), expect=2)
+    check(b"--files-from" in p.stderr and b"Is a directory" in p.stderr, p.stderr)
+
+
 def main():
     base.CLI = os.path.abspath(sys.argv[1])
     with tempfile.TemporaryDirectory(prefix="kadrune-faults-") as d:

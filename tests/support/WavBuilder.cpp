@@ -3,9 +3,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <random>
 #include <stdexcept>
-#include <unistd.h>
 
 #include "platform/EventLoop.h"
 
@@ -154,10 +155,20 @@ Bytes Pattern(size_t n, uint32_t seed)
 
 TempDir::TempDir()
 {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "kadrune-test-XXXXXX").string();
-    if (!mkdtemp(tmpl.data()))
-        throw std::runtime_error("mkdtemp failed");
-    m_path = tmpl;
+    // A new folder of this user's, on every system.
+    std::random_device seed;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char name[32];
+        std::snprintf(name, sizeof name, "kadrune-test-%08x", unsigned(seed()));
+        const std::filesystem::path p = std::filesystem::temp_directory_path() / name;
+        std::error_code ec;
+        if (std::filesystem::create_directory(p, ec)) {
+            std::filesystem::permissions(p, std::filesystem::perms::owner_all, ec);
+            m_path = p.string();
+            return;
+        }
+    }
+    throw std::runtime_error("no temporary folder could be made");
 }
 
 TempDir::~TempDir()
