@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "jobs/OutputFile.h"
 #include "jobs/Sha256.h"
 #include "platform/ChunkWalker.h"
 #include "platform/Os.h"
@@ -378,11 +379,12 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, std::
         ok = n > 0;
         done += ok ? size_t(n) : 0;
     }
-    ok = ok && os::SyncFile(fd) == 0;
+    // Through the save's seam, so that tests see the order of the flushes.
+    ok = ok && FileSystemOps().SyncFile(fd) == 0;
     const int err = errno;
     ok = os::Close(fd) == 0 && ok;
     if (ok)
-        ok = os::Rename(temp, path, true) == 0;
+        ok = FileSystemOps().Rename(temp, path, RenameMode::Replace) == 0;
     if (!ok) {
         const int e = errno ? errno : err;
         os::Unlink(temp);
@@ -390,7 +392,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, std::
         return Fail(error, Errno(path));
     }
     const int dfd = os::Open(dir, os::kFolder);
-    if (dfd < 0 || os::SyncFolder(dfd) != 0) {
+    if (dfd < 0 || FileSystemOps().SyncFolder(dfd) != 0) {
         const int e = errno;
         if (dfd >= 0)
             os::Close(dfd);

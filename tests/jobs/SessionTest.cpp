@@ -13,6 +13,7 @@
 #include "JobTestSupport.h"
 #include "jobs/Session.h"
 #include "jobs/Sha256.h"
+#include "tests/jobs/RecordingOps.h"
 
 namespace kadrune::test {
 namespace {
@@ -321,6 +322,32 @@ TEST(SessionFile, WriteReplacesWholeOrNotAtAll)
     EXPECT_FALSE(WriteSession((dir / "no" / "s.kadrune").string(), s, &error));
     EXPECT_NE(error.find("No such file"), std::string::npos) << error;
     EXPECT_FALSE(std::filesystem::exists(dir / "no"));
+}
+
+} // namespace
+} // namespace kadrune::test
+
+namespace kadrune::test {
+namespace {
+
+// A session file's new content is flushed before its rename, and its folder
+// after, through the save's seam.
+TEST(SessionFile, FlushedBeforeItsRenameAndTheFolderAfter)
+{
+    TempDir dir;
+    const std::string path = (dir / "s.kadrune").string();
+    session::Session s;
+    RecordingOps ops;
+    SetFileSystemOps(&ops);
+    std::string error;
+    const bool written = session::WriteSession(path, s, &error);
+    SetFileSystemOps(nullptr);
+    ASSERT_TRUE(written) << error;
+    const ino_t file = InodeOf(std::filesystem::path(path));
+    const ino_t folder = InodeOf(dir.path());
+    const std::vector<Event> want = {{Event::SyncFile, file, {}}, {Event::Rename, file, path},
+                                     {Event::SyncFolder, folder, {}}};
+    EXPECT_EQ(ops.events, want);
 }
 
 } // namespace
