@@ -148,7 +148,9 @@ def run(lang, folder):
             except SystemExit as e:
                 failures.append(lang + ": " + str(e))
                 continue
-            time.sleep(0.3)
+            # Ready once a control of it has the keys.
+            wait_for(title + "'s focus", lambda: find(dlg, lambda n: n.getState().contains(pyatspi.STATE_FOCUSED)),
+                     timeout=10)
             out = []
             walk(dlg, lang + ":" + dlg.name, out)
             failures += out
