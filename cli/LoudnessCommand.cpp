@@ -68,6 +68,13 @@ bool LoadMeasured(CWaveFile& clip, const std::string& path, const Edits& edits, 
 bool AlbumTarget(const std::vector<std::string>& files, const Edits& edits, IProgress& progress,
                  TargetLevel& t, std::string* failure)
 {
+    if (edits.limit) {
+        const std::string text = "--limit is not taken with --album";
+        ReportFailure(files.empty() ? std::string("kadrune-cli") : files[0], text);
+        if (failure)
+            *failure = text;
+        return false;
+    }
     std::vector<std::unique_ptr<CWaveFile>> owned;
     std::vector<CWaveFile*> clips;
     std::string message;
@@ -152,7 +159,7 @@ int RunLoudness(const std::vector<std::string>& files, const Edits& edits, const
             // The level save sets: checked on the region as written.
             TargetLevel checked;
             if (Result r = CheckedLevelForTarget(clip, *edits.normalizeLufs, edits.truePeakCeiling, p,
-                                                 checked, nullptr, scan);
+                                                 checked, nullptr, scan, edits.limit);
                 !r) {
                 failed = true;
                 failure = Message(r);
@@ -178,6 +185,10 @@ int RunLoudness(const std::vector<std::string>& files, const Edits& edits, const
             if (t) {
                 f["level"] = t->level;
                 f["limit"] = LimitName(t->limit);
+                if (t->limiter) {
+                    f["limiter_db"] = t->limiterEffect.deepestDb;
+                    f["limiter_seconds"] = t->limiterEffect.seconds;
+                }
             }
             if (!why.empty()) {
                 f["no_loudness"] = word;
@@ -191,6 +202,9 @@ int RunLoudness(const std::vector<std::string>& files, const Edits& edits, const
                            range + "\t" + Number(sample) + "\t" + Number(truePeak);
         if (t)
             line += "\t" + std::to_string(t->level) + "\t" + LimitName(t->limit);
+        if (t && t->limiter)
+            line += "\tlimiter " + Number(t->limiterEffect.deepestDb) + " dB for " +
+                    Number(t->limiterEffect.seconds) + " s";
         if (!why.empty())
             line += "\t" + why;
         out.Set(i, line + "\n");

@@ -16,6 +16,7 @@
 #include "platform/RiffFile.h"
 #include "platform/WaveFormat.h"
 #include "platform/WaveOut.h"
+#include "wave/Limiter.h"
 #include "wave/LoudnessInfo.h"
 #include "wave/ZoomDrawing.h"
 
@@ -71,9 +72,12 @@ struct ClipEdits {
     // Fades ramp frame by frame instead of stepping once per block. A choice
     // of the program, not an edit of the file.
     bool smoothFades = false;
+    // The true-peak limiter of a loudness target (wave/Limiter.h); none by default.
+    std::shared_ptr<const LimiterPlan> limiter;
     bool HasEdits() const
     {
-        return level != 1000 || feedIn != 0 || feedOut != 0 || skipIn != 0 || skipOut != 0;
+        return level != 1000 || feedIn != 0 || feedOut != 0 || skipIn != 0 || skipOut != 0 ||
+               limiter != nullptr;
     }
 };
 
@@ -249,6 +253,10 @@ public:
     // The end trim as bytes cut from the end.
     void SetSkipOut(uint64_t bytes) { SetSkipOutAt(bytes > m_id.dataSize ? 0 : m_id.dataSize - bytes); }
     void SetSmoothFades(bool on) { m_edits.smoothFades = on; }
+    // The limiter of a loudness target (null: none); dropped when the trims
+    // or fades change.
+    void SetLimiter(std::shared_ptr<const LimiterPlan> plan) { m_edits.limiter = std::move(plan); }
+    const LimiterPlan* Limiter() const { return m_edits.limiter.get(); }
     // All edits at once; refused as a whole like the setters.
     bool SetEdits(const ClipEdits& edits);
     ClipState State() const { return {m_edits, m_nPeak, m_loudness, m_note}; }
