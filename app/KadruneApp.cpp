@@ -186,7 +186,7 @@ int CKadruneApp::OfferRestore()
             view->Prompts().AskYesNo(texts::Tr(texts::kRestoreQuestion)
                                          .arg(qsizetype(left.files.size())),
                                      true)) {
-            view->Commands().OpenSession(QFile::decodeName(path.c_str()));
+            view->Commands().OpenSession(QFile::decodeName(path.c_str()), true);
             ++restored;
         }
         CAutosave::RemoveOrphan(path);

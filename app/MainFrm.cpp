@@ -124,6 +124,8 @@ bool CMainFrame::OnCreate()
     m_statusBar->addWidget(m_pMessagePane, 1);
     new CLockPanes(m_statusBar);
     setStatusBar(m_statusBar);
+    connect(&m_pView->Commands(), &CClipCommands::statusMessage, m_statusBar,
+            [this](const QString& text) { m_statusBar->showMessage(text); });
 
     // View menu: checked while the bar shows.
     QAction* viewToolBar = Action(ID_VIEW_TOOLBAR);

@@ -31,6 +31,7 @@
 #include "jobs/Messages.h"
 #include "jobs/Metadata.h"
 #include "jobs/OutputFile.h"
+#include "wave/Convert.h"
 
 namespace kadrune::cli {
 
@@ -143,6 +144,8 @@ void SetSessionEdits(CWaveFile& clip, const session::FileEdits& e)
     clip.SetFeedIn(e.fadeIn);
     clip.SetFeedOut(e.fadeOut);
     clip.SetSmoothFades(e.smoothFades);
+    // Checked (CheckConversion) before it is set.
+    clip.SetTarget(e.target);
 }
 
 // How a file's identity differs from a journal's fact, in a few words.
@@ -324,6 +327,12 @@ private:
     {
         if (!clip.SetFile(it.path)) {
             why = NotWaveMessage(it.path, clip);
+            return false;
+        }
+        // A delivery format this file cannot take is refused before anything is written.
+        const TargetFormat target = it.sessionEdits ? it.sessionEdits->target : it.csvEdits.Target();
+        if (Result c = CheckConversion(clip.Format(), target); !c) {
+            why = ExplainedFailureMessage(Job::Save, c);
             return false;
         }
         if (it.sessionEdits) {

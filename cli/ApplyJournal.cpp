@@ -2,6 +2,7 @@
 #include "ApplyJournal.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -191,8 +192,13 @@ void CJournalIndex::Refresh(bool rescan)
     std::lock_guard<std::mutex> lock(m_mutex);
     if (rescan) {
         if (DIR* d = opendir(m_dir.c_str())) {
+            std::vector<std::string> claims;
             while (const dirent* e = readdir(d)) {
                 const std::string_view name(e->d_name);
+                static constexpr std::string_view kClaimed = ".jsonl.kadrune-claim";
+                if (name.size() > m_prefix.size() + kClaimed.size() && name.substr(0, m_prefix.size()) == m_prefix &&
+                    name.substr(name.size() - kClaimed.size()) == kClaimed)
+                    claims.emplace_back(name.substr(0, name.size() - (kClaimed.size() - 6)));
                 if (name.size() < m_prefix.size() + 6 || name.substr(0, m_prefix.size()) != m_prefix ||
                     name.substr(name.size() - 6) != ".jsonl")
                     continue;
@@ -203,6 +209,13 @@ void CJournalIndex::Refresh(bool rescan)
                     m_files.push_back({std::string(name), 0, {}});
             }
             closedir(d);
+            // A journal's claim left by a run that was killed: taken over
+            // and let go (a live run's stays).
+            for (const std::string& journal : claims) {
+                CClaim claim;
+                if (claim.Take(m_dir + "/" + journal))
+                    claim.Release();
+            }
         }
     }
     for (Journal& j : m_files)
@@ -211,25 +224,52 @@ void CJournalIndex::Refresh(bool rescan)
 
 void CJournalIndex::ReadFrom(Journal& j)
 {
-    const int fd = OpenUsersFile(m_dir + "/" + j.name, O_RDONLY, nullptr);
+    const std::string path = m_dir + "/" + j.name;
+    int fd = OpenUsersFile(path, O_RDONLY, nullptr);
     if (fd < 0)
         return;
     struct stat st;
-    if (fstat(fd, &st) == 0 && uint64_t(st.st_size) < j.offset) {
+    if (fstat(fd, &st) != 0) {
+        close(fd);
+        return;
+    }
+    if (uint64_t(st.st_size) < j.offset) {
         // Cut back by its writer: read again (a fact twice is harmless).
         j.offset = 0;
         j.partial.clear();
     }
-    char buf[1 << 16];
+    // Where other clients write it (FUSE, NFS without shared locks), this
+    // client's cache of its pages may be old: read past it.
+    constexpr size_t kBlock = 1 << 16;
+    const bool direct = !LocksExcludeOthers(uint64_t(st.st_dev));
+    if (direct) {
+        const int d = open(path.c_str(), O_RDONLY | O_DIRECT | O_NOFOLLOW | O_CLOEXEC);
+        struct stat dst;
+        if (d >= 0 && fstat(d, &dst) == 0 && dst.st_ino == st.st_ino && dst.st_dev == st.st_dev) {
+            close(fd);
+            fd = d;
+        } else if (d >= 0) {
+            close(d);
+        }
+    }
+    std::unique_ptr<char, void (*)(void*)> block(static_cast<char*>(std::aligned_alloc(4096, kBlock)), std::free);
+    if (!block) {
+        close(fd);
+        return;
+    }
     for (;;) {
-        const ssize_t n = pread(fd, buf, sizeof buf, off_t(j.offset));
-        if (n < 0 && errno == EINTR)
+        // Direct reads start on a block's boundary.
+        const uint64_t from = direct ? j.offset / 4096 * 4096 : j.offset;
+        const ssize_t got = pread(fd, block.get(), kBlock, off_t(from));
+        if (got < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (got <= 0 || uint64_t(got) <= j.offset - from)
             break;
-        j.offset += uint64_t(n);
+        const char* buf = block.get() + (j.offset - from);
+        const size_t n = size_t(uint64_t(got) - (j.offset - from));
+        j.offset += n;
         size_t start = 0;
-        for (size_t i = 0; i < size_t(n); ++i) {
+        for (size_t i = 0; i < n; ++i) {
             if (buf[i] != '\n')
                 continue;
             std::string_view line(buf + start, i - start);
@@ -254,7 +294,7 @@ void CJournalIndex::ReadFrom(Journal& j)
             m_facts.emplace(KeyHash(r.file, r.target), f);
         }
         // A line being written (or torn): kept until its end comes.
-        j.partial.append(buf + start, size_t(n) - start);
+        j.partial.append(buf + start, n - start);
         if (j.partial.size() > (64u << 20))
             j.partial.clear();
     }
@@ -277,6 +317,7 @@ CJournalWriter::~CJournalWriter()
         Flush();
         close(m_fd);
     }
+    m_claim.reset();
 }
 
 bool CJournalWriter::Open(const std::string& path, std::string* error, bool* busy)
@@ -296,7 +337,6 @@ bool CJournalWriter::Open(const std::string& path, std::string* error, bool* bus
         m_fd = -1;
         return false;
     }
-    // A line torn by a kill or a full disk goes, so that the next one stands alone.
     struct stat st;
     if (fstat(m_fd, &st) != 0) {
         *error = ErrnoText(errno);
@@ -304,6 +344,22 @@ bool CJournalWriter::Open(const std::string& path, std::string* error, bool* bus
         m_fd = -1;
         return false;
     }
+    // Two writers on two clients would write over each other's lines.
+    std::string why;
+    if (!LocksExcludeOthers(uint64_t(st.st_dev), &why)) {
+        m_claim = std::make_unique<CClaim>();
+        const LockResult claimed = m_claim->Take(path);
+        if (!claimed) {
+            if (busy)
+                *busy = claimed.outcome == LockOutcome::Busy;
+            *error = why + "; " + claimed.reason;
+            m_claim.reset();
+            close(m_fd);
+            m_fd = -1;
+            return false;
+        }
+    }
+    // A line torn by a kill or a full disk goes, so that the next one stands alone.
     uint64_t end = uint64_t(st.st_size);
     char tail[4096];
     while (end > 0) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "jobs/Session.h"
+#include "platform/FileLock.h"
 
 namespace kadrune::cli {
 
@@ -104,6 +105,7 @@ public:
 
 private:
     int m_fd = -1;
+    std::unique_ptr<CClaim> m_claim; // where locks do not exclude other clients
     uint64_t m_size = 0;
     bool m_dirty = false;
     std::mutex m_mutex;

@@ -103,10 +103,19 @@ bool LoadEdited(CWaveFile& clip, const std::string& path, const Edits& edits, IP
 {
     if (!Load(clip, path, failure))
         return false;
+    if (RefuseTarget(clip, edits, failure))
+        return false;
     if (ApplyEdits(clip, edits, progress, told))
         return true;
     *failure = ReportNotWave(path, clip);
     return false;
+}
+
+// A conversion to integers that clipped says how much.
+void ReportClipped(const std::string& path, uint64_t clipped)
+{
+    if (clipped)
+        ReportError(path, "note", std::to_string(clipped) + " " + CliText(texts::kCliClipped));
 }
 
 // What follows a file name in text output: a NUL with -0.
@@ -470,9 +479,11 @@ int RunExportCommand(const std::vector<std::string>& files, const Edits& edits, 
         return finish();
     // The trims, set once by the edits, stand for the two sliders of the
     // Skip Wave dialog.
-    Result r = RunExportRegion(clip, out, progress);
+    uint64_t clipped = 0;
+    Result r = RunExportRegion(clip, out, progress, &clipped);
     if (!r)
         failure = ReportJob(out, Job::Export, r);
+    ReportClipped(out, clipped);
     return finish();
 }
 
@@ -521,7 +532,8 @@ int RunJoinCommand(const std::vector<std::string>& files, const Edits& edits, co
         return finish();
     }
     size_t mismatch = 0;
-    Result check = CheckJoin(clips, nullptr, nullptr, &mismatch);
+    const TargetFormat joinTarget = edits.Target();
+    Result check = CheckJoin(clips, nullptr, nullptr, &mismatch, &joinTarget);
     if (!check) {
         if (check.status == Status::Mismatch) {
             failures[mismatch] = ReportJob(inputs[mismatch], Job::Join, check);
@@ -541,9 +553,11 @@ int RunJoinCommand(const std::vector<std::string>& files, const Edits& edits, co
             return finish();
         }
     }
-    Result r = RunJoin(clips, out, progress);
+    uint64_t clipped = 0;
+    Result r = RunJoin(clips, out, progress, &joinTarget, &clipped);
     if (!r)
         joinFailure = ReportJob(out, Job::Join, r);
+    ReportClipped(out, clipped);
     return finish();
 }
 

@@ -6,7 +6,10 @@
 
 #include "cli/Errors.h"
 #include "cli/Texts.h"
+#include "cli/Report.h"
 #include "jobs/Loudness.h"
+#include "jobs/Messages.h"
+#include "wave/Convert.h"
 #include "wave/SampleFormat.h"
 
 namespace kadrune::cli {
@@ -104,6 +107,8 @@ const EditOption kEditOptions[] = {
     {"limit", false},
     // The silence's trims; --trim-silence takes its level only as "=DB".
     {"trim-silence", false, true}, {"trim-margin", true}, {"trim-ends", true},
+    // The delivery format.
+    {"rate", true}, {"bits", true}, {"channels", true}, {"dither", true},
 };
 const size_t kEditOptionCount = sizeof kEditOptions / sizeof kEditOptions[0];
 
@@ -167,6 +172,24 @@ OptionResult SetEdit(const std::string& name, const char* text, Edits& edits, st
         if (!ParseLevel(value, level))
             return bad(CliText(texts::kCliBadLevel));
         edits.level = level;
+    } else if (name == "rate") {
+        if (!ParseInt(value, kMinTargetRate, kMaxTargetRate, n))
+            return bad(CliText(texts::kCliBadRate));
+        edits.rate = uint32_t(n);
+    } else if (name == "bits") {
+        TargetCoding c = TargetCoding::Keep;
+        if (!ParseCoding(value, c))
+            return bad(CliText(texts::kCliBadBits));
+        edits.coding = c;
+    } else if (name == "channels") {
+        if (!ParseInt(value, 1, kMaxChannels, n))
+            return bad(CliText(texts::kCliBadChannels));
+        edits.channels = uint16_t(n);
+    } else if (name == "dither") {
+        DitherMode mode = DitherMode::Tpdf;
+        if (!ParseDither(value, mode))
+            return bad(CliText(texts::kCliBadDither));
+        edits.dither = mode;
     } else if (name == "fade-in" || name == "fade-out") {
         if (!ParseInt(value, 0, kMaxFade, n))
             return bad(CliText(texts::kCliBadFade));
@@ -219,6 +242,23 @@ OptionResult TakeEdit(int argc, char** argv, int& i, Edits& edits, std::string* 
     return SetEdit(name, hasValue ? value.c_str() : nullptr, edits, error);
 }
 
+std::string TargetRefusal(const CWaveFile& clip, const Edits& edits)
+{
+    if (!edits.HasTarget())
+        return {};
+    return CheckConversion(clip.Format(), edits.Target()).reason;
+}
+
+bool RefuseTarget(const CWaveFile& clip, const Edits& edits, std::string* failure)
+{
+    const std::string why = TargetRefusal(clip, edits);
+    if (why.empty())
+        return false;
+    *failure = ExplainedFailureMessage(Job::Save, Result::Fail(Status::Mismatch, why));
+    ReportFailure(clip.Path(), *failure);
+    return true;
+}
+
 bool ApplyEdits(CWaveFile& clip, const Edits& edits, IProgress& progress, std::string* told)
 {
     const uint64_t size = clip.DataSize();
@@ -240,6 +280,9 @@ bool ApplyEdits(CWaveFile& clip, const Edits& edits, IProgress& progress, std::s
     if (edits.fadeOut)
         clip.SetFeedOut(*edits.fadeOut);
     clip.SetSmoothFades(edits.smoothFades);
+    // Refused already (TargetRefusal) where there is no such conversion.
+    if (edits.HasTarget() || edits.dither)
+        clip.SetTarget(edits.Target());
     if (edits.normalize) {
         if (clip.ScanPeak(progress) < 0)
             return false;

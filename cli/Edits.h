@@ -50,11 +50,27 @@ struct Edits {
     bool limit = false;                  // with normalizeLufs: the true-peak limiter
     bool smoothFades = false;            // not an edit of the file: how fades are rendered
     TrimRequest trim;                    // start and end trims from the silence
+    // The delivery format: --rate, --bits, --channels, --dither.
+    std::optional<uint32_t> rate;
+    std::optional<TargetCoding> coding;
+    std::optional<uint16_t> channels;
+    std::optional<DitherMode> dither;
+
+    bool HasTarget() const { return rate || coding || channels; }
+    TargetFormat Target() const
+    {
+        TargetFormat t;
+        t.rate = rate.value_or(0);
+        t.coding = coding.value_or(TargetCoding::Keep);
+        t.channels = channels.value_or(0);
+        t.dither = dither.value_or(DitherMode::Tpdf);
+        return t;
+    }
 
     bool Any() const
     {
         return level || fadeIn || fadeOut || skipIn || skipOut || normalize || normalizeLufs ||
-               trim.on;
+               trim.on || HasTarget();
     }
 };
 
@@ -82,6 +98,12 @@ OptionResult SetEdit(const std::string& name, const char* value, Edits& edits, s
 // Takes one edit option at args[i] (and its value, "--opt V" or "--opt=V"),
 // moving i past what it took. *error says what was wrong on Bad.
 OptionResult TakeEdit(int argc, char** argv, int& i, Edits& edits, std::string* error);
+
+// Why the clip cannot take the edits' delivery format (no matrix for its
+// channels), empty when it can: checked before anything is read or written.
+std::string TargetRefusal(const CWaveFile& clip, const Edits& edits);
+// The same as a failure of the job, reported for the file.
+bool RefuseTarget(const CWaveFile& clip, const Edits& edits, std::string* failure);
 
 // Sets the edits on a validated clip: trims first, then level and fades, then
 // the normalization from the peak of the trimmed region. false when the peak

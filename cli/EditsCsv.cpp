@@ -9,6 +9,8 @@ namespace kadrune::cli {
 namespace {
 
 constexpr std::array<const char*, 6> kColumns = {"file", "level", "fade_in", "fade_out", "skip_in", "skip_out"};
+// The delivery format, optional columns named as the options.
+constexpr std::array<const char*, 4> kFormatColumns = {"rate", "bits", "channels", "dither"};
 
 // One record; false at the end of the text. *bad on an unterminated quote or
 // text after a closing quote.
@@ -88,6 +90,8 @@ bool ParseEditsCsv(const std::string& text, const std::string& baseDir, std::vec
     // The header: the six names, in any order.
     std::array<int, kColumns.size()> column{};
     column.fill(-1);
+    std::array<int, kFormatColumns.size()> formatColumn{};
+    formatColumn.fill(-1);
     size_t headerLine = line;
     while (NextRecord(text, pos, line, fields, bad) && fields.size() == 1 && Trim(fields[0]).empty())
         headerLine = line;
@@ -98,9 +102,17 @@ bool ParseEditsCsv(const std::string& text, const std::string& baseDir, std::vec
         size_t k = 0;
         while (k < kColumns.size() && name != kColumns[k])
             ++k;
+        size_t f = 0;
+        while (f < kFormatColumns.size() && name != kFormatColumns[f])
+            ++f;
+        if (k == kColumns.size() && f < kFormatColumns.size() && formatColumn[f] < 0) {
+            formatColumn[f] = int(i);
+            continue;
+        }
         if (k == kColumns.size() || column[k] >= 0)
             return Fail(error, headerLine,
-                        "the header is file,level,fade_in,fade_out,skip_in,skip_out, not: " + name);
+                        "the header is file,level,fade_in,fade_out,skip_in,skip_out "
+                        "(and rate, bits, channels, dither), not: " + name);
         column[k] = int(i);
     }
     for (size_t k = 0; k < kColumns.size(); ++k)
@@ -119,8 +131,11 @@ bool ParseEditsCsv(const std::string& text, const std::string& baseDir, std::vec
             return Fail(error, start, "unbalanced quotes");
         if (fields.size() == 1 && Trim(fields[0]).empty())
             continue;
-        if (fields.size() != kColumns.size())
-            return Fail(error, start, std::to_string(fields.size()) + " cells, not 6");
+        size_t columns = kColumns.size();
+        for (int f : formatColumn)
+            columns += f >= 0;
+        if (fields.size() != columns)
+            return Fail(error, start, std::to_string(fields.size()) + " cells, not " + std::to_string(columns));
         CsvEntry e;
         e.line = start;
         e.file = fields[size_t(column[0])];
@@ -150,6 +165,14 @@ bool ParseEditsCsv(const std::string& text, const std::string& baseDir, std::vec
             if (!ParsePosition(cell(k), position))
                 return Fail(error, start, std::string(kColumns[k]) + ": not bytes or seconds (1.5s): " + cell(k));
             (k == 4 ? e.edits.skipIn : e.edits.skipOut) = position;
+        }
+        for (size_t f = 0; f < kFormatColumns.size(); ++f) {
+            if (formatColumn[f] < 0)
+                continue;
+            const std::string value = Trim(fields[size_t(formatColumn[f])]);
+            std::string why;
+            if (!value.empty() && SetEdit(kFormatColumns[f], value.c_str(), e.edits, &why) != OptionResult::Taken)
+                return Fail(error, start, std::string(kFormatColumns[f]) + ": " + why);
         }
         entries.push_back(std::move(e));
     }

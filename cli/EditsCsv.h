@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Per-file edits from a spreadsheet: CSV with the header
-// file,level,fade_in,fade_out,skip_in,skip_out, the values in the units of
-// the command's options (an empty cell sets nothing).
+// file,level,fade_in,fade_out,skip_in,skip_out, and optionally rate, bits,
+// channels and dither, the values in the units of the command's options (an
+// empty cell sets nothing).
 #pragma once
 
 #include <string>

@@ -60,6 +60,14 @@ inline constexpr const char* kCliEdits =
     "  --trim-margin S  seconds kept before and after the sound (default 0.1)\n"
     "  --trim-ends start|end|both  the ends trimmed (default both); either\n"
     "                  of these two options trims the silence too\n"
+    "  --rate HZ       deliver at HZ (1 to 768000), resampled by libsoxr\n"
+    "  --bits B        deliver as 8, 16, 24, 32 (integer), 32f or 64f (float)\n"
+    "  --channels N    deliver N channels: stereo to mono (L+R)/2, mono to\n"
+    "                  stereo, 5.1 to stereo (ITU-R BS.775); others are refused\n"
+    "  --dither MODE   when integer samples lose bits: tpdf (default), shaped\n"
+    "                  (noise shaped at 44.1 and 48 kHz) or none (rounded)\n"
+    "                  (join: the joined file's format; trims, fades and the\n"
+    "                  level stay on the source's timeline, before the conversion)\n"
     "POS is bytes of the data chunk, or seconds with an 's' suffix (1.5s); trims\n"
     "are rounded down to whole frames.\n";
 inline constexpr const char* kCliHelpInfo =
@@ -127,6 +135,11 @@ inline constexpr const char* kCliNotJoined = "not joined, as another of the file
 inline constexpr const char* kCliNoCommand = "no command given";
 inline constexpr const char* kCliBadLevel = "a level from 0 to 32768000, or a gain in dB up to +90.3dB, is expected";
 inline constexpr const char* kCliBadFade = "whole seconds from 0 to 10 are expected";
+inline constexpr const char* kCliBadRate = "a rate in Hz from 1 to 768000 is expected";
+inline constexpr const char* kCliBadBits = "8, 16, 24, 32, 32f or 64f is expected";
+inline constexpr const char* kCliBadChannels = "a channel count from 1 to 32 is expected";
+inline constexpr const char* kCliBadDither = "tpdf, shaped or none is expected";
+inline constexpr const char* kCliClipped = "samples clipped in the conversion";
 inline constexpr const char* kCliBadSilence = "dBFS from -120 to 0 are expected";
 inline constexpr const char* kCliBadMargin = "seconds from 0 to 3600 are expected";
 inline constexpr const char* kCliBadEnds = "start, end or both is expected";

@@ -15,10 +15,10 @@ QString FailureText(JobKind job, const Result& r)
     return QString::fromStdString(FailureMessage(job, r));
 }
 
-std::vector<Result> CJobBridge::SaveClips(std::span<CWaveFile* const> clips, IProgress& progress,
-                                          const BatchReport& report)
+void CJobBridge::SaveClips(std::span<CWaveFile* const> clips, IProgress& progress,
+                           const BatchReport& report)
 {
-    return RunSaveBatch(clips, progress, report);
+    RunSaveBatch(clips, progress, report);
 }
 
 Result CJobBridge::CheckJoinClips(const std::vector<CWaveFile*>& clips)

@@ -38,8 +38,8 @@ public:
     // once its outcome is final. Once the progress asks to stop, the current
     // file stays as it was and the later clips are not touched (no onBegin);
     // all of them end Cancelled.
-    virtual std::vector<Result> SaveClips(std::span<CWaveFile* const> clips, IProgress& progress,
-                                          const BatchReport& report) = 0;
+    virtual void SaveClips(std::span<CWaveFile* const> clips, IProgress& progress,
+                           const BatchReport& report) = 0;
     // Status::NothingSelected or Status::Mismatch before anything is asked.
     virtual Result CheckJoinClips(const std::vector<CWaveFile*>& clips) = 0;
     virtual Result JoinClips(const std::vector<CWaveFile*>& clips, const std::string& path,
@@ -76,8 +76,8 @@ public:
 // The jobs of jobs/, as they are.
 class CJobBridge final : public IJobBridge {
 public:
-    std::vector<Result> SaveClips(std::span<CWaveFile* const> clips, IProgress& progress,
-                                  const BatchReport& report) override;
+    void SaveClips(std::span<CWaveFile* const> clips, IProgress& progress,
+                   const BatchReport& report) override;
     Result CheckJoinClips(const std::vector<CWaveFile*>& clips) override;
     Result JoinClips(const std::vector<CWaveFile*>& clips, const std::string& path,
                      IProgress& progress) override;

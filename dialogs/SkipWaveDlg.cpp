@@ -3,11 +3,16 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include <QDir>
 #include <QFont>
 #include <QFontDatabase>
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QEvent>
 #include <QFile>
 #include <QMouseEvent>
@@ -19,6 +24,7 @@
 #include "dialogs/JobBridge.h"
 #include "dialogs/UserPrompts.h"
 #include "dialogs/ZoomPainter.h"
+#include "res/Language.h"
 #include "res/Texts.h"
 #include "ui_SkipWaveDlg.h"
 #include "wave/SampleFormat.h"
@@ -31,7 +37,52 @@ namespace {
 
 constexpr int kTestPlayMs = 3000;
 
+// A byte slider's value as a screen reader hears it: the time it stands
+// for, not its position in bytes.
+class CByteSliderAccessible : public QAccessibleWidget {
+public:
+    explicit CByteSliderAccessible(CByteSlider* slider)
+        : QAccessibleWidget(slider, QAccessible::Slider)
+    {
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return static_cast<CByteSlider*>(widget())->ValueText();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* ByteSliderAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("kadrune::CByteSlider") && object && object->isWidgetType())
+        return new CByteSliderAccessible(static_cast<CByteSlider*>(object));
+    return nullptr;
+}
+
 } // namespace
+
+std::optional<double> ParseTimeText(const QString& typed)
+{
+    const QStringList parts = typed.trimmed().split(QLatin1Char(':'));
+    if (parts.isEmpty() || parts.size() > 3)
+        return std::nullopt;
+    bool ok = false;
+    const double seconds = parts.back().trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(seconds) || seconds < 0 || parts.back().contains(QLatin1Char('e'), Qt::CaseInsensitive))
+        return std::nullopt;
+    if (parts.size() > 1 && seconds >= 60)
+        return std::nullopt;
+    double total = seconds;
+    double unit = 60;
+    for (qsizetype i = parts.size() - 2; i >= 0; --i, unit *= 60) {
+        const uint n = parts[i].trimmed().toUInt(&ok);
+        if (!ok || (i > 0 && n >= 60))
+            return std::nullopt;
+        total += double(n) * unit;
+    }
+    return total;
+}
 
 // ---------------------------------------------------------------------------
 // CByteSlider
@@ -72,6 +123,52 @@ void CByteSlider::OnValueChanged(int value)
     m_pos = value >= maximum() ? m_max : uint64_t(value) * m_scale;
 }
 
+void CByteSlider::SetKeySteps(uint64_t frame, uint64_t small, uint64_t page)
+{
+    m_frame = frame;
+    m_small = small;
+    m_page = page;
+}
+
+void CByteSlider::keyPressEvent(QKeyEvent* e)
+{
+    if (m_frame == 0) {
+        QSlider::keyPressEvent(e);
+        return;
+    }
+    const bool ctrl = e->modifiers() & Qt::ControlModifier;
+    const int64_t step = int64_t(ctrl ? m_frame : m_small);
+    const int64_t pos = int64_t(m_pos);
+    int64_t to = pos;
+    switch (e->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Down:
+        to = pos - step;
+        break;
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+        to = pos + step;
+        break;
+    case Qt::Key_PageUp:
+        to = pos + int64_t(m_page);
+        break;
+    case Qt::Key_PageDown:
+        to = pos - int64_t(m_page);
+        break;
+    case Qt::Key_Home:
+        to = 0;
+        break;
+    case Qt::Key_End:
+        to = int64_t(m_max);
+        break;
+    default:
+        QSlider::keyPressEvent(e);
+        return;
+    }
+    e->accept();
+    emit keyMoved(std::clamp<int64_t>(to, 0, int64_t(m_max)));
+}
+
 void CByteSlider::mouseReleaseEvent(QMouseEvent* e)
 {
     QSlider::mouseReleaseEvent(e);
@@ -89,6 +186,18 @@ CSkipWaveDlg::CSkipWaveDlg(QWidget* parent)
 {
     m_ui->setupUi(this);
     setFixedSize(size());
+    QAccessible::installFactory(ByteSliderAccessible);
+    // Each point's time can be typed, above its slider.
+    m_editBefore = new QLineEdit(this);
+    m_editBefore->setObjectName(QStringLiteral("IDC_EDIT_BEFORE"));
+    m_editBefore->setGeometry(23, 246, 150, 20);
+    m_editAfter = new QLineEdit(this);
+    m_editAfter->setObjectName(QStringLiteral("IDC_EDIT_AFTER"));
+    m_editAfter->setGeometry(23, 344, 150, 20);
+    QWidget::setTabOrder(m_editBefore, m_ui->IDC_SKIP_BEFORE);
+    QWidget::setTabOrder(m_editAfter, m_ui->IDC_SKIP_AFTER);
+    connect(m_editBefore, &QLineEdit::editingFinished, this, [this] { OnTimeTyped(true); });
+    connect(m_editAfter, &QLineEdit::editingFinished, this, [this] { OnTimeTyped(false); });
     // Enter is OK's, wherever the focus is: a button just pressed (CUT,
     // PLAY) does not take it over.
     for (QPushButton* button : {m_ui->IDC_CUT, m_ui->IDC_PLAY_BEFORE, m_ui->IDC_PLAY_AFTER,
@@ -96,11 +205,10 @@ CSkipWaveDlg::CSkipWaveDlg(QWidget* parent)
         button->setAutoDefault(false);
     m_ui->IDOK->setDefault(true);
     // The times mix digits and kana: one font with both, where there is one.
-    const QStringList japanese = QFontDatabase::families(QFontDatabase::Japanese);
-    if (!japanese.isEmpty()) {
+    if (const QString japanese = res::JapaneseUiFamily(); !japanese.isEmpty()) {
         for (QLabel* label : {m_ui->IDC_TIME_BEFORE, m_ui->IDC_TIME_AFTER, m_ui->IDC_TIME_REGION}) {
             QFont font = label->font();
-            font.setFamilies(QStringList{japanese.front()} + font.families());
+            font.setFamilies(QStringList{japanese} + font.families());
             label->setFont(font);
         }
     }
@@ -127,7 +235,64 @@ CSkipWaveDlg::CSkipWaveDlg(QWidget* parent)
             OnSliderAction(slider);
         });
         connect(slider, &QAbstractSlider::valueChanged, this, &CSkipWaveDlg::ShowTimes);
+        connect(slider, &CByteSlider::keyMoved, this,
+                [this, slider](qint64 pos) { MovePoint(slider, pos); });
     }
+    NameControls();
+}
+
+void CSkipWaveDlg::NameControls()
+{
+    const struct {
+        QWidget* control;
+        const char* name;
+        const char* description;
+    } named[] = {
+        {m_ui->IDC_SKIP_BEFORE, texts::kSkipStartName, texts::kSkipSliderHelp},
+        {m_ui->IDC_SKIP_AFTER, texts::kSkipEndName, texts::kSkipSliderHelp},
+        {m_editBefore, texts::kSkipStartName, texts::kSkipTimeHelp},
+        {m_editAfter, texts::kSkipEndName, texts::kSkipTimeHelp},
+        {m_ui->IDC_PLAY_BEFORE, texts::kSkipPlayStart, texts::kSkipPlayStartHelp},
+        {m_ui->IDC_PLAY_AFTER, texts::kSkipPlayEnd, texts::kSkipPlayEndHelp},
+        {m_ui->IDC_CUT, texts::kSkipCutName, texts::kSkipCutHelp},
+    };
+    for (const auto& n : named) {
+        n.control->setAccessibleName(texts::Tr(n.name));
+        n.control->setAccessibleDescription(texts::Tr(n.description));
+        n.control->setToolTip(texts::Tr(n.description));
+    }
+}
+
+void CSkipWaveDlg::MovePoint(CByteSlider* slider, int64_t pos)
+{
+    const bool before = slider == m_ui->IDC_SKIP_BEFORE;
+    // The start never passes the end, nor the end the start.
+    if (before)
+        pos = std::min<int64_t>(pos, int64_t(m_ui->IDC_SKIP_AFTER->BytePos()));
+    else
+        pos = std::max<int64_t>(pos, int64_t(m_ui->IDC_SKIP_BEFORE->BytePos()));
+    slider->SetBytePos(pos);
+    ShowTimes();
+    InvalidateControl(before ? m_ui->IDC_ZOOM_BEFORE : m_ui->IDC_ZOOM_AFTER);
+}
+
+void CSkipWaveDlg::OnTimeTyped(bool before)
+{
+    QLineEdit* edit = before ? m_editBefore : m_editAfter;
+    if (m_pWave && edit->isModified()) {
+        const std::optional<double> seconds = ParseTimeText(edit->text());
+        const WaveFormat& wfx = m_pWave->Format();
+        if (seconds && wfx.nBlockAlign > 0) {
+            const double frames = std::round(*seconds * double(wfx.nSamplesPerSec));
+            const double bytes = frames * double(wfx.nBlockAlign);
+            const double max = double(m_ui->IDC_SKIP_BEFORE->ByteMax());
+            MovePoint(before ? m_ui->IDC_SKIP_BEFORE : m_ui->IDC_SKIP_AFTER,
+                      int64_t(std::min(bytes, max)));
+        }
+    }
+    // What the point is now, whatever was typed.
+    edit->setText(TimeText(before ? 0 : 1));
+    edit->setModified(false);
 }
 
 void CSkipWaveDlg::KeepOrder(CByteSlider* moved, int action)
@@ -160,6 +325,22 @@ void CSkipWaveDlg::ShowTimes()
                                      : m_ui->IDC_TIME_REGION;
         label->setText(TimeText(which));
     }
+    for (bool before : {true, false}) {
+        CByteSlider* slider = before ? m_ui->IDC_SKIP_BEFORE : m_ui->IDC_SKIP_AFTER;
+        QLineEdit* edit = before ? m_editBefore : m_editAfter;
+        const QString time = TimeText(before ? 0 : 1);
+        slider->SetValueText(time);
+        // Qt's bridge gives a reader no text value: the time leads the
+        // description.
+        slider->setAccessibleDescription(time + QStringLiteral(". ") + texts::Tr(texts::kSkipSliderHelp));
+        // A field being typed in keeps what is typed until it is finished.
+        if (!edit->hasFocus() || !edit->isModified())
+            edit->setText(time);
+        if (QAccessible::isActive()) {
+            QAccessibleValueChangeEvent event(slider, time);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
 }
 
 QString CSkipWaveDlg::TimeText(int which) const
@@ -175,8 +356,15 @@ QString CSkipWaveDlg::TimeText(int which) const
         return QString::fromStdString(FormatExactTime(before, rate));
     if (which == 1)
         return QString::fromStdString(FormatExactTime(after, rate));
-    return texts::Tr(texts::kSkipLength) +
-           QString::fromStdString(FormatExactTime(after > before ? after - before : 0, rate));
+    // The length is what the two times shown make: each point's whole
+    // milliseconds from its frame, the end's less the start's.
+    const auto ms = [&](uint64_t bytes) {
+        const uint64_t frames = bytes / std::max<uint16_t>(m_pWave->Format().nBlockAlign, 1);
+        const uint64_t frameRate = m_pWave->Format().nSamplesPerSec;
+        return frameRate ? frames * 1000 / frameRate : 0;
+    };
+    const uint64_t length = after > before ? ms(after) - ms(before) : 0;
+    return texts::Tr(texts::kSkipLength) + QString::fromStdString(FormatExactTime(length, 1000));
 }
 
 CSkipWaveDlg::~CSkipWaveDlg()
@@ -236,6 +424,12 @@ void CSkipWaveDlg::OnInitDialog()
     m_dwAfter = size - m_pWave->SkipOut();
     m_ui->IDC_SKIP_AFTER->SetBytePos(m_dwAfter);
     m_bSetting = false;
+    const WaveFormat& wfx = m_pWave->Format();
+    const uint64_t frame = std::max<uint16_t>(wfx.nBlockAlign, 1);
+    const uint64_t perSecond = uint64_t(wfx.nSamplesPerSec) * frame;
+    const uint64_t tenMs = std::max<uint64_t>(wfx.nSamplesPerSec / 100, 1) * frame;
+    for (CByteSlider* slider : {m_ui->IDC_SKIP_BEFORE, m_ui->IDC_SKIP_AFTER})
+        slider->SetKeySteps(frame, tenMs, std::max(perSecond, frame));
     ShowTimes();
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include <QDialog>
 #include <QSlider>
@@ -13,6 +14,8 @@
 
 #include "wave/ZoomDrawing.h"
 
+class QKeyEvent;
+class QLineEdit;
 class QMouseEvent;
 class QEvent;
 class QShowEvent;
@@ -43,23 +46,40 @@ public:
     uint64_t BytePos() const { return m_pos; }
     // Clamped to 0..max, as a track bar clamps its position.
     void SetBytePos(int64_t pos);
+    // The keys' steps in bytes: Left and Right move by `small` (by `frame`
+    // with Ctrl), PageUp and PageDown by `page`, Home and End to the ends.
+    // Unset (0), the keys move as a slider's do.
+    void SetKeySteps(uint64_t frame, uint64_t small, uint64_t page);
+    // What a screen reader hears as the slider's value (a time).
+    void SetValueText(const QString& text) { m_valueText = text; }
+    const QString& ValueText() const { return m_valueText; }
 
 signals:
+    // A key asks for this position (not yet clamped to the other point).
+    void keyMoved(qint64 pos);
     // The mouse has let go of the slider, after a drag or a click on the
     // groove.
     void released();
 
 protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void OnValueChanged(int value);
+
+    uint64_t m_frame = 0, m_small = 0, m_page = 0;
+    QString m_valueText;
 
     uint64_t m_max = 0;
     uint64_t m_scale = 1;
     uint64_t m_pos = 0;
     bool m_bSetting = false;
 };
+
+// A typed time: "h:mm:ss.mmm", "m:ss.mmm" or seconds ("6.5"); none for
+// anything else.
+std::optional<double> ParseTimeText(const QString& text);
 
 class CSkipWaveDlg : public QDialog {
     Q_OBJECT
@@ -109,6 +129,8 @@ public:
     QRect PictureRect(bool before) const;
     // The points' times and the region's length, as shown.
     QString TimeText(int which) const; // 0 before, 1 after, 2 the region
+    // The fields that take each point's time, h:mm:ss.mmm or seconds.
+    QLineEdit* TimeEdit(bool before) const { return before ? m_editBefore : m_editAfter; }
 
 public slots:
     void accept() override;
@@ -131,8 +153,15 @@ private:
     void KeepOrder(CByteSlider* moved, int action);
     void OnSliderAction(CByteSlider* slider);
     void ShowTimes();
+    // Moves a point to pos (bytes), held by the other point, as the mouse
+    // would; its picture is drawn again.
+    void MovePoint(CByteSlider* slider, int64_t pos);
+    void OnTimeTyped(bool before);
+    void NameControls();
 
     Ui::CSkipWaveDlg* m_ui;
+    QLineEdit* m_editBefore = nullptr;
+    QLineEdit* m_editAfter = nullptr;
     bool m_bTimerActive = false;
     bool m_bExporting = false;
     bool m_bSetting = false; // the sliders are being set from code

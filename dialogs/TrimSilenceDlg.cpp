@@ -26,6 +26,11 @@ CTrimSilenceDlg::CTrimSilenceDlg(QWidget* parent) : QDialog(parent), m_ui(new Ui
     setWindowTitle(texts::Tr(texts::kTrimCaption));
     m_ui->labelThreshold->setText(texts::Tr(texts::kTrimThreshold));
     m_ui->labelMargin->setText(texts::Tr(texts::kTrimMargin));
+    // Each field is named by its label, for a screen reader too.
+    m_ui->labelThreshold->setBuddy(m_ui->IDC_THRESHOLD);
+    m_ui->labelMargin->setBuddy(m_ui->IDC_MARGIN);
+    m_ui->IDC_THRESHOLD->setAccessibleName(texts::Tr(texts::kTrimThreshold).remove(QLatin1Char('&')));
+    m_ui->IDC_MARGIN->setAccessibleName(texts::Tr(texts::kTrimMargin).remove(QLatin1Char('&')));
     m_ui->groupEnds->setTitle(texts::Tr(texts::kTrimEnds));
     m_ui->IDC_ENDS_START->setText(texts::Tr(texts::kTrimEndsStart));
     m_ui->IDC_ENDS_END->setText(texts::Tr(texts::kTrimEndsEnd));

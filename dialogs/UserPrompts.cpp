@@ -19,6 +19,7 @@
 
 #include "dialogs/LoudnessDlg.h"
 #include "dialogs/TrimSilenceDlg.h"
+#include "dialogs/ConvertDlg.h"
 #include "dialogs/SkipWaveDlg.h"
 #include "dialogs/VolumeDlg.h"
 #include "dialogs/WaitDlg.h"
@@ -242,6 +243,12 @@ int CQtPrompts::ExecLoudnessDlg(CLoudnessDlg& dlg)
 }
 
 int CQtPrompts::ExecTrimSilenceDlg(CTrimSilenceDlg& dlg)
+{
+    CFocusBack back(m_pOwner);
+    return dlg.exec();
+}
+
+int CQtPrompts::ExecConvertDlg(CConvertDlg& dlg)
 {
     CFocusBack back(m_pOwner);
     return dlg.exec();

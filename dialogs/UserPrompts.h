@@ -22,6 +22,7 @@ namespace kadrune {
 class CLoudnessDlg;
 class CSkipWaveDlg;
 class CTrimSilenceDlg;
+class CConvertDlg;
 class CVolumeDlg;
 
 // A progress window, dialog or box has closed: its owner's window becomes
@@ -55,6 +56,7 @@ public:
     virtual int ExecSkipWaveDlg(CSkipWaveDlg& dlg) = 0;
     virtual int ExecLoudnessDlg(CLoudnessDlg& dlg) = 0;
     virtual int ExecTrimSilenceDlg(CTrimSilenceDlg& dlg) = 0;
+    virtual int ExecConvertDlg(CConvertDlg& dlg) = 0;
     // The chosen item; null when the menu was dismissed.
     virtual QAction* ExecPopupMenu(QMenu& menu, const QPoint& globalPos) = 0;
     virtual bool ExecPrintDialog(QPrinter& printer) = 0;
@@ -79,6 +81,7 @@ public:
     int ExecSkipWaveDlg(CSkipWaveDlg& dlg) override;
     int ExecLoudnessDlg(CLoudnessDlg& dlg) override;
     int ExecTrimSilenceDlg(CTrimSilenceDlg& dlg) override;
+    int ExecConvertDlg(CConvertDlg& dlg) override;
     QAction* ExecPopupMenu(QMenu& menu, const QPoint& globalPos) override;
     bool ExecPrintDialog(QPrinter& printer) override;
 

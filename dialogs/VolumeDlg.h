@@ -4,16 +4,25 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include <QDialog>
 
 class QLabel;
+class QLineEdit;
 class QSlider;
+class QString;
 namespace Ui {
 class VolumeDlg;
 }
 
 namespace kadrune {
+
+// A typed level: thousandths ("800") or decibels ("-3 dB", "+1.5dB"), in
+// 0..kMaxLevel; none for anything else.
+std::optional<int32_t> ParseLevelText(const QString& text);
+// A typed fade: whole seconds ("2", "2 s") in 0..kMaxFade.
+std::optional<int32_t> ParseFadeText(const QString& text);
 
 class CVolumeDlg : public QDialog {
     Q_OBJECT
@@ -33,6 +42,10 @@ public:
     QLabel* LevelText() const;
     QLabel* FadeInText() const;
     QLabel* FadeOutText() const;
+    // The fields that take the values typed.
+    QLineEdit* LevelEdit() const;
+    QLineEdit* FadeInEdit() const;
+    QLineEdit* FadeOutEdit() const;
 
     int32_t m_nLevel = 1000;
     int32_t m_nFeedIn = 0;
@@ -48,7 +61,11 @@ private:
     bool m_bSetting = false;
     bool m_bLevelMoved = false;
     void DoDataExchange(bool bSaveAndValidate);
-    void ShowValues();
+    // fields: the fields show the values too, even the one being typed in.
+    void ShowValues(bool fields = false);
+    // A level typed: on the slider, or kept exactly past its end.
+    void SetLevel(int32_t level);
+    void NameControls();
 
     Ui::VolumeDlg* m_ui;
 };

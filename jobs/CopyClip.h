@@ -20,12 +20,25 @@ struct CopyRules {
     // Save: the bar shows where the block just written began in the region,
     // not how much has been written.
     bool stepAtBlockStart = false;
+    // The output's format when it is not the source's target (a join's);
+    // null: the snapshot's target.
+    const WaveFormat* output = nullptr;
+    DitherMode dither = DitherMode::Tpdf; // with output
+    // Adds the samples a conversion clipped.
+    uint64_t* clipped = nullptr;
 };
+
+// What the clip's outputs look like under a conversion: its format, and
+// the data bytes of its region.
+WaveFormat OutputFormatOf(const CWaveFile& clip);
+uint64_t OutputRegionBytes(const CWaveFile& clip);
 
 // Stops the source if it plays and opens a reader on a snapshot of it, at the
 // start of its region. OpenFailed with the reason when it cannot; Changed,
 // reading nothing, when the file is no longer the one listed.
 Result OpenRegion(CWaveFile& source, CRegionReader& reader);
+// The same on a snapshot; nothing is stopped.
+Result OpenRegion(const ClipSnapshot& source, CRegionReader& reader);
 
 // Appends the region of a source opened by OpenRegion block by block through
 // `block` (up to kBlockSize bytes, whole frames), adding each block to *written and stepping the

@@ -19,6 +19,7 @@ std::string About(const std::string& path, const std::string& why)
 
 CFileGuard::~CFileGuard()
 {
+    m_claim.reset(); // before the lock goes
     if (m_fd >= 0)
         close(m_fd);
 }
@@ -102,6 +103,26 @@ Result CFileGuard::Lock(const std::string& path, bool exclusive, const struct st
             close(fd);
             return Result::Fail(Status::NotReplaceable, Fault::NotRegular, path);
         }
+        // A lock that other clients do not see is backed by a claim; a
+        // job never runs unlocked in silence.
+        std::string why;
+        if (exclusive && !LocksExcludeOthers(uint64_t(held.st_dev), &why)) {
+            auto claim = std::make_unique<CClaim>();
+            const LockResult taken = claim->Take(path);
+            if (!taken) {
+                close(fd);
+                if (taken.outcome == LockOutcome::Busy)
+                    return Result::Fail(Status::InUse, taken.reason).About(path);
+                return Result::Fail(Status::OpenFailed, why + "; " + taken.reason).About(path);
+            }
+            // Claimed, the name may have changed hands meanwhile.
+            if (stat(path.c_str(), &named) != 0 || named.st_dev != held.st_dev || named.st_ino != held.st_ino) {
+                claim.reset();
+                close(fd);
+                continue;
+            }
+            m_claim = std::move(claim);
+        }
         m_fd = fd;
         m_st = held;
         return Result::Success();
@@ -113,6 +134,8 @@ bool CFileGuard::Unchanged() const
 {
     struct stat now, named;
     if (m_fd < 0 || fstat(m_fd, &now) != 0 || stat(m_path.c_str(), &named) != 0)
+        return false;
+    if (m_claim && !m_claim->Held())
         return false;
     return SameIdentity(m_st, now) && named.st_dev == now.st_dev && named.st_ino == now.st_ino;
 }

@@ -5,10 +5,12 @@
 // that a file changed under the job is never overwritten.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include "platform/FileLock.h"
 #include "platform/Result.h"
 
 namespace kadrune {
@@ -39,10 +41,15 @@ public:
     int Fd() const { return m_fd; }
     const std::string& Path() const { return m_path; }
 
+    // Where locks do not exclude other clients, the claim taken beside the
+    // file for an exclusive lock (null elsewhere).
+    bool Claimed() const { return m_claim != nullptr; }
+
 private:
     std::string m_path;
     int m_fd = -1;
     struct stat m_st {};
+    std::unique_ptr<CClaim> m_claim;
 };
 
 // Whether path may be replaced by this user: a regular file with no other

@@ -51,8 +51,8 @@ struct BatchReport {
 // or 64 MiB) have their data flushed together while the next group is written, then are
 // renamed one by one and their folders flushed once, and only then reported (on the calling
 // thread): a file's outcome is final, and on disk, when onDone hears of it. Files finished
-// before a stop are committed.
-std::vector<Result> RunSaveBatch(std::span<CWaveFile* const> clips, IProgress& progress,
+// before a stop are committed. onDone is the one report of each outcome.
+void RunSaveBatch(std::span<CWaveFile* const> clips, IProgress& progress,
                                  const BatchReport& report = {});
 
 // The check pass of a join: formats and sizes only, no file is read.
@@ -61,8 +61,16 @@ std::vector<Result> RunSaveBatch(std::span<CWaveFile* const> clips, IProgress& p
 // container and valid bits, channels, rate, layout; not the header kind),
 // *mismatch being its index and the reason naming the field. On Ok, *format is the first clip's format and *total the
 // sum of full data sizes.
+// With conversions a join of mixed formats converts every clip to one
+// format: the first clip's output format with the fields `join` sets. Then
+// Mismatch is left for a channel change without a documented matrix, or
+// the same count in another layout; *total is in the output's bytes.
 Result CheckJoin(const std::vector<CWaveFile*>& clips, WaveFormat* format = nullptr,
-                 uint64_t* total = nullptr, size_t* mismatch = nullptr);
+                 uint64_t* total = nullptr, size_t* mismatch = nullptr,
+                 const TargetFormat* join = nullptr);
+// The format a join writes: the first clip's output format, with the
+// fields of `join` that are set (its dither is the join's).
+WaveFormat JoinFormat(const std::vector<CWaveFile*>& clips, const TargetFormat* join);
 
 // Writes the clips, in order, each trimmed and processed, into outPath
 // (through a temporary file beside it, renamed into place at the end). A
@@ -70,14 +78,22 @@ Result CheckJoin(const std::vector<CWaveFile*>& clips, WaveFormat* format = null
 // Progress text is outPath as given. SameFile when outPath names a source;
 // Changed when a source no longer has the data chunk it was listed with.
 Result RunJoin(const std::vector<CWaveFile*>& clips, const std::string& outPath,
-               IProgress& progress);
+               IProgress& progress, const TargetFormat* join = nullptr,
+               uint64_t* clipped = nullptr);
 
 // Sets the clip's trims from the two slider positions, then writes that region,
 // processed, into outPath (through a temporary file beside it). SameFile when
 // outPath names the clip's file.
 Result RunExport(CWaveFile& clip, uint64_t before, uint64_t after, const std::string& outPath,
                  IProgress& progress);
-// The same with the clip's trims as they are set.
-Result RunExportRegion(CWaveFile& clip, const std::string& outPath, IProgress& progress);
+// The same with the clip's trims as they are set. A conversion adds the
+// samples it clipped to *clipped.
+Result RunExportRegion(CWaveFile& clip, const std::string& outPath, IProgress& progress,
+                       uint64_t* clipped = nullptr);
+// The job itself, on what it reads: the snapshot's region, processed, into
+// outPath. Nothing of a clip is touched; the callers above stop the clip's
+// playback (once) before they take the snapshot.
+Result RunExport(const ClipSnapshot& clip, const std::string& outPath, IProgress& progress,
+                 uint64_t* clipped = nullptr);
 
 } // namespace kadrune

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "platform/LittleEndian.h"
+#include "wave/Convert.h"
 
 namespace kadrune {
 
@@ -21,6 +22,7 @@ bool DescribesOldSamples(uint32_t id)
 constexpr size_t kBextTimeReference = 8 + 338;
 constexpr size_t kBextVersion = 8 + 346;
 constexpr size_t kBextLoudness = 8 + 412; // five int16 figures, 0x7FFF when unknown
+constexpr size_t kBextHistory = 602;      // the coding history, in the content
 
 bool Inside(uint64_t pos, FrameRegion r)
 {
@@ -169,12 +171,77 @@ void FollowPlaylist(RiffChunk& c, const std::set<uint32_t>& kept)
     c = MakeChunk(c.id, out, c.afterData);
 }
 
+
+uint32_t Scale32(uint32_t frames, const RateChange& rc)
+{
+    return uint32_t(std::min<uint64_t>(ConvertedFrames(frames, rc.from, rc.to), UINT32_MAX));
+}
+
+void ScaleSmpl(RiffChunk& c, const RateChange& rc)
+{
+    std::vector<uint8_t> content = Content(c);
+    if (content.size() < 36)
+        return;
+    // The sample period in nanoseconds.
+    PutLE32(content.data() + 8, uint32_t((1000000000ull + rc.to / 2) / rc.to));
+    const uint32_t n = std::min<uint32_t>(GetLE32(content.data() + 28), uint32_t((content.size() - 36) / 24));
+    for (uint32_t i = 0; i < n; ++i) {
+        uint8_t* loop = content.data() + 36 + 24 * i;
+        const uint32_t start = GetLE32(loop + 8), end = GetLE32(loop + 12);
+        // The end is the loop's last frame.
+        const uint32_t scaledEnd = Scale32(end + 1, rc);
+        PutLE32(loop + 8, Scale32(start, rc));
+        PutLE32(loop + 12, scaledEnd > 0 ? scaledEnd - 1 : 0);
+    }
+    c = MakeChunk(c.id, content, c.afterData);
+}
+
+std::string SourceHistoryLine(const WaveFormat& wfx)
+{
+    std::string line = CodingHistoryLine(wfx, DitherMode::None, false);
+    // The source's own line, as the BWF convention begins a history.
+    const size_t t = line.find(",T=");
+    return line.substr(0, t) + "\r\n";
+}
+
+void ScaleBext(RiffChunk& c, const RateChange& rc)
+{
+    if (c.bytes.size() < kBextTimeReference + 8)
+        return;
+    uint8_t* t = c.bytes.data() + kBextTimeReference;
+    const uint64_t ref = uint64_t(GetLE32(t)) | uint64_t(GetLE32(t + 4)) << 32;
+    const uint64_t scaled = ConvertedFrames(ref, rc.from, rc.to);
+    PutLE32(t, uint32_t(scaled));
+    PutLE32(t + 4, uint32_t(scaled >> 32));
+    std::vector<uint8_t> content = Content(c);
+    if (content.size() < kBextHistory)
+        return;
+    // The coding history ends at the first NUL, if any.
+    size_t end = kBextHistory;
+    while (end < content.size() && content[end] != 0)
+        ++end;
+    std::string add;
+    if (end == kBextHistory)
+        add = SourceHistoryLine(*rc.source);
+    else if (end >= 2 && !(content[end - 2] == '\r' && content[end - 1] == '\n'))
+        add = "\r\n";
+    add += rc.history;
+    content.resize(end);
+    content.insert(content.end(), add.begin(), add.end());
+    c = MakeChunk(c.id, content, c.afterData);
+}
+
 } // namespace
 
 FrameRegion RegionOf(const CWaveFile& clip)
 {
-    const uint64_t align = clip.Format().nBlockAlign ? clip.Format().nBlockAlign : 1;
-    return {clip.SkipIn() / align, clip.RegionLength() / align};
+    return RegionOf(clip.Snapshot());
+}
+
+FrameRegion RegionOf(const ClipSnapshot& clip)
+{
+    const uint64_t align = clip.id.wfx.nBlockAlign ? clip.id.wfx.nBlockAlign : 1;
+    return {clip.edits.skipIn / align, clip.RegionLength() / align};
 }
 
 std::vector<RiffChunk> FollowRegion(std::vector<RiffChunk> chunks, FrameRegion region,
@@ -236,6 +303,46 @@ std::vector<RiffChunk> FollowRegion(std::vector<RiffChunk> chunks, FrameRegion r
     return result;
 }
 
+RateChange RateChangeOf(const WaveFormat& from, const WaveFormat& to, DitherMode dither)
+{
+    return {from.nSamplesPerSec, to.nSamplesPerSec, &from,
+            CodingHistoryLine(to, dither, NeedsDither(from, to))};
+}
+
+std::vector<RiffChunk> FollowRate(std::vector<RiffChunk> chunks, const RateChange& rc)
+{
+    const bool rate = rc.from != rc.to;
+    for (RiffChunk& c : chunks) {
+        if (c.ByOffset())
+            continue;
+        if (c.id == kFourCCCue && rate) {
+            std::vector<CuePoint> points = ParseCue(c);
+            for (CuePoint& p : points) {
+                p.position = Scale32(p.position, rc);
+                p.sampleOffset = Scale32(p.sampleOffset, rc);
+            }
+            c = CueChunk(points, c.afterData);
+        } else if (c.id == ChunkId("smpl") && rate) {
+            ScaleSmpl(c, rc);
+        } else if (c.id == ChunkId("bext")) {
+            ScaleBext(c, rc);
+        } else if (rate) {
+            std::vector<AdtlEntry> entries;
+            if (ParseAdtl(c, entries)) {
+                bool ltxt = false;
+                for (AdtlEntry& e : entries)
+                    if (e.id == ChunkId("ltxt") && e.bytes.size() >= 16) {
+                        PutLE32(e.bytes.data() + 12, Scale32(GetLE32(e.bytes.data() + 12), rc));
+                        ltxt = true;
+                    }
+                if (ltxt)
+                    c = AdtlChunk(entries, c.afterData);
+            }
+        }
+    }
+    return chunks;
+}
+
 OutputChunks Serialize(const std::vector<RiffChunk>& chunks)
 {
     OutputChunks out;
@@ -251,19 +358,32 @@ OutputChunks Serialize(const std::vector<RiffChunk>& chunks)
 
 void PrepareMetadata(const CWaveFile& source, CWaveWriter& out, const CRiffFile* file)
 {
+    PrepareMetadata(source.Snapshot(), out, file);
+}
+
+void PrepareMetadata(const ClipSnapshot& source, CWaveWriter& out, const CRiffFile* file)
+{
     ChunkList list;
-    if (!(file ? ScanChunksOf(file->Fd(), source.Path(), list, file->Opened())
-               : ScanChunks(source.Path(), list)))
+    if (!(file ? ScanChunksOf(*file, source.id.path, list) : ScanChunks(source.id.path, list)))
         return;
     // Loudness figures describe the whole file's samples: a trim changes
     // them as much as a level does.
-    const bool changed = source.HasEdits();
-    out.m_chunks = Serialize(FollowRegion(std::move(list.chunks), RegionOf(source), changed));
+    const bool changed = source.edits.HasEdits();
+    std::vector<RiffChunk> chunks = FollowRegion(std::move(list.chunks), RegionOf(source), changed);
+    if (Converts(source.id.wfx, out.m_wfx))
+        chunks = FollowRate(std::move(chunks), RateChangeOf(source.id.wfx, out.m_wfx,
+                                                            source.edits.target.dither));
+    out.m_chunks = Serialize(chunks);
 }
 
 Result RefuseEmptyRegion(const CWaveFile& clip)
 {
-    return Result::Fail(Status::EmptyRegion, clip.Path() + ": the trims leave no samples");
+    return RefuseEmptyRegion(clip.Path());
+}
+
+Result RefuseEmptyRegion(const std::string& path)
+{
+    return Result::Fail(Status::EmptyRegion, "the trims leave no samples").About(path);
 }
 
 } // namespace kadrune
@@ -309,7 +429,7 @@ Markers ClipMarkers(const std::vector<RiffChunk>& followed)
 
 } // namespace
 
-void PrepareJoinMetadata(const std::vector<CWaveFile*>& clips, CWaveWriter& out)
+void PrepareJoinMetadata(const std::vector<CWaveFile*>& clips, CWaveWriter& out, DitherMode dither)
 {
     std::vector<RiffChunk> base;
     std::vector<CuePoint> points;
@@ -323,6 +443,12 @@ void PrepareJoinMetadata(const std::vector<CWaveFile*>& clips, CWaveWriter& out)
         const FrameRegion region = RegionOf(clip);
         if (ScanChunks(clip.Path(), list))
             followed = FollowRegion(std::move(list.chunks), region, true);
+        // Each clip's markers at the output's rate.
+        const bool converts = Converts(clip.Format(), out.m_wfx);
+        if (converts)
+            followed = FollowRate(std::move(followed), RateChangeOf(clip.Format(), out.m_wfx, dither));
+        const uint64_t kept = ConvertedFrames(region.keep, clip.Format().nSamplesPerSec,
+                                              out.m_wfx.nSamplesPerSec);
         Markers m = ClipMarkers(followed);
         if (i == 0) {
             // The first clip's ids stay: its smpl loops name them.
@@ -348,7 +474,7 @@ void PrepareJoinMetadata(const std::vector<CWaveFile*>& clips, CWaveWriter& out)
                 labels.push_back(std::move(e));
             }
         }
-        if (region.keep == 0)
+        if (kept == 0)
             continue;
         CuePoint seam;
         seam.id = nextId++;
@@ -356,7 +482,7 @@ void PrepareJoinMetadata(const std::vector<CWaveFile*>& clips, CWaveWriter& out)
         seam.chunk = kFourCCData;
         points.push_back(seam);
         labels.push_back(Label(seam.id, BaseName(clip.Path())));
-        start += region.keep;
+        start += kept;
     }
     std::stable_sort(points.begin(), points.end(),
                      [](const CuePoint& a, const CuePoint& b) { return a.sampleOffset < b.sampleOffset; });

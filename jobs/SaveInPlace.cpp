@@ -16,6 +16,7 @@
 #include "jobs/Metadata.h"
 #include "jobs/OutputFile.h"
 #include "platform/Descriptors.h"
+#include "wave/Convert.h"
 
 namespace kadrune {
 
@@ -43,6 +44,8 @@ Result WriteSaved(CWaveFile& clip, CAtomicOutput& target, CProgressScope& scope,
         return Result::Success();
     if (clip.RegionLength() == 0)
         return RefuseEmptyRegion(clip);
+    if (Result c = CheckConversion(clip.Format(), clip.Target()); !c)
+        return c;
 
     // A link keeps pointing where it did; its target is what gets replaced,
     // locked for the whole job, and ".$$$" goes beside it where the name
@@ -66,12 +69,12 @@ Result WriteSaved(CWaveFile& clip, CAtomicOutput& target, CProgressScope& scope,
     if (hooks && hooks->onLocked)
         if (r = hooks->onLocked(index, reader.Fd()); !r)
             return r;
-    CWaveWriter out(clip.Format());
+    CWaveWriter out(clip.OutputFormat());
     // The file read is the one locked and checked: its chunks come through
     // the reader's descriptor.
     PrepareMetadata(clip, out, reader.File());
     // Only this user can read the new file until it gets the old one's mode.
-    r = target.Create(out, true, 0600, clip.RegionLength());
+    r = target.Create(out, true, 0600, OutputRegionBytes(clip));
     if (!r)
         return r;
 
@@ -371,14 +374,11 @@ Result RunSave(CWaveFile& clip, IProgress& progress)
     return r;
 }
 
-std::vector<Result> RunSaveBatch(std::span<CWaveFile* const> clips, IProgress& progress,
-                                 const BatchReport& batch)
+void RunSaveBatch(std::span<CWaveFile* const> clips, IProgress& progress, const BatchReport& batch)
 {
-    std::vector<Result> results(clips.size());
     auto report = [&](size_t i, Result r) {
-        results[i] = std::move(r);
         if (batch.onDone)
-            batch.onDone(i, results[i]);
+            batch.onDone(i, r);
     };
     // One block for the whole batch; the file buffers are reused by the
     // files themselves (platform/RiffFile).
@@ -428,7 +428,6 @@ std::vector<Result> RunSaveBatch(std::span<CWaveFile* const> clips, IProgress& p
     }
     // Files written before a stop are kept: each is complete.
     pending.CommitAll();
-    return results;
 }
 
 } // namespace kadrune

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "Session.h"
 
+#include "wave/Convert.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -169,17 +171,26 @@ std::string FormatSession(const Session& session, const std::string& sessionDir)
 {
     json files = json::array();
     for (const Entry& e : session.files) {
+        json edits = {{"level", e.edits.level},
+                      {"fade_in", e.edits.fadeIn},
+                      {"fade_out", e.edits.fadeOut},
+                      {"skip_in", e.edits.skipInFrames},
+                      {"skip_out", e.edits.skipOutFrames},
+                      {"smooth_fades", e.edits.smoothFades}};
+        const TargetFormat& t = e.edits.target;
+        if (t.rate)
+            edits["rate"] = t.rate;
+        if (t.coding != TargetCoding::Keep)
+            edits["bits"] = CodingText(t.coding);
+        if (t.channels)
+            edits["channels"] = t.channels;
+        if (t.Any() || t.dither != DitherMode::Tpdf)
+            edits["dither"] = DitherText(t.dither);
         files.push_back({
             {"path", StoredPath(e.path, sessionDir)},
             {"identity",
              {{"size", e.identity.size}, {"mtime_ns", e.identity.mtimeNs}, {"sha256", e.identity.sha256}}},
-            {"edits",
-             {{"level", e.edits.level},
-              {"fade_in", e.edits.fadeIn},
-              {"fade_out", e.edits.fadeOut},
-              {"skip_in", e.edits.skipInFrames},
-              {"skip_out", e.edits.skipOutFrames},
-              {"smooth_fades", e.edits.smoothFades}}},
+            {"edits", std::move(edits)},
         });
     }
     json doc = {{"format", kFormatName}, {"version", kVersion}, {"files", std::move(files)}};
@@ -269,6 +280,17 @@ bool ParseEntry(const json& f, const std::string& sessionDir, Entry& e, std::str
             return why = "\"smooth_fades\" is not true or false", false;
         e.edits.smoothFades = smooth->get<bool>();
     }
+    // The delivery format, from version 2.
+    TargetFormat& t = e.edits.target;
+    if (!TakeInt<uint32_t>(*ed, "rate", kMinTargetRate, kMaxTargetRate, t.rate, false, why) ||
+        !TakeInt<uint16_t>(*ed, "channels", 1, 32, t.channels, false, why))
+        return false;
+    auto bits = ed->find("bits");
+    if (bits != ed->end() && (!bits->is_string() || !ParseCoding(bits->get<std::string>(), t.coding)))
+        return why = "\"bits\" is not one of \"8\", \"16\", \"24\", \"32\", \"32f\", \"64f\"", false;
+    auto dither = ed->find("dither");
+    if (dither != ed->end() && (!dither->is_string() || !ParseDither(dither->get<std::string>(), t.dither)))
+        return why = "\"dither\" is not \"tpdf\", \"shaped\" or \"none\"", false;
     return true;
 }
 

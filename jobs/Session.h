@@ -11,10 +11,12 @@
 
 #include "platform/Result.h"
 
+#include "wave/TargetFormat.h"
+
 namespace kadrune::session {
 
 // The version this build writes and the newest it reads.
-inline constexpr int kVersion = 1;
+inline constexpr int kVersion = 2;
 inline constexpr const char* kFormatName = "kadrune-session";
 // How much of each end of a file its hash covers.
 inline constexpr uint64_t kHashedEnd = 64 * 1024;
@@ -35,6 +37,7 @@ struct FileEdits {
     uint64_t skipInFrames = 0;   // frames cut at the start
     uint64_t skipOutFrames = 0;  // frames cut at the end
     bool smoothFades = false;
+    TargetFormat target = {};    // the delivery format (version 2)
     bool operator==(const FileEdits&) const = default;
 };
 

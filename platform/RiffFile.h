@@ -44,6 +44,8 @@ constexpr unsigned kFindRiff = 0x20;
 // CreateChunk flag.
 constexpr unsigned kCreateRiff = 0x20;
 
+struct RiffLayout;
+
 class CRiffFile {
 public:
     enum class CreateMode {
@@ -107,6 +109,10 @@ public:
     // The file as OpenRead found it (null for a created file), so that the
     // walk and the identity need no stat of their own.
     const struct stat* Opened() const { return m_writing ? nullptr : &m_opened; }
+    // The chunk walk of this open, kept by whoever walked it (OpenWave), so
+    // that a job reads the chunks it lists without walking them again.
+    void KeepWalk(std::shared_ptr<const RiffLayout> walk) { m_walk = std::move(walk); }
+    const RiffLayout* Walked() const { return m_walk.get(); }
 
 private:
     CRiffFile(int fd, bool writing);
@@ -135,6 +141,7 @@ private:
     uint64_t m_writebackFrom = 0;     // written data not yet handed to writeback
     uint64_t m_bytesRead = 0;
     struct stat m_opened {}; // a file for reading: its fstat at OpenRead
+    std::shared_ptr<const RiffLayout> m_walk;
 };
 
 } // namespace kadrune

@@ -2,6 +2,9 @@
 #include "res/Language.h"
 
 #include <QCoreApplication>
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QSettings>
@@ -27,7 +30,34 @@ QTranslator* Translator(int which)
     return translators[which];
 }
 
+// The window's font for the language: the Japanese family first in
+// Japanese, the platform's own in English.
+void UseFontOf(Language language)
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    static const QFont platform = QGuiApplication::font();
+    QFont font = platform;
+    if (language == Language::Japanese) {
+        const QString family = JapaneseUiFamily();
+        if (!family.isEmpty())
+            font.setFamilies(QStringList{family} + platform.families());
+    }
+    QGuiApplication::setFont(font);
+}
+
 } // namespace
+
+QString JapaneseUiFamily()
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return QString();
+    const QStringList japanese = QFontDatabase::families(QFontDatabase::Japanese);
+    for (const char* wanted : {"Noto Sans CJK JP", "IPAPGothic", "IPAGothic"})
+        if (japanese.contains(QLatin1String(wanted)))
+            return QLatin1String(wanted);
+    return japanese.isEmpty() ? QString() : japanese.front();
+}
 
 void UseLanguage(Language language)
 {
@@ -37,6 +67,7 @@ void UseLanguage(Language language)
     }();
     (void)registered;
     SetLanguage(language);
+    UseFontOf(language);
     // Numbers and dates follow the system's locale when it speaks the same
     // language, and the language's own otherwise: no German dates beside
     // English labels.

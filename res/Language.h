@@ -18,6 +18,12 @@ namespace kadrune::res {
 // widgets made earlier keep their texts. Needs the application object.
 void UseLanguage(Language language);
 
+// The family the Japanese window's texts are set in: Noto Sans CJK JP
+// where it is installed (its period reads as a period at the default size,
+// and its digits match its kana), else the first family with Japanese;
+// empty when there is none.
+QString JapaneseUiFamily();
+
 // The language asked for on a command line: "--lang ja|en" or "--lang=ja|en"
 // before "--"; none when not asked or the value names no language.
 std::optional<Language> LanguageAsked(const QStringList& args);

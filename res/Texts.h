@@ -65,9 +65,12 @@ inline constexpr const char* kCloseQuestion =
     QT_TRANSLATE_NOOP("Texts", "保存していない変更があります。終了する前にｾｯｼｮﾝを保存しますか?");
 inline constexpr const char* kCloseSaveSession = QT_TRANSLATE_NOOP("Texts", "ｾｯｼｮﾝを保存(&S)");
 inline constexpr const char* kCloseDiscard = QT_TRANSLATE_NOOP("Texts", "保存しない(&N)");
+// A restored autosave: the files changed since the window that left it ended.
+inline constexpr const char* kRestoreChanged =
+    QT_TRANSLATE_NOOP("Texts", "前回の Kadrune が終了した後に変更されたため、編集を復元しなかったﾌｧｲﾙ:");
 // %1: how many files the edits were for.
 inline constexpr const char* kRestoreQuestion =
-    QT_TRANSLATE_NOOP("Texts", "前回 Kadrune が終了しなかったときの一覧と編集が残っています (%1 ﾌｧｲﾙ)。復元しますか?");
+    QT_TRANSLATE_NOOP("Texts", "前回の Kadrune は正常に終了しませんでした (強制終了、異常終了、またはﾛｸﾞｱｳﾄ)。そのときの一覧と編集 (%1 ﾌｧｲﾙ) を復元しますか?");
 
 // Window titles of the tool bar and the status bar when they float.
 inline constexpr const char* kToolBarTitle = QT_TRANSLATE_NOOP("Texts", "ﾂｰﾙ ﾊﾞｰ");
@@ -110,6 +113,46 @@ inline constexpr const char* kVolumeCaption = QT_TRANSLATE_NOOP("Texts", "Volume
 inline constexpr const char* kVolumeMain = QT_TRANSLATE_NOOP("Texts", "Main Volume");
 inline constexpr const char* kVolumeFadeIn = QT_TRANSLATE_NOOP("Texts", "Fade In");
 inline constexpr const char* kVolumeFadeOut = QT_TRANSLATE_NOOP("Texts", "Fade Out");
+// Convert Format: the delivery format of the selected rows.
+inline constexpr const char* kConvertCaption = QT_TRANSLATE_NOOP("Texts", "形式の変換");
+inline constexpr const char* kConvertRate = QT_TRANSLATE_NOOP("Texts", "ｻﾝﾌﾟﾘﾝｸﾞ周波数(&R)");
+inline constexpr const char* kConvertBits = QT_TRANSLATE_NOOP("Texts", "ﾋﾞｯﾄ(&B)");
+inline constexpr const char* kConvertChannels = QT_TRANSLATE_NOOP("Texts", "ﾁｬﾝﾈﾙ(&C)");
+inline constexpr const char* kConvertDither = QT_TRANSLATE_NOOP("Texts", "ﾃﾞｨｻﾞ(&D)");
+inline constexpr const char* kConvertKeep = QT_TRANSLATE_NOOP("Texts", "元のまま");
+inline constexpr const char* kConvertMono = QT_TRANSLATE_NOOP("Texts", "1 (ﾓﾉﾗﾙ)");
+inline constexpr const char* kConvertStereo = QT_TRANSLATE_NOOP("Texts", "2 (ｽﾃﾚｵ)");
+inline constexpr const char* kConvertInteger = QT_TRANSLATE_NOOP("Texts", "%1 ﾋﾞｯﾄ整数");
+inline constexpr const char* kConvertFloat = QT_TRANSLATE_NOOP("Texts", "%1 ﾋﾞｯﾄ浮動小数点");
+inline constexpr const char* kConvertTpdf = QT_TRANSLATE_NOOP("Texts", "TPDF");
+inline constexpr const char* kConvertShaped = QT_TRANSLATE_NOOP("Texts", "ﾉｲｽﾞ ｼｪｰﾋﾟﾝｸﾞ");
+inline constexpr const char* kConvertNoDither = QT_TRANSLATE_NOOP("Texts", "なし (丸めのみ)");
+inline constexpr const char* kConvertRefused = QT_TRANSLATE_NOOP("Texts", "形式を変換できないﾌｧｲﾙ:");
+inline constexpr const char* kConvertTip = QT_TRANSLATE_NOOP("Texts", "保存時に %1 へ変換");
+// The list as a screen reader names it.
+inline constexpr const char* kFileListName = QT_TRANSLATE_NOOP("Texts", "ﾌｧｲﾙ一覧");
+inline constexpr const char* kFileListHelp = QT_TRANSLATE_NOOP(
+    "Texts", "一覧に追加したﾌｧｲﾙとその編集。各ｾﾙの説明に正確な値があります");
+// What the Volume Control fields take, for their tips and a screen reader.
+inline constexpr const char* kVolumeLevelHelp =
+    QT_TRANSLATE_NOOP("Texts", "音量 (1000 分の 1 の単位、または -3 dB のように dB で)");
+inline constexpr const char* kVolumeFadeHelp = QT_TRANSLATE_NOOP("Texts", "秒数 (0 から 10)");
+// Skip Wave's controls as a screen reader names them, and their tips.
+inline constexpr const char* kSkipStartName = QT_TRANSLATE_NOOP("Texts", "開始点");
+inline constexpr const char* kSkipEndName = QT_TRANSLATE_NOOP("Texts", "終了点");
+inline constexpr const char* kSkipSliderHelp = QT_TRANSLATE_NOOP(
+    "Texts", "←→ で 10 ﾐﾘ秒、Ctrl+←→ で 1 ﾌﾚｰﾑ、PageUp/PageDown で 1 秒、Home/End で端へ");
+inline constexpr const char* kSkipTimeHelp =
+    QT_TRANSLATE_NOOP("Texts", "時刻 (h:mm:ss.mmm、または 6.5 のように秒数で)");
+inline constexpr const char* kSkipPlayStart = QT_TRANSLATE_NOOP("Texts", "開始点から再生");
+inline constexpr const char* kSkipPlayEnd = QT_TRANSLATE_NOOP("Texts", "終了点まで再生");
+inline constexpr const char* kSkipPlayStartHelp =
+    QT_TRANSLATE_NOOP("Texts", "開始点から 3 秒間を試聴します");
+inline constexpr const char* kSkipPlayEndHelp =
+    QT_TRANSLATE_NOOP("Texts", "終了点までの 3 秒間を試聴します");
+inline constexpr const char* kSkipCutName = QT_TRANSLATE_NOOP("Texts", "切り出し");
+inline constexpr const char* kSkipCutHelp =
+    QT_TRANSLATE_NOOP("Texts", "開始点から終了点までを新しいﾌｧｲﾙに書き出します");
 inline constexpr const char* kSkipCaption = QT_TRANSLATE_NOOP("Texts", "Skip Wave");
 // Before the length of the region kept.
 inline constexpr const char* kSkipLength = QT_TRANSLATE_NOOP("Texts", "長さ ");
@@ -128,5 +171,16 @@ inline constexpr const char* kTrimEndsEnd = QT_TRANSLATE_NOOP("Texts", "End");
 inline constexpr const char* kTrimEndsBoth = QT_TRANSLATE_NOOP("Texts", "Both");
 inline constexpr const char* kOk = "OK";
 inline constexpr const char* kCancel = QT_TRANSLATE_NOOP("Texts", "ｷｬﾝｾﾙ");
+// A dialog run for each selected row: the button that ends the series.
+inline constexpr const char* kCancelRest = QT_TRANSLATE_NOOP("Texts", "残りをｷｬﾝｾﾙ(&R)");
+inline constexpr const char* kCancelRestTip =
+    QT_TRANSLATE_NOOP("Texts", "このﾌｧｲﾙと残りのﾌｧｲﾙをすべてｷｬﾝｾﾙします (Shift+Esc)");
+// A file named to be listed could not be opened (missing, unreadable).
+inline constexpr const char* kCannotOpenFile = QT_TRANSLATE_NOOP("Texts", "ﾌｧｲﾙを開けませんでした");
+// A dialog refused for a file that changed since it was listed.
+inline constexpr const char* kDialogRefused =
+    QT_TRANSLATE_NOOP("Texts", "一覧に追加した後に変更されたため、開けなかったﾌｧｲﾙ:");
+// The status bar after a save; %1: how many files.
+inline constexpr const char* kFilesSaved = QT_TRANSLATE_NOOP("Texts", "%1 個のﾌｧｲﾙを保存しました");
 
 } // namespace kadrune::texts

@@ -10,14 +10,19 @@ set -e
 
 RUNTIME="libebur128-1 libqt6svg6 qt6-gtk-platformtheme fonts-ipafont-gothic qt6-translations-l10n"
 RUNTIME="$RUNTIME libnettle8"   # SHA-256 of file identities
+RUNTIME="$RUNTIME libsoxr0"   # resampling of delivery formats
+RUNTIME="$RUNTIME fonts-noto-cjk"   # the Japanese window's font: a period that reads as one
 BUILD="build-essential cmake ninja-build pkg-config
  qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev libx11-dev libsdl2-dev libebur128-dev
  nlohmann-json3-dev qt6-l10n-tools"
 BUILD="$BUILD nettle-dev"   # SHA-256 of file identities
+BUILD="$BUILD libsoxr-dev"   # resampling of delivery formats
 TEST="libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
  sox libsox-fmt-base ffmpeg python3 xvfb xauth xdotool imagemagick
  desktop-file-utils appstream mandoc groff-base parallel"
 TEST="$TEST bindfs fuse3"   # lock-less mounts for apply's claims
+TEST="$TEST python3-numpy"   # references of the format conversions
+TEST="$TEST python3-pyatspi at-spi2-core dbus openbox x11-utils"   # the screen reader's walk under a window manager
 
 [ $# -eq 0 ] && set -- runtime build test
 PKGS=""

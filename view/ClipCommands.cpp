@@ -21,6 +21,7 @@
 #include <QItemSelectionModel>
 
 #include "dialogs/JobBridge.h"
+#include "dialogs/Series.h"
 #include "dialogs/SkipWaveDlg.h"
 #include "dialogs/UserPrompts.h"
 #include "dialogs/VolumeDlg.h"
@@ -29,6 +30,7 @@
 #include "res/Texts.h"
 #include "view/ClipListModel.h"
 #include "wave/RowTexts.h"
+#include "platform/RiffFile.h"
 
 namespace kadrune {
 
@@ -50,6 +52,11 @@ Result AboutFile(Result r, const QString& path)
 QString PathOf(const CWaveFile& clip)
 {
     return QFile::decodeName(clip.Path().c_str());
+}
+
+QString ShownName(const CWaveFile& clip)
+{
+    return QFile::decodeName(QByteArray::fromStdString(kadrune::FileNameOf(clip.Path())));
 }
 
 } // namespace
@@ -133,16 +140,6 @@ void CClipCommands::SelectRows(std::vector<int> rows)
     m_selection.select(selection, QItemSelectionModel::ClearAndSelect);
 }
 
-template <typename Visit>
-void CClipCommands::ForEachSelectedClip(Visit visit)
-{
-    for (int slot : SelectedClipsNow().rowSlots) {
-        const int r = m_model.FindSlot(slot);
-        if (CWaveFile* clip = m_model.ListedClip(slot); clip && r >= 0)
-            visit(r, *clip);
-    }
-}
-
 CClipCommands::SelectedClips CClipCommands::SelectedClipsNow() const
 {
     SelectedClips chosen;
@@ -221,10 +218,18 @@ bool CClipCommands::AddWave(const QString& path, Listed& listed)
     auto clip = std::make_unique<CWaveFile>();
     if (!clip->SetFile(wanted) || !IsUsableFormat(clip->Format())) {
         Result why = clip->LastOpen();
-        why.status = Status::NotWave;
+        // A file that could not be opened at all (missing, unreadable) says
+        // so with the system's reason; anything else is no usable WAV file.
+        const bool unopened = why.status == Status::OpenFailed && why.error != 0;
+        if (!unopened)
+            why.status = Status::NotWave;
         // The clip is gone before the message box lets anything else in.
         clip.reset();
-        Report(FailureText(JobKind::Open, AboutFile(why, path)));
+        if (unopened)
+            Report(texts::Tr(texts::kCannotOpenFile) + QLatin1Char('\n') +
+                   QString::fromStdString(AboutFile(why, path).Reason()));
+        else
+            Report(FailureText(JobKind::Open, AboutFile(why, path)));
         return false;
     }
     clip->SetSmoothFades(m_bSmoothFades);
@@ -468,39 +473,83 @@ void CClipCommands::OnWaveNormalize()
     emit commandStateChanged();
 }
 
+bool CClipCommands::StillAsListed(const CWaveFile& clip, QStringList& refused) const
+{
+    // The dialog would show, play and set trims of a file that is no longer
+    // the one listed: refused as Play and Save refuse it.
+    std::unique_ptr<CRiffFile> file;
+    const Result r = OpenListed(clip.Identity(), file);
+    if (r)
+        return true;
+    refused.append(texts::Tr(texts::kDialogRefused) + QLatin1Char('\n') +
+                   QString::fromStdString(AboutFile(r, PathOf(clip)).Reason()));
+    return false;
+}
+
 void CClipCommands::OnWaveVolume()
 {
+    const std::vector<int> picked = SelectedClipsNow().rowSlots;
     CVolumeDlg dlg(m_pOwner);
-    CStepScope step(*this, SelectedClipsNow().rowSlots);
-    ForEachSelectedClip([&](int r, CWaveFile& clip) {
-        dlg.m_nLevel = clip.Level();
-        dlg.m_nFeedIn = clip.FeedIn();
-        dlg.m_nFeedOut = clip.FeedOut();
-        if (Prompts().ExecVolumeDlg(dlg) == QDialog::Accepted) {
-            clip.SetLevel(dlg.m_nLevel);
-            clip.SetFeedIn(dlg.m_nFeedIn);
-            clip.SetFeedOut(dlg.m_nFeedOut);
-        }
-        m_model.VolumeChanged(r);
-    });
+    QStringList refused;
+    {
+        CStepScope step(*this, picked);
+        ForEachInSeries(picked, refused, [&](CWaveFile& clip, size_t i) {
+            ShowSeries(dlg, texts::Tr(texts::kVolumeCaption), ShownName(clip), i, picked.size());
+            dlg.m_nLevel = clip.Level();
+            dlg.m_nFeedIn = clip.FeedIn();
+            dlg.m_nFeedOut = clip.FeedOut();
+            const int answer = Prompts().ExecVolumeDlg(dlg);
+            if (answer == QDialog::Accepted) {
+                clip.SetLevel(dlg.m_nLevel);
+                clip.SetFeedIn(dlg.m_nFeedIn);
+                clip.SetFeedOut(dlg.m_nFeedOut);
+            }
+            return answer;
+        }, [&](int row) { m_model.VolumeChanged(row); });
+    }
+    ShowCollected(refused);
 }
 
 void CClipCommands::OnWaveSkip()
 {
+    const std::vector<int> picked = SelectedClipsNow().rowSlots;
     CSkipWaveDlg dlg(m_pOwner);
     dlg.m_pPrompts = m_pPrompts;
     dlg.m_pJobs = m_pJobs;
-    CStepScope step(*this, SelectedClipsNow().rowSlots);
-    ForEachSelectedClip([&](int r, CWaveFile& clip) {
-        dlg.m_pWave = &clip;
-        // The trims come back, and with them the figures of their region.
-        const ClipState before = clip.State();
-        if (Prompts().ExecSkipWaveDlg(dlg) != QDialog::Accepted)
-            clip.Restore(before);
-        m_model.TrimsChanged(r);
-    });
+    QStringList refused;
+    {
+        CStepScope step(*this, picked);
+        ForEachInSeries(picked, refused, [&](CWaveFile& clip, size_t i) {
+            ShowSeries(dlg, texts::Tr(texts::kSkipCaption), ShownName(clip), i, picked.size());
+            dlg.m_pWave = &clip;
+            // The trims come back, and with them the figures of their region.
+            const ClipState before = clip.State();
+            const int answer = Prompts().ExecSkipWaveDlg(dlg);
+            if (answer != QDialog::Accepted)
+                clip.Restore(before);
+            return answer;
+        }, [&](int row) { m_model.TrimsChanged(row); });
+    }
     // A test play may have ended the clip that Play started.
     emit commandStateChanged();
+    ShowCollected(refused);
+}
+
+template <typename Run, typename Changed>
+void CClipCommands::ForEachInSeries(const std::vector<int>& picked, QStringList& refused, Run run,
+                                    Changed changed)
+{
+    for (size_t i = 0; i < picked.size(); ++i) {
+        // A dialog's loop may have taken rows off.
+        CWaveFile* clip = m_model.ListedClip(picked[i]);
+        if (!clip || !StillAsListed(*clip, refused))
+            continue;
+        const int answer = run(*clip, i);
+        if (const int row = m_model.FindSlot(picked[i]); row >= 0)
+            changed(row);
+        if (answer == kCancelRest)
+            break;
+    }
 }
 
 // --- Save and Join --------------------------------------------------------
@@ -573,6 +622,8 @@ void CClipCommands::OnFileSave()
         emit editsChanged();
     }
     emit commandStateChanged();
+    if (!chosen.clips.empty())
+        emit statusMessage(texts::Tr(texts::kFilesSaved).arg(qulonglong(saved.size())));
     ShowCollected(failures);
 }
 

@@ -81,7 +81,9 @@ public:
     // Lists a session's files with their edits, as one step; a file changed
     // since the session was written is listed without edits, and one box
     // names each such file and why. False when the file is no session.
-    bool OpenSession(const QString& path);
+    // restoring: the session is a window's autosave, and the box about the
+    // files that changed speaks of that.
+    bool OpenSession(const QString& path, bool restoring = false);
     // Writes the list and its edits; a failure is shown. False then.
     bool SaveSession(const QString& path);
     // The hashes sessions need, shared with the autosave.
@@ -123,6 +125,9 @@ public slots:
     // The dialog, then each selected row's trims from its silence, under one
     // progress window (view/TrimSilenceCommands.cpp).
     void OnWaveTrimSilence();
+    // Convert Format: the delivery format of the selected rows, a pending
+    // edit (view/ConvertCommands.cpp).
+    void OnWaveConvert();
 
 signals:
     // Play or Stop may have changed their enabling.
@@ -132,6 +137,8 @@ signals:
     // Pending edits or the rows changed: a step was pushed, undone or
     // redone, or a save took rows off.
     void editsChanged();
+    // What a command ended with, for the status bar ("3 files saved").
+    void statusMessage(const QString& text);
 
 private:
     struct Listed;
@@ -140,11 +147,14 @@ private:
     // Lists each file; the slot of each one newly listed, -1 for the others.
     std::vector<int> ListEach(const QStringList& paths);
 
-    // Visits the rows selected at the start that are still listed, with
-    // their clips and the rows they stand at now; the visit may pump
-    // messages that remove rows.
-    template <typename Visit>
-    void ForEachSelectedClip(Visit visit);
+    // Runs a dialog for each of the slots still listed, in turn, as one
+    // series: a file changed since it was listed is refused (its reason goes
+    // into `refused`) before its dialog opens; `changed` hears of each row
+    // the dialog ran on; kCancelRest ends the series.
+    template <typename Run, typename Changed>
+    void ForEachInSeries(const std::vector<int>& picked, QStringList& refused, Run run,
+                         Changed changed);
+    bool StillAsListed(const CWaveFile& clip, QStringList& refused) const;
     // The selected rows' slots and clips, in row order, as they are now.
     struct SelectedClips {
         std::vector<int> rowSlots;

@@ -69,6 +69,11 @@ QVariant CClipListModel::data(const QModelIndex& index, int role) const
         return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
     if (role == Qt::ToolTipRole)
         return ToolTip(index.row(), index.column());
+    // A screen reader reads the cell, then the exact value its tip shows.
+    if (role == Qt::AccessibleTextRole)
+        return Text(index.row(), index.column());
+    if (role == Qt::AccessibleDescriptionRole)
+        return ToolTip(index.row(), index.column());
     if (role == Qt::ForegroundRole && index.column() == kColClip)
         return QColor(Qt::red);
     return QVariant();
@@ -110,6 +115,12 @@ QString CClipListModel::ToolTip(int row, int column) const
     case kColSkipOut:
         tip = FormatExactTime(clip->SkipOut(), rate);
         break;
+    case kColChannel:
+    case kColFreq:
+    case kColBits:
+        if (clip->Target().Any())
+            return texts::Tr(texts::kConvertTip).arg(QString::fromStdString(ConversionText(*clip)));
+        return Text(row, column);
     default:
         return Text(row, column);
     }

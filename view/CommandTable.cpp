@@ -180,6 +180,11 @@ const CommandRow kRows[] = {
      .run = Clips<&CClipCommands::OnWaveTrimSilence>,
      .menu = Menu::Wave, .menuAt = 60,
      .popupAt = 14, .popupText = CMD("無音部分のﾄﾘﾑ")},
+    {.id = ID_WAVE_CONVERT, .menuText = CMD("形式の変換..."),
+     .prompt = CMD("選択した曲を保存する形式 (周波数、ﾋﾞｯﾄ、ﾁｬﾝﾈﾙ) を決める"), .tip = CMD("形式の変換"),
+     .run = Clips<&CClipCommands::OnWaveConvert>,
+     .menu = Menu::Wave, .menuAt = 61,
+     .popupAt = 15, .popupText = CMD("形式の変換")},
 
     // View
     {.id = ID_VIEW_TOOLBAR, .menuText = CMD("ﾂｰﾙ ﾊﾞｰ(&T)"),

@@ -17,7 +17,7 @@ bool EditStep::Refers(int slot) const
 bool SameEdits(const ClipEdits& a, const ClipEdits& b)
 {
     return a.level == b.level && a.feedIn == b.feedIn && a.feedOut == b.feedOut &&
-           a.skipIn == b.skipIn && a.skipOut == b.skipOut;
+           a.skipIn == b.skipIn && a.skipOut == b.skipOut && a.target == b.target;
 }
 
 ClipState StateToRestore(const ClipState& wanted, const ClipState& now, bool smoothNow)

@@ -81,6 +81,8 @@ CKadruneView::CKadruneView(QWidget* parent)
 
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
+    setAccessibleName(texts::Tr(texts::kFileListName));
+    setAccessibleDescription(texts::Tr(texts::kFileListHelp));
     setDropIndicatorShown(false);
 
     OnInitialUpdate();
@@ -375,6 +377,44 @@ void CKadruneView::keyPressEvent(QKeyEvent* event)
         return;
     }
     QTreeView::keyPressEvent(event);
+}
+
+bool CKadruneView::event(QEvent* event)
+{
+    // A shortcut is matched before the key reaches the list: the override
+    // asks first.
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)
+        SelectCurrentForKey(*static_cast<QKeyEvent*>(event));
+    return QTreeView::event(event);
+}
+
+void CKadruneView::SelectCurrentForKey(const QKeyEvent& key)
+{
+    if (GetItemCount() == 0 || selectionModel()->hasSelection())
+        return;
+    switch (key.key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_Meta:
+    case Qt::Key_AltGr:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Escape:
+        return; // the list's own moves select as they go
+    default:
+        break;
+    }
+    const QModelIndex current = currentIndex();
+    SetItemState(current.isValid() ? current.row() : 0, true, current.isValid() ? current.column() : 0);
 }
 
 void CKadruneView::OnClick(const QPoint& p)

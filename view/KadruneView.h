@@ -84,6 +84,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -95,6 +96,10 @@ private:
     // The popup over the selected rows, at p (viewport coordinates).
     void TrackPopup(const QPoint& p);
     void ClearAllItemStates();
+    // A key other than a move, with nothing selected: the row with the focus
+    // frame (the first one when none has it) is selected first, so that the
+    // key's command has a row to act on.
+    void SelectCurrentForKey(const QKeyEvent& key);
     void SortByLoudness(int column);
     void ShowSortIndicator();
 

@@ -34,7 +34,7 @@ void CClipCommands::OnFileSaveSession()
         SaveSession(path);
 }
 
-bool CClipCommands::OpenSession(const QString& path)
+bool CClipCommands::OpenSession(const QString& path, bool restoring)
 {
     session::Session session;
     std::string why;
@@ -64,7 +64,8 @@ bool CClipCommands::OpenSession(const QString& path)
             if (now.sha256.empty())
                 change = "could not be read";
             if (!change.empty()) {
-                Report(texts::Tr(texts::kSessionChanged) + QLatin1Char('\n') +
+                Report(texts::Tr(restoring ? texts::kRestoreChanged : texts::kSessionChanged) +
+                       QLatin1Char('\n') +
                        Native(entry.path) + QStringLiteral(": ") + QString::fromStdString(change));
                 continue;
             }

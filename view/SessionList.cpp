@@ -57,6 +57,7 @@ session::Session SessionOfRows(const std::vector<SessionRow>& rows, CIdentityCac
         entry.edits.skipInFrames = row.edits.skipIn / frame;
         entry.edits.skipOutFrames = row.edits.skipOut / frame;
         entry.edits.smoothFades = row.edits.smoothFades;
+        entry.edits.target = row.edits.target;
         out.files.push_back(std::move(entry));
     }
     return out;
@@ -76,6 +77,7 @@ ClipEdits ClipEditsOf(const session::FileEdits& edits, const WaveFormat& wfx)
     out.skipIn = bytes(edits.skipInFrames);
     out.skipOut = bytes(edits.skipOutFrames);
     out.smoothFades = edits.smoothFades;
+    out.target = edits.target;
     return out;
 }
 

@@ -108,6 +108,15 @@ Result ScanChunksOf(int fd, const std::string& path, ChunkList& list, const stru
     return r;
 }
 
+Result ScanChunksOf(const CRiffFile& file, const std::string& path, ChunkList& list)
+{
+    const RiffLayout* walked = file.Walked();
+    if (!walked)
+        return ScanChunksOf(file.Fd(), path, list, file.Opened());
+    list = ChunkList{};
+    return Collect(file.Fd(), path, *walked, list);
+}
+
 std::vector<CuePoint> ParseCue(const RiffChunk& cue)
 {
     std::vector<CuePoint> points;

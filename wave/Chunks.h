@@ -52,6 +52,9 @@ Result ScanChunks(const std::string& path, ChunkList& list);
 // pread only, so its position stays).
 Result ScanChunksOf(int fd, const std::string& path, ChunkList& list,
                     const struct stat* known = nullptr);
+// The same from the walk an open already made (CRiffFile::Walked), else
+// walking the file.
+Result ScanChunksOf(const CRiffFile& file, const std::string& path, ChunkList& list);
 
 constexpr uint32_t kFourCCCue = MakeFourCC('c', 'u', 'e', ' ');
 

@@ -2,6 +2,8 @@
 // The streaming player: eight rotating buffers on the default output device,
 // refilled from the clip's file as the device hands them back.
 #include <functional>
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "Player.h"
@@ -18,6 +20,10 @@ struct DeviceBlock {
     uint32_t deviceBytes;   // room one converted buffer needs
     bool convert;           // false when the device takes the bytes as they lie
 };
+
+// Output frames one buffer of a converted playback holds at most; the
+// source blocks are made small enough for their converted frames.
+constexpr uint32_t kConvertedFrames = 65536;
 
 DeviceBlock PlanDevice(const WaveFormat& wfx)
 {
@@ -36,6 +42,36 @@ DeviceBlock PlanDevice(const WaveFormat& wfx)
 
 int32_t CPlayer::FillBuffer(WaveHeader& hdr, uint32_t n)
 {
+    if (m_converter) {
+        // Converted into the scratch behind the buffers, then for the device.
+        const WaveFormat& wfx = m_reader.Snapshot().id.wfx;
+        const DeviceBlock plan = PlanDevice(m_played);
+        const size_t room = size_t(kPlayBuffers) * m_deviceBytes;
+        uint8_t* source = m_buffer.get() + room;
+        uint8_t* converted = source + m_sourceBlock;
+        const uint64_t at = m_dwDone;
+        const int32_t r = m_reader.Read(source, n);
+        if (r <= 0)
+            return r;
+        ApplyEnvelope(wfx, m_reader.Snapshot().edits, m_reader.RegionLength(), at, r, source);
+        uint32_t bytes = 0;
+        const CConverter::Sink sink = [&](const uint8_t* p, uint32_t k) {
+            // Past the buffer's room (the filter's tail at a large ratio) is
+            // not heard; a save still writes it.
+            const uint32_t take = std::min(k, m_convertedRoom - bytes);
+            std::memcpy(converted + bytes, p, take);
+            bytes += take;
+            return true;
+        };
+        m_converter->Push(source, uint32_t(r), sink);
+        // The region's last block brings the tail.
+        if (at + n >= m_reader.RegionLength())
+            m_converter->Finish(sink);
+        hdr.dwBufferLength = plan.convert ? ConvertForDevice(m_played, converted, bytes, hdr.lpData) : bytes;
+        if (!plan.convert)
+            std::memcpy(hdr.lpData, converted, bytes);
+        return r;
+    }
     // Converted formats are read into the scratch block behind the buffers
     // and widened or narrowed into the device's buffer.
     const WaveFormat& wfx = m_reader.Snapshot().id.wfx;
@@ -81,7 +117,34 @@ Result CPlayer::Start(const ClipSnapshot& snapshot)
     if (Result r = m_reader.Open(snapshot); !r)
         return r;
 
-    const DeviceBlock plan = PlanDevice(snapshot.id.wfx);
+    const WaveFormat& source = snapshot.id.wfx;
+    m_played = ConvertedFormat(source, snapshot.edits.target);
+    m_sourceBlock = BlockBytes(source, kBlockSize);
+    m_converter.reset();
+    if (Converts(source, m_played)) {
+        // Source blocks whose converted frames fit one buffer.
+        const uint64_t frames = std::max<uint64_t>(
+            1, std::min<uint64_t>(m_sourceBlock / source.nBlockAlign,
+                                  uint64_t(kConvertedFrames / 2) * source.nSamplesPerSec /
+                                      m_played.nSamplesPerSec));
+        m_sourceBlock = uint32_t(frames * source.nBlockAlign);
+        m_convertedRoom = kConvertedFrames * m_played.nBlockAlign;
+        m_converter = std::make_unique<CConverter>();
+        if (Result r = m_converter->Open(source, m_played, snapshot.edits.target.dither,
+                                         DitherSeed(snapshot.id.path, snapshot.id.dataSize),
+                                         snapshot.RegionLength() / source.nBlockAlign);
+            !r) {
+            m_converter.reset();
+            m_reader.Close();
+            return r;
+        }
+    }
+    DeviceBlock plan = PlanDevice(m_played);
+    if (m_converter) {
+        plan.sourceBytes = m_sourceBlock;
+        plan.deviceBytes = kConvertedFrames * std::max<uint32_t>(plan.format.nBlockAlign, m_played.nBlockAlign);
+    }
+    m_deviceBytes = plan.deviceBytes;
     // A fresh mailbox per playback: completions posted to an earlier one are
     // dropped with it.
     m_pMailbox = std::make_unique<CMailbox<WaveHeader*>>(
@@ -97,8 +160,9 @@ Result CPlayer::Start(const ClipSnapshot& snapshot)
         m_pMailbox.reset();
         return failed;
     }
-    m_buffer = std::make_unique_for_overwrite<uint8_t[]>(size_t(kPlayBuffers) * plan.deviceBytes +
-                                                         (plan.convert ? plan.sourceBytes : 0));
+    m_buffer = std::make_unique_for_overwrite<uint8_t[]>(
+        size_t(kPlayBuffers) * plan.deviceBytes +
+        (m_converter ? size_t(m_sourceBlock) + m_convertedRoom : plan.convert ? plan.sourceBytes : 0));
 
     const uint64_t length = m_reader.RegionLength();
     m_dwDone = 0;
@@ -184,7 +248,7 @@ void CPlayer::OnWomDone(WaveHeader* hdr)
     hdr->dwLoops = 0;
 
     const uint64_t length = m_reader.RegionLength();
-    const uint32_t block = BlockBytes(m_reader.Snapshot().id.wfx, kBlockSize);
+    const uint32_t block = m_sourceBlock;
     // Trims shrunk under the playing clip count as nothing left.
     const uint64_t remaining = m_dwDone < length ? length - m_dwDone : 0;
     uint32_t n = block;

@@ -8,6 +8,7 @@
 
 #include "platform/EventLoop.h"
 #include "platform/WaveOut.h"
+#include "wave/Convert.h"
 #include "wave/WaveFile.h"
 
 namespace kadrune {
@@ -42,6 +43,13 @@ public:
     std::unique_ptr<CMailbox<WaveHeader*>> m_pMailbox;
     uint64_t m_dwDone = 0;
     int m_bStop = 1;
+    // A pending delivery format plays converted: each buffer takes one
+    // source block through the converter (its last block with the tail).
+    std::unique_ptr<CConverter> m_converter;
+    WaveFormat m_played;         // the converted format (the source's without one)
+    uint32_t m_sourceBlock = 0;  // source bytes per buffer
+    uint32_t m_convertedRoom = 0; // converted bytes one buffer may hold
+    uint32_t m_deviceBytes = 0;   // room of one device buffer
 
 private:
     // Reads n bytes of the region into hdr's buffer, processed and in the

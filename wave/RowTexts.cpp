@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "wave/FormatTime.h"
+#include "wave/Convert.h"
 #include "wave/SampleFormat.h"
 
 namespace kadrune {
@@ -38,15 +39,21 @@ uint64_t TrimSeconds(const WaveFormat& wfx, uint64_t bytes)
 std::string ColumnText(const CWaveFile& clip, int column)
 {
     const WaveFormat& wfx = clip.Format();
+    const TargetFormat& to = clip.Target();
+    // A pending conversion shows as "source→target".
+    auto changed = [&](std::string text, bool pending, const std::string& target) {
+        return pending ? text + "\u2192" + target : text;
+    };
     switch (column) {
     case kColFileName:
         return FileNameOf(clip.Path());
     case kColChannel:
-        return std::to_string(wfx.nChannels);
+        return changed(std::to_string(wfx.nChannels), to.channels != 0, std::to_string(to.channels));
     case kColFreq:
-        return std::to_string(wfx.nSamplesPerSec / 1000) + "KHz";
+        return changed(std::to_string(wfx.nSamplesPerSec / 1000) + "KHz", to.rate != 0,
+                       std::to_string(to.rate / 1000) + "KHz");
     case kColBits:
-        return BitsText(wfx);
+        return changed(BitsText(wfx), to.coding != TargetCoding::Keep, BitsText(clip.OutputFormat()));
     case kColSize:
         return std::to_string(clip.DataOnDisk() / 1024) + "KB";
     case kColTime:
@@ -64,6 +71,34 @@ std::string ColumnText(const CWaveFile& clip, int column)
     default:
         return std::string();
     }
+}
+
+std::string ConversionText(const CWaveFile& clip)
+{
+    const WaveFormat& from = clip.Format();
+    const WaveFormat to = clip.OutputFormat();
+    if (!Converts(from, to))
+        return {};
+    const std::string arrow = " \u2192 ";
+    std::string text;
+    auto add = [&](const std::string& part) { text += (text.empty() ? "" : ", ") + part; };
+    if (from.nSamplesPerSec != to.nSamplesPerSec)
+        add(std::to_string(from.nSamplesPerSec) + " Hz" + arrow + std::to_string(to.nSamplesPerSec) + " Hz");
+    if (BitsText(from) != BitsText(to)) {
+        std::string bits = BitsText(from) + arrow + BitsText(to) + " bits";
+        if (NeedsDither(from, to))
+            bits += clip.Target().dither == DitherMode::None     ? " (rounded)"
+                    : clip.Target().dither == DitherMode::Shaped ? " (shaped TPDF dither)"
+                                                                 : " (TPDF dither)";
+        add(bits);
+    } else if (NeedsDither(from, to)) {
+        add(std::string(DitherText(clip.Target().dither)) + " dither");
+    }
+    if (from.nChannels != to.nChannels) {
+        const char* how = from.nChannels == 2 ? "(L+R)/2" : from.nChannels == 1 ? "copied" : "ITU-R BS.775";
+        add(std::to_string(from.nChannels) + arrow + std::to_string(to.nChannels) + " channels (" + how + ")");
+    }
+    return text;
 }
 
 RowTextArray RowTexts(const CWaveFile& clip)

@@ -43,4 +43,8 @@ uint64_t TrimSeconds(const WaveFormat& wfx, uint64_t bytes);
 std::string ColumnText(const CWaveFile& clip, int column);
 RowTextArray RowTexts(const CWaveFile& clip);
 
+// What a pending conversion will do, for a tip: "48000 Hz → 44100 Hz,
+// 24 → 16 bits (TPDF dither), 2 → 1 channels ((L+R)/2)"; empty without one.
+std::string ConversionText(const CWaveFile& clip);
+
 } // namespace kadrune

@@ -9,6 +9,7 @@
 #include "platform/ChunkWalker.h"
 #include "platform/LittleEndian.h"
 #include "wave/Player.h"
+#include "wave/Convert.h"
 #include "wave/SampleFormat.h"
 
 namespace kadrune {
@@ -61,10 +62,13 @@ Result OpenWave(const std::string& path, std::unique_ptr<CRiffFile>& file, ClipI
         return err ? Result::Errno(Status::OpenFailed, err, Op::Open)
                    : Result::Fail(Status::OpenFailed, "cannot be opened");
     }
-    // The one chunk walk of the project: sizes checked, forward only.
-    RiffLayout layout;
-    if (Result r = WalkRiff(f->Fd(), layout, f->Opened()); !r)
+    // The one chunk walk of the project: sizes checked, forward only; the
+    // handle keeps it for the chunks a job copies.
+    auto walk = std::make_shared<RiffLayout>();
+    const RiffLayout& layout = *walk;
+    if (Result r = WalkRiff(f->Fd(), *walk, f->Opened()); !r)
         return r;
+    f->KeepWalk(walk);
     const long fmt = layout.Find(kFourCCFmt);
     if (fmt < 0)
         return Result::Fail(Status::NotWave, "no \"fmt \" chunk");
@@ -484,6 +488,33 @@ void CWaveFile::SetLevelWithNote(int32_t level, const LoudnessNote& note)
         m_note = note;
 }
 
+bool CWaveFile::SetTarget(const TargetFormat& target, std::string* why)
+{
+    if (Result r = CheckConversion(m_id.wfx, target); !r) {
+        if (why)
+            *why = r.reason;
+        return false;
+    }
+    TargetFormat t = target;
+    const SampleLayout l = LayoutOf(m_id.wfx);
+    if (t.rate == m_id.wfx.nSamplesPerSec)
+        t.rate = 0;
+    if (t.channels == m_id.wfx.nChannels)
+        t.channels = 0;
+    if (t.coding != TargetCoding::Keep && CodingOfLayout(l) == t.coding)
+        t.coding = TargetCoding::Keep;
+    if (!(t == m_edits.target)) {
+        m_edits.target = t;
+        EditsChanged(kTarget);
+    }
+    return true;
+}
+
+WaveFormat CWaveFile::OutputFormat() const
+{
+    return ConvertedFormat(m_id.wfx, m_edits.target);
+}
+
 bool CWaveFile::Restore(const ClipState& state)
 {
     if (!SetEdits(state.edits))
@@ -498,7 +529,8 @@ bool CWaveFile::SetEdits(const ClipEdits& e)
 {
     const uint64_t align = m_id.wfx.nBlockAlign ? m_id.wfx.nBlockAlign : 1;
     if (e.level < 0 || e.feedIn < 0 || e.feedOut < 0 || e.skipIn % align || e.skipOut % align ||
-        e.skipIn > m_id.dataSize || e.skipOut > m_id.dataSize - e.skipIn)
+        e.skipIn > m_id.dataSize || e.skipOut > m_id.dataSize - e.skipIn ||
+        (e.target.Any() && !CheckConversion(m_id.wfx, e.target)))
         return false;
     unsigned what = 0;
     if (e.level != m_edits.level)
@@ -507,6 +539,8 @@ bool CWaveFile::SetEdits(const ClipEdits& e)
         what |= kFades;
     if (e.skipIn != m_edits.skipIn || e.skipOut != m_edits.skipOut)
         what |= kTrims;
+    if (!(e.target == m_edits.target))
+        what |= kTarget;
     m_edits = e;
     EditsChanged(what);
     m_edits.limiter = e.limiter; // all at once: the plan given goes with its region

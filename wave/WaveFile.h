@@ -18,6 +18,7 @@
 #include "platform/WaveOut.h"
 #include "wave/Limiter.h"
 #include "wave/LoudnessInfo.h"
+#include "wave/TargetFormat.h"
 #include "wave/ZoomDrawing.h"
 
 namespace kadrune {
@@ -72,12 +73,15 @@ struct ClipEdits {
     // Fades ramp frame by frame instead of stepping once per block. A choice
     // of the program, not an edit of the file.
     bool smoothFades = false;
+    // The delivery format, each field only where it differs from the
+    // source's (CWaveFile::SetTarget); the dither alone changes nothing.
+    TargetFormat target = {};
     // The true-peak limiter of a loudness target (wave/Limiter.h); none by default.
     std::shared_ptr<const LimiterPlan> limiter;
     bool HasEdits() const
     {
         return level != 1000 || feedIn != 0 || feedOut != 0 || skipIn != 0 || skipOut != 0 ||
-               limiter != nullptr;
+               target.Any() || limiter != nullptr;
     }
 };
 
@@ -257,6 +261,13 @@ public:
     // or fades change.
     void SetLimiter(std::shared_ptr<const LimiterPlan> plan) { m_edits.limiter = std::move(plan); }
     const LimiterPlan* Limiter() const { return m_edits.limiter.get(); }
+    // The delivery format; fields equal to the source's are kept as "as the
+    // source". Refuses (false, nothing changed) a rate outside 1 Hz to
+    // 768 kHz or a channel change without a documented matrix, *why saying so.
+    bool SetTarget(const TargetFormat& target, std::string* why = nullptr);
+    const TargetFormat& Target() const { return m_edits.target; }
+    // The format the clip's outputs get: its own, or its target's.
+    WaveFormat OutputFormat() const;
     // All edits at once; refused as a whole like the setters.
     bool SetEdits(const ClipEdits& edits);
     ClipState State() const { return {m_edits, m_nPeak, m_loudness, m_note}; }
@@ -313,7 +324,7 @@ public:
     int32_t DrawZoom(ZoomDrawing& out, ZoomRect& rect, uint64_t position);
 
 private:
-    enum Changed : unsigned { kLevel = 1, kFades = 2, kTrims = 4 };
+    enum Changed : unsigned { kLevel = 1, kFades = 2, kTrims = 4, kTarget = 8 };
     // The one place that drops what an edit made stale.
     void EditsChanged(unsigned what);
 

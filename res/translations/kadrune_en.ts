@@ -191,7 +191,7 @@
     </message>
     <message>
         <source>一覧から外す(&amp;D)</source>
-        <translation>&amp;Remove from List</translation>
+        <translation>Remove from &amp;List</translation>
     </message>
     <message>
         <source>選択した曲を一覧から外す (ﾌｧｲﾙはそのまま)</source>
@@ -338,6 +338,18 @@
         <translation>Trim Silence</translation>
     </message>
     <message>
+        <source>形式の変換...</source>
+        <translation>Convert Format...</translation>
+    </message>
+    <message>
+        <source>選択した曲を保存する形式 (周波数、ﾋﾞｯﾄ、ﾁｬﾝﾈﾙ) を決める</source>
+        <translation>Set the format the selected files are saved in (rate, bits, channels)</translation>
+    </message>
+    <message>
+        <source>形式の変換</source>
+        <translation>Convert Format</translation>
+    </message>
+    <message>
         <source>ﾂｰﾙ ﾊﾞｰ(&amp;T)</source>
         <translation>&amp;Toolbar</translation>
     </message>
@@ -412,6 +424,37 @@
     <message>
         <source>ポップアップ</source>
         <translation>Popup</translation>
+    </message>
+</context>
+<context>
+    <name>ConvertDlg</name>
+    <message>
+        <source>Convert Format</source>
+        <translation>Convert Format</translation>
+    </message>
+    <message>
+        <source>Rate</source>
+        <translation>Rate</translation>
+    </message>
+    <message>
+        <source>Bits</source>
+        <translation>Bits</translation>
+    </message>
+    <message>
+        <source>Channels</source>
+        <translation>Channels</translation>
+    </message>
+    <message>
+        <source>Dither</source>
+        <translation>Dither</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>
@@ -499,12 +542,12 @@
         <translation>The file could not be played</translation>
     </message>
     <message>
-        <source>ﾌｧｲﾙがﾃﾞｰﾀの途中で終わっています: %2 ﾊﾞｲﾄのうち %1 ﾊﾞｲﾄ</source>
-        <translation>The file ends inside its data: %1 of the %2 bytes it claims are there</translation>
-    </message>
-    <message>
         <source>ﾗｳﾄﾞﾈｽを測定できませんでした</source>
         <translation>The loudness could not be measured</translation>
+    </message>
+    <message>
+        <source>ﾌｧｲﾙがﾃﾞｰﾀの途中で終わっています: %2 ﾊﾞｲﾄのうち %1 ﾊﾞｲﾄ</source>
+        <translation>The file ends inside its data: %1 of the %2 bytes it claims are there</translation>
     </message>
     <message>
         <source>無音部分を探せませんでした</source>
@@ -551,8 +594,12 @@
         <translation>&amp;Don't Save</translation>
     </message>
     <message>
-        <source>前回 Kadrune が終了しなかったときの一覧と編集が残っています (%1 ﾌｧｲﾙ)。復元しますか?</source>
-        <translation>The list and edits from when Kadrune last did not quit are still there (%1 files). Restore them?</translation>
+        <source>前回の Kadrune が終了した後に変更されたため、編集を復元しなかったﾌｧｲﾙ:</source>
+        <translation>Edits not restored, as these files changed since Kadrune last ended:</translation>
+    </message>
+    <message>
+        <source>前回の Kadrune は正常に終了しませんでした (強制終了、異常終了、またはﾛｸﾞｱｳﾄ)。そのときの一覧と編集 (%1 ﾌｧｲﾙ) を復元しますか?</source>
+        <translation>Kadrune did not end normally last time (it was killed, crashed or the session ended). Restore the list and edits it kept (%1 files)?</translation>
     </message>
     <message>
         <source>ﾂｰﾙ ﾊﾞｰ</source>
@@ -641,6 +688,122 @@ Figures before the fades; Loudness Normalize decides after them</translation>
         <translation>Fade Out</translation>
     </message>
     <message>
+        <source>形式の変換</source>
+        <translation>Convert Format</translation>
+    </message>
+    <message>
+        <source>ｻﾝﾌﾟﾘﾝｸﾞ周波数(&amp;R)</source>
+        <translation>Sample &amp;rate</translation>
+    </message>
+    <message>
+        <source>ﾋﾞｯﾄ(&amp;B)</source>
+        <translation>&amp;Bits</translation>
+    </message>
+    <message>
+        <source>ﾁｬﾝﾈﾙ(&amp;C)</source>
+        <translation>&amp;Channels</translation>
+    </message>
+    <message>
+        <source>ﾃﾞｨｻﾞ(&amp;D)</source>
+        <translation>&amp;Dither</translation>
+    </message>
+    <message>
+        <source>元のまま</source>
+        <translation>As the source</translation>
+    </message>
+    <message>
+        <source>1 (ﾓﾉﾗﾙ)</source>
+        <translation>1 (mono)</translation>
+    </message>
+    <message>
+        <source>2 (ｽﾃﾚｵ)</source>
+        <translation>2 (stereo)</translation>
+    </message>
+    <message>
+        <source>%1 ﾋﾞｯﾄ整数</source>
+        <translation>%1-bit integer</translation>
+    </message>
+    <message>
+        <source>%1 ﾋﾞｯﾄ浮動小数点</source>
+        <translation>%1-bit float</translation>
+    </message>
+    <message>
+        <source>TPDF</source>
+        <translation>TPDF</translation>
+    </message>
+    <message>
+        <source>ﾉｲｽﾞ ｼｪｰﾋﾟﾝｸﾞ</source>
+        <translation>Noise shaped</translation>
+    </message>
+    <message>
+        <source>なし (丸めのみ)</source>
+        <translation>None (rounding only)</translation>
+    </message>
+    <message>
+        <source>形式を変換できないﾌｧｲﾙ:</source>
+        <translation>Files that cannot take this format:</translation>
+    </message>
+    <message>
+        <source>保存時に %1 へ変換</source>
+        <translation>Converted when saved: %1</translation>
+    </message>
+    <message>
+        <source>ﾌｧｲﾙ一覧</source>
+        <translation>File list</translation>
+    </message>
+    <message>
+        <source>一覧に追加したﾌｧｲﾙとその編集。各ｾﾙの説明に正確な値があります</source>
+        <translation>The files listed and their edits; each cell's description has its exact value</translation>
+    </message>
+    <message>
+        <source>音量 (1000 分の 1 の単位、または -3 dB のように dB で)</source>
+        <translation>Level (in thousandths, or in dB such as -3 dB)</translation>
+    </message>
+    <message>
+        <source>秒数 (0 から 10)</source>
+        <translation>Seconds (0 to 10)</translation>
+    </message>
+    <message>
+        <source>開始点</source>
+        <translation>Start point</translation>
+    </message>
+    <message>
+        <source>終了点</source>
+        <translation>End point</translation>
+    </message>
+    <message>
+        <source>←→ で 10 ﾐﾘ秒、Ctrl+←→ で 1 ﾌﾚｰﾑ、PageUp/PageDown で 1 秒、Home/End で端へ</source>
+        <translation>Left/Right: 10 ms, Ctrl+Left/Right: one frame, PageUp/PageDown: 1 s, Home/End: to the ends</translation>
+    </message>
+    <message>
+        <source>時刻 (h:mm:ss.mmm、または 6.5 のように秒数で)</source>
+        <translation>Time (h:mm:ss.mmm, or seconds such as 6.5)</translation>
+    </message>
+    <message>
+        <source>開始点から再生</source>
+        <translation>Play from the start point</translation>
+    </message>
+    <message>
+        <source>終了点まで再生</source>
+        <translation>Play up to the end point</translation>
+    </message>
+    <message>
+        <source>開始点から 3 秒間を試聴します</source>
+        <translation>Plays 3 seconds from the start point</translation>
+    </message>
+    <message>
+        <source>終了点までの 3 秒間を試聴します</source>
+        <translation>Plays the 3 seconds up to the end point</translation>
+    </message>
+    <message>
+        <source>切り出し</source>
+        <translation>Cut out</translation>
+    </message>
+    <message>
+        <source>開始点から終了点までを新しいﾌｧｲﾙに書き出します</source>
+        <translation>Writes the region from the start point to the end point to a new file</translation>
+    </message>
+    <message>
         <source>Skip Wave</source>
         <translation>Skip Wave</translation>
     </message>
@@ -699,6 +862,26 @@ Figures before the fades; Loudness Normalize decides after them</translation>
     <message>
         <source>ｷｬﾝｾﾙ</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>残りをｷｬﾝｾﾙ(&amp;R)</source>
+        <translation>Cancel the &amp;Rest</translation>
+    </message>
+    <message>
+        <source>このﾌｧｲﾙと残りのﾌｧｲﾙをすべてｷｬﾝｾﾙします (Shift+Esc)</source>
+        <translation>Cancels this file and all the remaining ones (Shift+Esc)</translation>
+    </message>
+    <message>
+        <source>ﾌｧｲﾙを開けませんでした</source>
+        <translation>The file could not be opened</translation>
+    </message>
+    <message>
+        <source>一覧に追加した後に変更されたため、開けなかったﾌｧｲﾙ:</source>
+        <translation>Not opened, as these files changed since they were listed:</translation>
+    </message>
+    <message>
+        <source>%1 個のﾌｧｲﾙを保存しました</source>
+        <translation>%1 files saved</translation>
     </message>
 </context>
 <context>

@@ -338,6 +338,18 @@
         <translation>無音部分のﾄﾘﾑ</translation>
     </message>
     <message>
+        <source>形式の変換...</source>
+        <translation>形式の変換...</translation>
+    </message>
+    <message>
+        <source>選択した曲を保存する形式 (周波数、ﾋﾞｯﾄ、ﾁｬﾝﾈﾙ) を決める</source>
+        <translation>選択した曲を保存する形式 (周波数、ﾋﾞｯﾄ、ﾁｬﾝﾈﾙ) を決める</translation>
+    </message>
+    <message>
+        <source>形式の変換</source>
+        <translation>形式の変換</translation>
+    </message>
+    <message>
         <source>ﾂｰﾙ ﾊﾞｰ(&amp;T)</source>
         <translation>ﾂｰﾙ ﾊﾞｰ(&amp;T)</translation>
     </message>
@@ -412,6 +424,37 @@
     <message>
         <source>ポップアップ</source>
         <translation>ポップアップ</translation>
+    </message>
+</context>
+<context>
+    <name>ConvertDlg</name>
+    <message>
+        <source>Convert Format</source>
+        <translation>形式の変換</translation>
+    </message>
+    <message>
+        <source>Rate</source>
+        <translation>ｻﾝﾌﾟﾘﾝｸﾞ周波数</translation>
+    </message>
+    <message>
+        <source>Bits</source>
+        <translation>ﾋﾞｯﾄ</translation>
+    </message>
+    <message>
+        <source>Channels</source>
+        <translation>ﾁｬﾝﾈﾙ</translation>
+    </message>
+    <message>
+        <source>Dither</source>
+        <translation>ﾃﾞｨｻﾞ</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>ｷｬﾝｾﾙ</translation>
     </message>
 </context>
 <context>
@@ -499,12 +542,12 @@
         <translation>曲を演奏できませんでした</translation>
     </message>
     <message>
-        <source>ﾌｧｲﾙがﾃﾞｰﾀの途中で終わっています: %2 ﾊﾞｲﾄのうち %1 ﾊﾞｲﾄ</source>
-        <translation>ﾌｧｲﾙがﾃﾞｰﾀの途中で終わっています: %2 ﾊﾞｲﾄのうち %1 ﾊﾞｲﾄ</translation>
-    </message>
-    <message>
         <source>ﾗｳﾄﾞﾈｽを測定できませんでした</source>
         <translation>ﾗｳﾄﾞﾈｽを測定できませんでした</translation>
+    </message>
+    <message>
+        <source>ﾌｧｲﾙがﾃﾞｰﾀの途中で終わっています: %2 ﾊﾞｲﾄのうち %1 ﾊﾞｲﾄ</source>
+        <translation>ﾌｧｲﾙがﾃﾞｰﾀの途中で終わっています: %2 ﾊﾞｲﾄのうち %1 ﾊﾞｲﾄ</translation>
     </message>
     <message>
         <source>無音部分を探せませんでした</source>
@@ -551,8 +594,12 @@
         <translation>保存しない(&amp;N)</translation>
     </message>
     <message>
-        <source>前回 Kadrune が終了しなかったときの一覧と編集が残っています (%1 ﾌｧｲﾙ)。復元しますか?</source>
-        <translation>前回 Kadrune が終了しなかったときの一覧と編集が残っています (%1 ﾌｧｲﾙ)。復元しますか?</translation>
+        <source>前回の Kadrune が終了した後に変更されたため、編集を復元しなかったﾌｧｲﾙ:</source>
+        <translation>前回の Kadrune が終了した後に変更されたため、編集を復元しなかったﾌｧｲﾙ:</translation>
+    </message>
+    <message>
+        <source>前回の Kadrune は正常に終了しませんでした (強制終了、異常終了、またはﾛｸﾞｱｳﾄ)。そのときの一覧と編集 (%1 ﾌｧｲﾙ) を復元しますか?</source>
+        <translation>前回の Kadrune は正常に終了しませんでした (強制終了、異常終了、またはﾛｸﾞｱｳﾄ)。そのときの一覧と編集 (%1 ﾌｧｲﾙ) を復元しますか?</translation>
     </message>
     <message>
         <source>ﾂｰﾙ ﾊﾞｰ</source>
@@ -641,6 +688,122 @@
         <translation>Fade Out</translation>
     </message>
     <message>
+        <source>形式の変換</source>
+        <translation>形式の変換</translation>
+    </message>
+    <message>
+        <source>ｻﾝﾌﾟﾘﾝｸﾞ周波数(&amp;R)</source>
+        <translation>ｻﾝﾌﾟﾘﾝｸﾞ周波数(&amp;R)</translation>
+    </message>
+    <message>
+        <source>ﾋﾞｯﾄ(&amp;B)</source>
+        <translation>ﾋﾞｯﾄ(&amp;B)</translation>
+    </message>
+    <message>
+        <source>ﾁｬﾝﾈﾙ(&amp;C)</source>
+        <translation>ﾁｬﾝﾈﾙ(&amp;C)</translation>
+    </message>
+    <message>
+        <source>ﾃﾞｨｻﾞ(&amp;D)</source>
+        <translation>ﾃﾞｨｻﾞ(&amp;D)</translation>
+    </message>
+    <message>
+        <source>元のまま</source>
+        <translation>元のまま</translation>
+    </message>
+    <message>
+        <source>1 (ﾓﾉﾗﾙ)</source>
+        <translation>1 (ﾓﾉﾗﾙ)</translation>
+    </message>
+    <message>
+        <source>2 (ｽﾃﾚｵ)</source>
+        <translation>2 (ｽﾃﾚｵ)</translation>
+    </message>
+    <message>
+        <source>%1 ﾋﾞｯﾄ整数</source>
+        <translation>%1 ﾋﾞｯﾄ整数</translation>
+    </message>
+    <message>
+        <source>%1 ﾋﾞｯﾄ浮動小数点</source>
+        <translation>%1 ﾋﾞｯﾄ浮動小数点</translation>
+    </message>
+    <message>
+        <source>TPDF</source>
+        <translation>TPDF</translation>
+    </message>
+    <message>
+        <source>ﾉｲｽﾞ ｼｪｰﾋﾟﾝｸﾞ</source>
+        <translation>ﾉｲｽﾞ ｼｪｰﾋﾟﾝｸﾞ</translation>
+    </message>
+    <message>
+        <source>なし (丸めのみ)</source>
+        <translation>なし (丸めのみ)</translation>
+    </message>
+    <message>
+        <source>形式を変換できないﾌｧｲﾙ:</source>
+        <translation>形式を変換できないﾌｧｲﾙ:</translation>
+    </message>
+    <message>
+        <source>保存時に %1 へ変換</source>
+        <translation>保存時に %1 へ変換</translation>
+    </message>
+    <message>
+        <source>ﾌｧｲﾙ一覧</source>
+        <translation>ﾌｧｲﾙ一覧</translation>
+    </message>
+    <message>
+        <source>一覧に追加したﾌｧｲﾙとその編集。各ｾﾙの説明に正確な値があります</source>
+        <translation>一覧に追加したﾌｧｲﾙとその編集。各ｾﾙの説明に正確な値があります</translation>
+    </message>
+    <message>
+        <source>音量 (1000 分の 1 の単位、または -3 dB のように dB で)</source>
+        <translation>音量 (1000 分の 1 の単位、または -3 dB のように dB で)</translation>
+    </message>
+    <message>
+        <source>秒数 (0 から 10)</source>
+        <translation>秒数 (0 から 10)</translation>
+    </message>
+    <message>
+        <source>開始点</source>
+        <translation>開始点</translation>
+    </message>
+    <message>
+        <source>終了点</source>
+        <translation>終了点</translation>
+    </message>
+    <message>
+        <source>←→ で 10 ﾐﾘ秒、Ctrl+←→ で 1 ﾌﾚｰﾑ、PageUp/PageDown で 1 秒、Home/End で端へ</source>
+        <translation>←→ で 10 ﾐﾘ秒、Ctrl+←→ で 1 ﾌﾚｰﾑ、PageUp/PageDown で 1 秒、Home/End で端へ</translation>
+    </message>
+    <message>
+        <source>時刻 (h:mm:ss.mmm、または 6.5 のように秒数で)</source>
+        <translation>時刻 (h:mm:ss.mmm、または 6.5 のように秒数で)</translation>
+    </message>
+    <message>
+        <source>開始点から再生</source>
+        <translation>開始点から再生</translation>
+    </message>
+    <message>
+        <source>終了点まで再生</source>
+        <translation>終了点まで再生</translation>
+    </message>
+    <message>
+        <source>開始点から 3 秒間を試聴します</source>
+        <translation>開始点から 3 秒間を試聴します</translation>
+    </message>
+    <message>
+        <source>終了点までの 3 秒間を試聴します</source>
+        <translation>終了点までの 3 秒間を試聴します</translation>
+    </message>
+    <message>
+        <source>切り出し</source>
+        <translation>切り出し</translation>
+    </message>
+    <message>
+        <source>開始点から終了点までを新しいﾌｧｲﾙに書き出します</source>
+        <translation>開始点から終了点までを新しいﾌｧｲﾙに書き出します</translation>
+    </message>
+    <message>
         <source>Skip Wave</source>
         <translation>Skip Wave</translation>
     </message>
@@ -699,6 +862,26 @@
     <message>
         <source>ｷｬﾝｾﾙ</source>
         <translation>ｷｬﾝｾﾙ</translation>
+    </message>
+    <message>
+        <source>残りをｷｬﾝｾﾙ(&amp;R)</source>
+        <translation>残りをｷｬﾝｾﾙ(&amp;R)</translation>
+    </message>
+    <message>
+        <source>このﾌｧｲﾙと残りのﾌｧｲﾙをすべてｷｬﾝｾﾙします (Shift+Esc)</source>
+        <translation>このﾌｧｲﾙと残りのﾌｧｲﾙをすべてｷｬﾝｾﾙします (Shift+Esc)</translation>
+    </message>
+    <message>
+        <source>ﾌｧｲﾙを開けませんでした</source>
+        <translation>ﾌｧｲﾙを開けませんでした</translation>
+    </message>
+    <message>
+        <source>一覧に追加した後に変更されたため、開けなかったﾌｧｲﾙ:</source>
+        <translation>一覧に追加した後に変更されたため、開けなかったﾌｧｲﾙ:</translation>
+    </message>
+    <message>
+        <source>%1 個のﾌｧｲﾙを保存しました</source>
+        <translation>%1 個のﾌｧｲﾙを保存しました</translation>
     </message>
 </context>
 <context>

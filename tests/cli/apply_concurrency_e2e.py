@@ -39,8 +39,8 @@ def plan_of(i):
     return (400 + (i % 7) * 100, 1 + i % 4, i % 3)
 
 
-def prepare(d, kind):
-    names = ["f%03d.wav" % i for i in range(N)]
+def prepare(d, kind, n=N):
+    names = ["f%03d.wav" % i for i in range(n)]
     orig = {n: make(os.path.join(d, n), 1500, i) for i, n in enumerate(names)}
     if kind == "session":
         path = os.path.join(d, "s.kadrune")
@@ -83,17 +83,31 @@ def check_files(d, names, orig, covering, where, litter_ok=False):
     check(litter_ok or not left, "%s: left behind: %s" % (where, left))
 
 
-def check_rows(rows, where):
+def journal_dump(d, name):
+    out = []
+    for j in sorted(os.listdir(d)):
+        if ".applied" in j and j.endswith(".jsonl"):
+            try:
+                with open(os.path.join(d, j)) as f:
+                    out += [j + " " + l.strip() for l in f if '"%s"' % name in l]
+            except OSError:
+                pass
+    return "\n".join(out)
+
+
+def check_rows(rows, where, d=None):
     for r in rows:
         if r.get("summary"):
             continue
-        check(r["ok"] or r["action"] == "refused", "%s: %s" % (where, r))
+        check(r["ok"] or r["action"] == "refused", "%s: %s\n%s" % (where, r, d and journal_dump(d, r["file"])))
         check(r["action"] in ("applied", "already applied", "refused"), "%s: %s" % (where, r))
 
 
 def one_round(d, kind, first, second, killed, run_dirs=None):
     """run_dirs: the folders each run sees the files in (two mounts), else d."""
-    names, orig, session = prepare(d, kind)
+    # Through FUSE with its caches off a file costs many round trips: fewer
+    # files there, still several runs of files a worker.
+    names, orig, session = prepare(d, kind, N if not run_dirs else N // 3)
     sessions = [session, session]
     if run_dirs:
         sessions = [os.path.join(x, os.path.basename(session)) for x in run_dirs]
@@ -107,15 +121,17 @@ def one_round(d, kind, first, second, killed, run_dirs=None):
         b.wait()
         check(line, "%s: the second run printed nothing before its kill" % where)
     out_a, err_a = a.communicate()
+    check_rows(rows_of(out_a), where, d)
     check(a.returncode == 0, "%s: first run -> %d\n%s%s" % (where, a.returncode, err_a.decode(errors="replace"), [r for r in rows_of(out_a) if not r.get("ok", True)]))
-    check_rows(rows_of(out_a), where)
+    check_rows(rows_of(out_a), where, d)
     if killed:
         b = subprocess.run([base.CLI] + args_for(second, sessions[1]), capture_output=True)
         out_b, err_b = b.stdout, b.stderr
     else:
         out_b, err_b = b.communicate()
-    check(b.returncode == 0, "%s: second run -> %d\n%s" % (where, b.returncode, err_b.decode(errors="replace")))
-    check_rows(rows_of(out_b), where)
+    check_rows(rows_of(out_b), where, d)
+    check(b.returncode == 0, "%s: second run -> %d\n%s%s" % (where, b.returncode, err_b.decode(errors="replace"), [r for r in rows_of(out_b) if not r.get("ok", True)]))
+    check_rows(rows_of(out_b), where, d)
     applied = {}
     for r in rows_of(out_a) + rows_of(out_b):
         if r.get("action") == "applied":
@@ -184,7 +200,11 @@ def case_hold_between_read_and_lock():
 
 
 class Mounts:
-    """Two bindfs mounts of one folder, unmounted on the way out."""
+    """Two bindfs mounts of one folder, unmounted on the way out. FUSE's
+    caches of names and attributes are off, as an NFS client's open
+    revalidates them (close-to-open): with them on, a file the other mount
+    replaced within the second looks unchanged by size and time to this one,
+    and is refused as changed (its hash differs), never applied twice."""
 
     def __init__(self, d):
         self.d = d
@@ -193,7 +213,8 @@ class Mounts:
     def __enter__(self):
         for m in self.points:
             os.mkdir(m)
-            subprocess.run(["bindfs", "--no-allow-other", self.d, m], check=True, capture_output=True)
+            subprocess.run(["bindfs", "--no-allow-other", "-o", "attr_timeout=0,entry_timeout=0,negative_timeout=0",
+                            self.d, m], check=True, capture_output=True)
         return self.points
 
     def __exit__(self, *exc):

@@ -211,13 +211,14 @@ def case_messages_and_status(d):
     a = os.path.join(d, "a.wav")
     b = os.path.join(d, "b.wav")
     make(a, 0.5)
-    make(b, 0.5, rate=22050)
+    make(b, 0.5, channels=3)
     make(os.path.join(d, "a2.wav"), 0.3)
     before = open(a, "rb").read()
     p = cli("join", os.path.join(d, "j.wav"), a, b, expect=1)
-    # The refusal names the field that differs, with each file's value.
+    # Rates and codings are converted; channels without a matrix are refused
+    # with the reason.
     check(p.stderr.decode() == b + ": 設定の違うWAVEファイルが混じっています: "
-          "sample rates differ: b.wav has 22050, a.wav has 44100\n", repr(p.stderr))
+          "b.wav: no channel matrix from 3 channels (0x7) to 2: only stereo to mono, mono to stereo and 5.1 to stereo\n", repr(p.stderr))
     p = cli("join", a, os.path.join(d, "a2.wav"), a, expect=1)
     check("結合するファイルと同じファイルには保存できません" in p.stderr.decode(), repr(p.stderr))
     p = cli("export", a, a, "--skip-in", "0.1s", expect=1)

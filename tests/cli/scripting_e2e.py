@@ -129,7 +129,7 @@ def case_every_failure_has_a_reason(d):
     a = os.path.join(d, "a.wav")
     b = os.path.join(d, "b.wav")
     make(a, 0.3)
-    make(b, 0.3, rate=22050)
+    make(b, 0.3, channels=3)
     src = os.path.join(d, "src")
     os.mkdir(src)
     s = os.path.join(src, "s.wav")
@@ -139,7 +139,7 @@ def case_every_failure_has_a_reason(d):
     make(locked, 0.2)
     cases = [
         (["join", "-o", os.path.join(d, "j.wav"), a, b], b,
-         "設定の違うWAVEファイルが混じっています: sample rates differ: b.wav has 22050, a.wav has 44100"),
+         "設定の違うWAVEファイルが混じっています: b.wav: no channel matrix from 3 channels (0x7) to 2: only stereo to mono, mono to stereo and 5.1 to stereo"),
         (["join", "-f", "-o", a, a, a], a,
          "結合するファイルと同じファイルには保存できません: the output is one of the files being joined"),
         (["export", a, a], a, "元のファイルと同じファイルには保存できません: the output is the file being read"),

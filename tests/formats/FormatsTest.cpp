@@ -296,19 +296,31 @@ TEST_F(FormatsTest, JoinComparesTheWholeFormat)
         clips.push_back(std::make_unique<CWaveFile>());
         ASSERT_TRUE(clips.back()->SetFile(Write(c, SampleBytes(c, 10, 1), std::string(c.name) + ".wav").string()));
     }
-    int joined = 0;
+    int converted = 0, refused = 0;
     for (size_t i = 0; i < all.size(); ++i) {
         for (size_t j = 0; j < all.size(); ++j) {
             SCOPED_TRACE(std::string(all[i].name) + " + " + all[j].name);
-            // A pair joins when its samples agree, whichever header says so.
-            const bool same = SameSamples(all[i], all[j]);
-            joined += same && i != j;
-            EXPECT_EQ(same ? Status::Ok : Status::Mismatch,
-                      CheckJoin({clips[i].get(), clips[j].get()}).status);
+            // The second is converted to the first's samples, whichever
+            // header carries them: rates and codings always, channels of the
+            // same layout, or mono and stereo by their matrices; the table
+            // has no 5.1, so its other counts are refused.
+            const Coding &a = all[i], &b = all[j];
+            const bool channelsOk = a.channels == b.channels ? LayoutInTable(a) == LayoutInTable(b)
+                                                             : a.channels + b.channels == 3;
+            WaveFormat format;
+            const Result r = CheckJoin({clips[i].get(), clips[j].get()}, &format);
+            if (!channelsOk) {
+                EXPECT_EQ(Status::Mismatch, r.status);
+                ++refused;
+                continue;
+            }
+            ASSERT_EQ(Status::Ok, r.status) << r.reason;
+            EXPECT_TRUE(SameSampleFormat(format, clips[i]->Format()));
+            converted += !SameSamples(a, b);
         }
     }
-    // pcm16 and ext16, pcm24 and ext24, each way round.
-    EXPECT_EQ(4, joined);
+    EXPECT_GT(converted, 0);
+    EXPECT_GT(refused, 0);
 }
 
 // Plain and EXTENSIBLE headers of each coding: same samples join, the output
@@ -363,17 +375,11 @@ TEST_F(FormatsTest, JoinMatrixOfHeaders)
             const Coding &a = headers[i].coding, &b = headers[j].coding;
             SCOPED_TRACE(std::string(headers[i].name) + " + " + headers[j].name);
             const Result check = CheckJoin({clips[i].get(), clips[j].get()});
-            if (a.isFloat != b.isFloat) {
-                EXPECT_EQ(Status::Mismatch, check.status);
-                EXPECT_NE(std::string::npos, check.Reason().find("sample codings differ")) << check.Reason();
-                continue;
-            }
-            if (a.container != b.container) {
-                EXPECT_EQ(Status::Mismatch, check.status);
-                EXPECT_NE(std::string::npos, check.Reason().find("bits per sample differ")) << check.Reason();
-                continue;
-            }
+            // Other samples are converted: the tests of the conversion
+            // hold their bytes (tests/cli/convert_e2e.py).
             ASSERT_EQ(Status::Ok, check.status) << check.Reason();
+            if (a.isFloat != b.isFloat || a.container != b.container)
+                continue;
             const std::filesystem::path out = m_dir / "j.wav";
             ASSERT_EQ(Status::Ok, RunJoin({clips[i].get(), clips[j].get()}, out.string(), m_progress).status);
             const std::vector<Chunk> chunks = Chunks(ReadAll(out));
@@ -386,8 +392,8 @@ TEST_F(FormatsTest, JoinMatrixOfHeaders)
         }
 }
 
-// What a refusal names: the first field, in the order the samples are read,
-// that differs, with each file's value.
+// What a refusal names: a layout of the same count, or a count without a
+// matrix; every other difference is converted.
 TEST_F(FormatsTest, JoinRefusalNamesTheField)
 {
     const Coding stereo{"s", 0xFFFE, 1, 2, 2, 16, false, 40, "16"};
@@ -398,12 +404,14 @@ TEST_F(FormatsTest, JoinRefusalNamesTheField)
         uint32_t mask; // the other's EXTENSIBLE mask; 0 keeps FmtRecord's
         const char* reason;
     } cases[] = {
-        {"Channels", {"m", 1, 1, 1, 2, 16, false, 16, "16"}, kRate, 0, "channels differ: b.wav has 1, a.wav has 2"},
-        {"Rate", {"s", 1, 1, 2, 2, 16, false, 16, "16"}, 44100, 0, "sample rates differ: b.wav has 44100, a.wav has 8000"},
-        {"ValidBits", {"v", 0xFFFE, 1, 2, 2, 12, false, 40, "12"}, kRate, 0, "valid bits differ: b.wav has 12, a.wav has 16"},
+        {"Channels", {"m", 1, 1, 1, 2, 16, false, 16, "16"}, kRate, 0, ""},
+        {"Rate", {"s", 1, 1, 2, 2, 16, false, 16, "16"}, 44100, 0, ""},
+        {"ValidBits", {"v", 0xFFFE, 1, 2, 2, 12, false, 40, "12"}, kRate, 0, ""},
         {"Layout", stereo, kRate, 0x600, "channel layouts differ: b.wav has 0x600, a.wav has 0x3"},
-        {"Float", {"f", 3, 3, 2, 4, 32, true, 18, "32f"}, kRate, 0, "sample codings differ: b.wav has float, a.wav has integer"},
-        {"Container", {"c", 0xFFFE, 1, 2, 3, 16, false, 40, "16"}, kRate, 0, "bits per sample differ: b.wav has 24, a.wav has 16"},
+        {"Float", {"f", 3, 3, 2, 4, 32, true, 18, "32f"}, kRate, 0, ""},
+        {"Container", {"c", 0xFFFE, 1, 2, 3, 16, false, 40, "16"}, kRate, 0, ""},
+        {"NoMatrix", {"t", 0xFFFE, 1, 3, 2, 16, false, 40, "16"}, kRate, 0x7,
+         "b.wav: no channel matrix from 3 channels (0x7) to 2: only stereo to mono, mono to stereo and 5.1 to stereo"},
     };
     CWaveFile a;
     ASSERT_TRUE(a.SetFile(Write(stereo, SampleBytes(stereo, 10, 1), "a.wav").string()));
@@ -418,6 +426,10 @@ TEST_F(FormatsTest, JoinRefusalNamesTheField)
         CWaveFile b;
         ASSERT_TRUE(b.SetFile((m_dir / "b.wav").string())) << b.LastOpen().Reason();
         const Result r = CheckJoin({&a, &b});
+        if (!*c.reason) {
+            EXPECT_EQ(Status::Ok, r.status) << r.reason;
+            continue;
+        }
         EXPECT_EQ(Status::Mismatch, r.status);
         EXPECT_EQ(c.reason, r.Reason());
         // The window and the CLI show it under the fixed text.

@@ -5,7 +5,9 @@
 
 #include "FormatFixtures.h"
 #include "platform/ScriptedWaveOut.h"
+#include "jobs/Jobs.h"
 #include "wave/WaveFile.h"
+#include "support/WavBuilder.h"
 
 namespace kadrune::test {
 namespace {
@@ -93,6 +95,56 @@ TEST_F(PlayFormatsTest, RefillsConvertTheRenderedRegionForTheDevice)
         // Every buffer holds whole frames of the device.
         for (const std::vector<uint8_t>& w : m_driver.writes)
             EXPECT_EQ(0u, w.size() % dev.nBlockAlign);
+        clip.Stop();
+    }
+}
+
+// A pending delivery format is heard: the device gets the samples a save
+// would write, block for block, with the same dither.
+TEST_F(PlayFormatsTest, APendingConversionPlaysWhatTheExportWrites)
+{
+    const Coding c{"pcm24", 1, 1, 2, 3, 24, false, 16, "24"};
+    struct Case {
+        TargetFormat target;
+        uint16_t deviceBits;
+    } cases[] = {
+        {{44100, TargetCoding::Int16, 0, DitherMode::Tpdf}, 16},
+        {{22050, TargetCoding::Int16, 1, DitherMode::Shaped}, 16},
+        {{96000, TargetCoding::Int16, 0, DitherMode::None}, 16},
+        {{0, TargetCoding::Int8, 1, DitherMode::Tpdf}, 8},
+    };
+    const size_t frames = 48000 * 2 + 13;
+    const Bytes data = SampleBytes(c, frames, 5);
+    const std::filesystem::path path = m_dir / "take.wav";
+    WriteAll(path, WaveFile(c, 48000, data, false));
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.target.rate);
+        CWaveFile clip;
+        ASSERT_TRUE(clip.SetFile(path.string()));
+        clip.SetLevel(800);
+        clip.SetFeedIn(1);
+        ASSERT_TRUE(clip.SetTarget(k.target));
+        const std::filesystem::path out = m_dir / "out.wav";
+        std::filesystem::remove(out);
+        RecordingProgress progress;
+        ASSERT_TRUE(RunExportRegion(clip, out.string(), progress));
+        // A plain 16-byte record and no other chunk: the data follows at 44.
+        const Bytes file = ReadAll(out);
+        ASSERT_GT(file.size(), 44u);
+        const size_t size = size_t(file[40]) | size_t(file[41]) << 8 | size_t(file[42]) << 16 | size_t(file[43]) << 24;
+        ASSERT_LE(44 + size, file.size());
+        const Bytes written(file.begin() + 44, file.begin() + long(44 + size));
+
+        m_driver.Clear();
+        ASSERT_TRUE(clip.Play());
+        ASSERT_NE(nullptr, m_driver.Device());
+        const WaveFormat& dev = m_driver.Device()->Format();
+        EXPECT_EQ(dev.nSamplesPerSec, clip.OutputFormat().nSamplesPerSec);
+        EXPECT_EQ(dev.nChannels, clip.OutputFormat().nChannels);
+        EXPECT_EQ(dev.wBitsPerSample, k.deviceBits);
+        m_driver.PlayAll(m_loop);
+        EXPECT_EQ(written.size(), m_driver.WrittenBytes().size());
+        EXPECT_TRUE(written == m_driver.WrittenBytes());
         clip.Stop();
     }
 }

@@ -121,13 +121,21 @@ def case_export_and_join_keep_format(d):
         same_format(cut, a, name + " export")
         check(int(soxi("-s", cut)) == 72000 - 24000 - 12000, name + ": export length " + soxi("-s", cut))
         fact_ok(cut, tag)
-        # Mixed formats are refused before anything is written.
+        # Other codings are converted to the first file's format.
         other = os.path.join(d, name + "_16.wav")
         make(other, ["-b", "16"], 0.5)
         mixed = os.path.join(d, name + "_mixed.wav")
-        p = run(CLI, "join", mixed, a, other, expect=1)
+        run(CLI, "join", mixed, a, other)
+        same_format(mixed, a, name + " mixed join")
+        check(int(soxi("-s", mixed)) == int(soxi("-s", a)) + int(soxi("-s", other)), name + ": mixed join length")
+        # Channels without a matrix are refused before anything is written.
+        three = os.path.join(d, name + "_3.wav")
+        make(three, ["-b", "16"], 0.5, channels=3)
+        refused = os.path.join(d, name + "_refused.wav")
+        p = run(CLI, "join", refused, a, three, expect=1)
         check("設定の違うWAVEファイルが混じっています" in p.stderr.decode(), name + ": mixed message")
-        check(not os.path.exists(mixed), name + ": mixed join wrote a file")
+        check("no channel matrix" in p.stderr.decode(), name + ": mixed reason")
+        check(not os.path.exists(refused), name + ": refused join wrote a file")
 
 
 def case_info_json_matches_sox(d):

@@ -211,7 +211,7 @@ TEST_F(Sequences, TwoClipsOfOneFileTheSecondSaveIsRefusedNotAppliedTwice)
     const Bytes once = Rendered(first, data);
 
     const std::vector<CWaveFile*> both{&first, &second};
-    const std::vector<Result> results = RunSaveBatch(both, m_quiet);
+    const std::vector<Result> results = SaveBatchOutcomes(both, m_quiet);
     ASSERT_TRUE(results[0].Ok()) << results[0].Reason();
     EXPECT_EQ(Status::Changed, results[1].status) << results[1].Reason();
     WrittenWav w = ParseWritten(ReadAll(a));

@@ -133,6 +133,19 @@ FileSizeLimit::~FileSizeLimit()
     std::signal(SIGXFSZ, m_oldHandler);
 }
 
+std::vector<Result> SaveBatchOutcomes(std::span<CWaveFile* const> clips, IProgress& progress,
+                                      const BatchReport& report)
+{
+    std::vector<Result> outcomes(clips.size(), Result::Fail(Status::Cancelled, "never reported"));
+    RunSaveBatch(clips, progress,
+                 {.onBegin = report.onBegin, .onDone = [&](size_t i, const Result& r) {
+                      outcomes[i] = r;
+                      if (report.onDone)
+                          report.onDone(i, r);
+                  }});
+    return outcomes;
+}
+
 void Load(CWaveFile& clip, const std::filesystem::path& path)
 {
     ASSERT_TRUE(clip.SetFile(path.string())) << path;

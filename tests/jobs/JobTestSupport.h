@@ -11,6 +11,7 @@
 
 #include "support/Reference.h"
 #include "support/WavBuilder.h"
+#include "jobs/Jobs.h"
 #include "wave/WaveFile.h"
 
 namespace kadrune::test {
@@ -51,6 +52,10 @@ private:
     struct rlimit m_old;
     void (*m_oldHandler)(int);
 };
+
+// RunSaveBatch's outcomes, each as its onDone told it (also to report's).
+std::vector<Result> SaveBatchOutcomes(std::span<CWaveFile* const> clips, IProgress& progress,
+                                      const BatchReport& report = {});
 
 // A clip validated from a file written with the builder.
 void Load(CWaveFile& clip, const std::filesystem::path& path);

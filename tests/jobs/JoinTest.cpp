@@ -13,7 +13,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TEST(CheckJoin, ComparesChannelsRateAndBitsOnly)
+// Rates, codings and channels with a matrix are converted to the first
+// clip's format (totals in its bytes: whole frames, round(frames x rate));
+// channels without a matrix are refused, naming the clip.
+TEST(CheckJoin, ConvertsToTheFirstFormatOrRefusesWithoutAMatrix)
 {
     struct Fmt {
         uint16_t tag, channels;
@@ -33,14 +36,19 @@ TEST(CheckJoin, ComparesChannelsRateAndBitsOnly)
         {"One", {base}, Status::Ok, 0, 1000},
         {"AllSizesZero", {{1, 2, 44100, 176400, 4, 16, 0}, {1, 2, 44100, 176400, 4, 16, 0}}, Status::NothingSelected, 0, 0},
         {"ThreeAlike", {base, base, base}, Status::Ok, 0, 3000},
-        {"ChannelsDiffer", {base, {1, 1, 44100, 88200, 2, 16, 10}}, Status::Mismatch, 1, 0},
-        {"RateDiffers", {base, base, {1, 2, 22050, 88200, 4, 16, 10}}, Status::Mismatch, 2, 0},
-        {"BitsDiffer", {base, {1, 2, 44100, 88200, 2, 8, 10}}, Status::Mismatch, 1, 0},
+        // 5 mono frames copied to stereo: 20 bytes.
+        {"MonoToStereo", {base, {1, 1, 44100, 88200, 2, 16, 10}}, Status::Ok, 0, 1020},
+        // 2 whole frames at 22050 Hz make 4 at 44100.
+        {"RateDiffers", {base, base, {1, 2, 22050, 88200, 4, 16, 10}}, Status::Ok, 0, 2016},
+        // 5 frames of 8 bits make 5 of 16.
+        {"BitsDiffer", {base, {1, 2, 44100, 88200, 2, 8, 10}}, Status::Ok, 0, 1020},
+        {"ThreeChannels", {base, {1, 3, 44100, 264600, 6, 16, 12}}, Status::Mismatch, 1, 0},
+        {"StereoAfterThree", {{1, 3, 44100, 264600, 6, 16, 12}, base}, Status::Mismatch, 1, 0},
         {"ByteRateIgnored", {base, {1, 2, 44100, 1, 4, 16, 24}}, Status::Ok, 0, 1024},
-        // The whole sample format counts: float against integer, and a
-        // 16-bit sample in a 4-byte container against a 2-byte one.
-        {"TagDiffers", {base, {3, 2, 44100, 176400, 4, 16, 24}}, Status::Mismatch, 1, 0},
-        {"ContainerDiffers", {base, {1, 2, 44100, 352800, 8, 16, 24}}, Status::Mismatch, 1, 0},
+        // Float against integer, and a 16-bit sample in a 4-byte container
+        // against a 2-byte one: 6 frames either way.
+        {"FloatConverted", {base, {3, 2, 44100, 352800, 8, 32, 48}}, Status::Ok, 0, 1024},
+        {"ContainerConverted", {base, {1, 2, 44100, 352800, 8, 16, 48}}, Status::Ok, 0, 1024},
         {"SizesAddingUpTo4GiB", {{1, 2, 44100, 176400, 4, 16, 0x80000000u}, {1, 2, 44100, 176400, 4, 16, 0x80000000u}}, Status::Ok, 0, 0x100000000ull},
     };
     for (const Case& c : cases) {

@@ -57,7 +57,7 @@ protected:
 
     std::vector<Result> Run(RecordingProgress& progress)
     {
-        return RunSaveBatch(Clips(), progress,
+        return SaveBatchOutcomes(Clips(), progress,
                             {.onBegin = [&](size_t i) { begun.push_back({i, progress.begins}); },
                              .onDone = [&](size_t i, const Result& r) {
                                  reports.push_back({i, r.status, ops.events.size(), begun.size()});

@@ -97,10 +97,8 @@ TEST_F(SaveGuards, AFailedFolderFlushInABatchIsNoSuccess)
     ops.failAt = Event::SyncFolder;
     CQuietProgress quiet;
     std::vector<Status> heard(3, Status::Ok);
-    const std::vector<Result> results =
-        RunSaveBatch(f.Clips(), quiet, {.onDone = [&](size_t i, const Result& r) { heard[i] = r.status; }});
+    RunSaveBatch(f.Clips(), quiet, {.onDone = [&](size_t i, const Result& r) { heard[i] = r.status; }});
     for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(Status::WriteFailed, results[i].status) << i;
         EXPECT_EQ(Status::WriteFailed, heard[i]) << i;
     }
 }
@@ -117,7 +115,7 @@ TEST_F(SaveGuards, ASecondClipRightAfterAGroupBoundaryWaitsThenFindsTheFileChang
     again->SetLevel(500);
     f.clips.push_back(std::move(again));
     CQuietProgress quiet;
-    const std::vector<Result> results = RunSaveBatch(f.Clips(), quiet);
+    const std::vector<Result> results = SaveBatchOutcomes(f.Clips(), quiet);
     for (size_t i = 0; i < 32; ++i)
         ASSERT_TRUE(results[i].Ok()) << results[i].Reason();
     EXPECT_EQ(Status::Changed, results[32].status) << results[32].Reason();
@@ -137,7 +135,7 @@ TEST_F(SaveGuards, ManySmallFilesHoldAGroupsWorthOfDescriptorsAtMost)
     const size_t base = OpenDescriptors();
     size_t most = base;
     CallingProgress watch([&] { most = std::max(most, OpenDescriptors()); });
-    const std::vector<Result> results = RunSaveBatch(f.Clips(), watch);
+    const std::vector<Result> results = SaveBatchOutcomes(f.Clips(), watch);
     for (const Result& r : results)
         ASSERT_TRUE(r.Ok()) << r.Reason();
     EXPECT_LE(most - base, 2 * 3 * 128u);
@@ -162,7 +160,7 @@ TEST(SaveBudget, BatchesSideBySideStayWithinTheOpenFileLimit)
     for (size_t k = 0; k < sets.size(); ++k)
         batches.emplace_back([&, k] {
             CQuietProgress quiet;
-            results[k] = RunSaveBatch(sets[k].Clips(), quiet);
+            results[k] = SaveBatchOutcomes(sets[k].Clips(), quiet);
         });
     for (std::thread& t : batches)
         t.join();
@@ -216,7 +214,7 @@ TEST_F(SaveGuards, AnyChangeOfTheFileDuringASaveIsRefused)
             done = true;
         });
         const Bytes before = ReadAll(f.paths[0]);
-        const std::vector<Result> results = RunSaveBatch(f.Clips(), change);
+        const std::vector<Result> results = SaveBatchOutcomes(f.Clips(), change);
         EXPECT_EQ(Status::Changed, results[0].status) << results[0].Reason();
         // The file as the change left it, not as the save would have.
         EXPECT_NE(f.expected[0], ParseWritten(ReadAll(f.paths[0])).data);
@@ -240,7 +238,7 @@ TEST_F(SaveGuards, TheTemporaryFileIsLockedWhileItIsWritten)
             close(fd);
         }
     });
-    const std::vector<Result> results = RunSaveBatch(f.Clips(), probe);
+    const std::vector<Result> results = SaveBatchOutcomes(f.Clips(), probe);
     ASSERT_TRUE(results[0].Ok()) << results[0].Reason();
     EXPECT_GT(tried, 0);
     EXPECT_EQ(tried, refused);

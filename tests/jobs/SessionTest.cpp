@@ -176,6 +176,10 @@ Entry MakeEntry(const std::string& path, int n)
     e.path = path;
     e.identity = {uint64_t(1000 + n), 1700000000123456789 + n, std::string(64, char('a' + n))};
     e.edits = {int32_t(500 + n), n % 11, (n + 3) % 11, uint64_t(n) * 441, uint64_t(n) * 7, n % 2 == 1};
+    // Every other entry with a delivery format, each field in turn.
+    if (n % 2 == 1)
+        e.edits.target = {n == 1 ? 44100u : 0u, n == 3 ? TargetCoding::Float32 : TargetCoding::Int16,
+                          uint16_t(n == 1 ? 1 : 0), n == 3 ? DitherMode::Shaped : DitherMode::None};
     return e;
 }
 
@@ -196,8 +200,18 @@ TEST(SessionFile, RoundTripKeepsEveryFieldAndStoresPathsBelowRelative)
     std::ifstream in(sessionPath);
     const auto doc = nlohmann::json::parse(in);
     EXPECT_EQ(doc["format"], "kadrune-session");
-    EXPECT_EQ(doc["version"], 1);
+    EXPECT_EQ(doc["version"], 2);
     ASSERT_EQ(doc["files"].size(), 4u);
+    EXPECT_EQ(doc["files"][1]["edits"]["rate"], 44100);
+    EXPECT_EQ(doc["files"][1]["edits"]["bits"], "16");
+    EXPECT_EQ(doc["files"][1]["edits"]["channels"], 1);
+    EXPECT_EQ(doc["files"][1]["edits"]["dither"], "none");
+    EXPECT_EQ(doc["files"][3]["edits"]["bits"], "32f");
+    EXPECT_EQ(doc["files"][3]["edits"]["dither"], "shaped");
+    // No conversion, no members of it.
+    EXPECT_FALSE(doc["files"][0]["edits"].contains("rate"));
+    EXPECT_FALSE(doc["files"][0]["edits"].contains("bits"));
+    EXPECT_FALSE(doc["files"][0]["edits"].contains("dither"));
     EXPECT_EQ(doc["files"][0]["path"], "a.wav");
     EXPECT_EQ(doc["files"][1]["path"], "takes/b c.wav");
     EXPECT_EQ(doc["files"][2]["path"], (dir / "elsewhere.wav").string());
@@ -237,7 +251,14 @@ TEST(SessionFile, ReaderRefusesWhatItCannotTrust)
         {"[1]", "not a JSON object"},
         {R"({"format": "other", "version": 1, "files": []})", "no \"format\""},
         {R"({"format": "kadrune-session", "files": []})", "no \"version\""},
-        {R"({"format": "kadrune-session", "version": 2, "files": []})", "newer than this Kadrune reads (1)"},
+        {R"({"format": "kadrune-session", "version": 3, "files": []})", "newer than this Kadrune reads (2)"},
+        // The delivery format of version 2.
+        {one(R"({"path": "a.wav", )" + id + R"(, "edits": {"rate": 0}})"), "\"rate\" is not"},
+        {one(R"({"path": "a.wav", )" + id + R"(, "edits": {"rate": 768001}})"), "\"rate\" is not"},
+        {one(R"({"path": "a.wav", )" + id + R"(, "edits": {"channels": 33}})"), "\"channels\" is not"},
+        {one(R"({"path": "a.wav", )" + id + R"(, "edits": {"bits": "20"}})"), "\"bits\" is not"},
+        {one(R"({"path": "a.wav", )" + id + R"(, "edits": {"bits": 16}})"), "\"bits\" is not"},
+        {one(R"({"path": "a.wav", )" + id + R"(, "edits": {"dither": "loud"}})"), "\"dither\" is not"},
         {R"({"format": "kadrune-session", "version": 1})", "no \"files\" array"},
         {one(R"({"path": "a.wav"})"), "file 1: no \"identity\""},
         {one("{" + id + "}"), "file 1: no \"path\""},
@@ -267,6 +288,16 @@ TEST(SessionFile, ReaderRefusesWhatItCannotTrust)
     ASSERT_TRUE(ParseSession(one(R"({"path": "x/a.wav", )" + id + "}"), "/base", s, nullptr));
     EXPECT_EQ(s.files[0].path, "/base/x/a.wav");
     EXPECT_EQ(s.files[0].edits, FileEdits{});
+    // A version 1 file (no delivery format) and a version 2 one are read.
+    ASSERT_TRUE(ParseSession(one(R"({"path": "a.wav", )" + id + R"(, "edits": {"level": 700}})"), "/b", s, nullptr));
+    EXPECT_EQ(s.files[0].edits.level, 700);
+    EXPECT_FALSE(s.files[0].edits.target.Any());
+    std::string two = one(R"({"path": "a.wav", )" + id +
+                          R"(, "edits": {"rate": 48000, "bits": "24", "channels": 2, "dither": "shaped"}})");
+    two.replace(two.find("\"version\": 1"), 12, "\"version\": 2");
+    ASSERT_TRUE(ParseSession(two, "/b", s, nullptr));
+    const TargetFormat want{48000, TargetCoding::Int24, 2, DitherMode::Shaped};
+    EXPECT_EQ(s.files[0].edits.target, want);
 }
 
 TEST(SessionFile, WriteReplacesWholeOrNotAtAll)

@@ -97,10 +97,11 @@ TEST_F(DeskDialogsTest, VolumeControlShowsItsValuesWhileMoving)
     EXPECT_EQ(View()->Model().ClipOfRow(0)->FeedIn(), 3);
 }
 
-// One second of data at 8000 bytes a second; a fifth of it is 1600 bytes, 0.2 s.
+// Three seconds of data at 8000 bytes a second (8-bit mono): PageUp moves a
+// point by a second, 8000 bytes.
 TEST_F(DeskDialogsTest, SkipWaveShowsTimesKeepsTheOrderAndRedrawsOnKeys)
 {
-    Start({Wav("a.wav", 8000)});
+    Start({Wav("a.wav", 24000)});
     Focus();
     QStringList seen;
     int beforePaints = 0;
@@ -132,7 +133,7 @@ TEST_F(DeskDialogsTest, SkipWaveShowsTimesKeepsTheOrderAndRedrawsOnKeys)
         (void)QTest::qWaitFor([&] { return beforePaints > 0; }, 2000);
         picture->removeEventFilter(&counter);
         seen << times();
-        // The end dragged by keys below the start stops at the start.
+        // The end moved by keys below the start stops at the start.
         a->setFocus();
         QTest::keyClick(a, Qt::Key_Home);
         seen << times();
@@ -144,12 +145,84 @@ TEST_F(DeskDialogsTest, SkipWaveShowsTimesKeepsTheOrderAndRedrawsOnKeys)
         QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("IDCANCEL")), Qt::LeftButton);
     });
     ClickCell(0, kColSkipIn);
-    EXPECT_EQ(seen, (QStringList{Q("0:00:00.000|0:00:01.000|長さ 0:00:01.000"),
-                                 Q("0:00:00.200|0:00:01.000|長さ 0:00:00.800"),
-                                 Q("0:00:00.200|0:00:00.200|長さ 0:00:00.000")}));
+    EXPECT_EQ(seen, (QStringList{Q("0:00:00.000|0:00:03.000|長さ 0:00:03.000"),
+                                 Q("0:00:01.000|0:00:03.000|長さ 0:00:02.000"),
+                                 Q("0:00:01.000|0:00:01.000|長さ 0:00:00.000")}));
     EXPECT_GT(beforePaints, 0);
-    EXPECT_EQ(before, 1600u);
-    EXPECT_EQ(after, 1600u);
+    EXPECT_EQ(before, 8000u);
+    EXPECT_EQ(after, 8000u);
+}
+
+// Each key's step on 16-bit stereo at 44.1 kHz (4 bytes a frame): 10 ms are
+// 441 frames, 1764 bytes; a second 176400 bytes. The fields take a time as
+// h:mm:ss.mmm or seconds, to the nearest frame; OK sets the trims.
+TEST_F(DeskDialogsTest, SkipWaveKeysAndFieldsMoveThePointsByTime)
+{
+    const auto path = dir / "s.wav";
+    const size_t frames = 44100 * 5 + 3; // 5 s and 3 frames
+    WavBuilder::Pcm(2, 44100, 16, Bytes(frames * 4, 0)).Write(path);
+    const uint64_t end = frames * 4;
+    Start({QString::fromStdString(path.string())});
+    Focus();
+    struct Step {
+        bool start;  // which point
+        QKeySequence keys;
+        uint64_t at; // bytes after the key
+    };
+    const Step steps[] = {
+        {true, QKeySequence(Qt::Key_Right), 1764},
+        {true, QKeySequence(Qt::CTRL | Qt::Key_Right), 1768},
+        {true, QKeySequence(Qt::Key_PageUp), 178168},
+        {true, QKeySequence(Qt::CTRL | Qt::Key_Left), 178164},
+        {true, QKeySequence(Qt::Key_Left), 176400},
+        {true, QKeySequence(Qt::Key_PageDown), 0},
+        {true, QKeySequence(Qt::Key_Left), 0},          // held at the file's start
+        {false, QKeySequence(Qt::Key_Right), end},      // held at the file's end
+        {false, QKeySequence(Qt::Key_PageDown), end - 176400},
+        {false, QKeySequence(Qt::Key_Home), 0},         // held at the start point
+        {false, QKeySequence(Qt::Key_End), end},
+    };
+    std::vector<uint64_t> seen;
+    QStringList typed;
+    WhenModal([&](QWidget* w) {
+        auto* dlg = static_cast<CSkipWaveDlg*>(w);
+        for (const Step& s : steps) {
+            CByteSlider* slider = s.start ? dlg->SliderBefore() : dlg->SliderAfter();
+            slider->setFocus();
+            QTest::keySequence(slider, s.keys);
+            seen.push_back(slider->BytePos());
+        }
+        const auto type = [&](bool start, const char* text) {
+            QLineEdit* edit = dlg->TimeEdit(start);
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, QString::fromUtf8(text));
+            // The focus leaves the field (Tab, a click elsewhere).
+            QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+            QApplication::sendEvent(edit, &out);
+            typed << edit->text();
+            seen.push_back((start ? dlg->SliderBefore() : dlg->SliderAfter())->BytePos());
+        };
+        type(false, "0:00:04.5");  // 198450 frames
+        type(true, "1.25");        // 55125 frames
+        type(true, "abc");         // refused: stays
+        type(true, "0:01:00");     // past the end: held at it
+        type(true, "0:00:01.000"); // back to one second
+        QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("IDOK")), Qt::LeftButton);
+    });
+    ClickCell(0, kColSkipIn);
+    std::vector<uint64_t> expected;
+    for (const Step& s : steps)
+        expected.push_back(s.at);
+    for (uint64_t bytes : {uint64_t(198450 * 4), uint64_t(55125 * 4), uint64_t(55125 * 4),
+                           uint64_t(198450 * 4), uint64_t(44100 * 4)})
+        expected.push_back(bytes);
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(typed, (QStringList{Q("0:00:04.500"), Q("0:00:01.250"), Q("0:00:01.250"),
+                                  Q("0:00:04.500"), Q("0:00:01.000")}));
+    const CWaveFile* clip = View()->Model().ClipOfRow(0);
+    EXPECT_EQ(clip->SkipIn(), 44100u * 4);
+    EXPECT_EQ(clip->SkipOut(), end - 198450 * 4);
 }
 
 TEST_F(DeskDialogsTest, CellTipsGiveTheExactTimesAndTheLevelInDecibels)

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 
@@ -15,7 +16,9 @@
 #include "ShellFixture.h"
 #include "app/Autosave.h"
 #include "dialogs/UserPrompts.h"
+#include "dialogs/VolumeDlg.h"
 #include "jobs/Session.h"
+#include "res/Texts.h"
 
 namespace kadrune::test {
 namespace {
@@ -109,6 +112,40 @@ TEST_F(FocusTest, AnEndedSessionAsksNothingAndKeepsTheEditsForTheNextStart)
     const std::vector<std::string> orphans = CAutosave::Orphans(folder);
     EXPECT_NE(std::find(orphans.begin(), orphans.end(), left), orphans.end());
     CAutosave::RemoveOrphan(left);
+}
+
+// The first key after listing acts on the row with the focus frame: it is
+// selected before the key's command runs.
+TEST_F(FocusTest, TheFirstKeyAfterListingSelectsTheCurrentRow)
+{
+    Start({Wav("a.wav", 8000), Wav("b.wav", 8000)});
+    ASSERT_TRUE(QTest::qWaitFor([this] { return App()->CommandLineListed(); }));
+    Focus();
+    ShellView& view = *View();
+    ASSERT_FALSE(view.selectionModel()->hasSelection());
+    QString title;
+    view.prompts.onVolume = [&](CVolumeDlg& dlg) {
+        title = dlg.windowTitle();
+        return int(QDialog::Rejected);
+    };
+    Press(Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(view.prompts.volumeRuns, 1);
+    EXPECT_TRUE(title.endsWith(QStringLiteral("a.wav"))) << title.toStdString();
+    EXPECT_TRUE(view.IsItemSelected(0));
+    EXPECT_FALSE(view.IsItemSelected(1));
+}
+
+// Save says how many files it saved, in the status bar.
+TEST_F(FocusTest, SaveEndsWithTheCountInTheStatusBar)
+{
+    Start({Wav("a.wav", 8000), Wav("b.wav", 8000), Wav("c.wav", 8000)});
+    ASSERT_TRUE(QTest::qWaitFor([this] { return App()->CommandLineListed(); }));
+    View()->SetItemState(0, true);
+    View()->SetItemState(2, true);
+    View()->Commands().OnFileSave();
+    EXPECT_EQ(Frame()->StatusBar()->currentMessage(),
+              texts::Tr(texts::kFilesSaved).arg(2));
+    EXPECT_TRUE(Frame()->StatusBar()->currentMessage().contains(QLatin1Char('2')));
 }
 
 } // namespace

@@ -1,12 +1,20 @@
 // SPDX-License-Identifier: MIT
 // The window in each of its languages: title, menus and a failure box, and
 // the View menu's choice of language, kept for the next start.
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QMenu>
+
+#include <functional>
+#include <map>
 #include <QMenuBar>
 #include <QSettings>
 
 #include "ShellFixture.h"
 #include "res/Language.h"
+#include "view/CommandActions.h"
 
 namespace kadrune::test {
 namespace {
@@ -122,6 +130,78 @@ TEST(LanguageAsked, TwoLettersOnlyBeforeTheEndOfOptions)
         SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
         EXPECT_EQ(c.asked, res::LanguageAsked(c.args));
     }
+}
+
+// The Japanese window is set in a family whose period is plainly a period
+// at the default size: its ink sits on the baseline, where a comma's tail
+// goes below it. English keeps the platform's font.
+TEST(LanguageFont, TheJapaneseWindowsPeriodIsAPeriod)
+{
+    if (!QFontDatabase::families(QFontDatabase::Japanese).contains(QStringLiteral("Noto Sans CJK JP")))
+        GTEST_SKIP() << "fonts-noto-cjk is not installed";
+    {
+        LanguageGuard english(Language::English);
+        EXPECT_NE(QApplication::font().families().value(0), QStringLiteral("Noto Sans CJK JP"));
+    }
+    res::UseLanguage(Language::Japanese);
+    const QFont font = QApplication::font();
+    ASSERT_EQ(font.families().value(0), QStringLiteral("Noto Sans CJK JP"));
+    const QFontMetrics metrics(font);
+    const QRect period = metrics.tightBoundingRect(QStringLiteral("."));
+    const QRect comma = metrics.tightBoundingRect(QStringLiteral(","));
+    // y grows downwards from the baseline at 0.
+    EXPECT_LE(period.bottom(), 0) << "the period hangs below the baseline";
+    EXPECT_GT(comma.bottom(), period.bottom()) << "the comma looks like the period";
+    EXPECT_LE(period.height(), period.width() + 1) << "the period is taller than it is wide";
+}
+
+// Every menu's entries have access keys of their own, in both languages:
+// the menu bar's titles, each menu and each submenu (Alt then the letter
+// reaches exactly one entry). An entry without one is no clash.
+TEST_F(LanguageTest, EveryMenusAccessKeysAreUniqueInBothLanguages)
+{
+    const auto key = [](const QString& text) -> QString {
+        for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+            if (text[i] != QLatin1Char('&'))
+                continue;
+            if (text[i + 1] == QLatin1Char('&')) {
+                ++i; // "&&" is a plain ampersand
+                continue;
+            }
+            return text.mid(i + 1, 1).toCaseFolded();
+        }
+        return QString();
+    };
+    std::function<void(QWidget*, const QString&)> check = [&](QWidget* owner, const QString& where) {
+        std::map<QString, QString> seen;
+        for (QAction* action : owner->actions()) {
+            if (action->isSeparator() || !action->isVisible())
+                continue;
+            const QString k = key(action->text());
+            if (!k.isEmpty()) {
+                const auto [it, fresh] = seen.emplace(k, action->text());
+                EXPECT_TRUE(fresh) << where.toStdString() << ": " << action->text().toStdString()
+                                   << " and " << it->second.toStdString() << " share " << k.toStdString();
+            }
+            if (QMenu* sub = action->menu())
+                check(sub, where + QStringLiteral(" > ") + action->text());
+        }
+    };
+    int menus = 0;
+    for (Language language : {Language::Japanese, Language::English}) {
+        SCOPED_TRACE(LanguageCode(language));
+        LanguageGuard guard(language);
+        Start();
+        check(Frame()->menuBar(), QStringLiteral("menu bar"));
+        QMenu popup;
+        View()->Actions().AddPopupEntries(popup);
+        ASSERT_FALSE(popup.actions().isEmpty());
+        check(&popup, QStringLiteral("the list's popup"));
+        for (QAction* action : Frame()->menuBar()->actions())
+            menus += action->menu() != nullptr;
+        App()->ExitInstance();
+    }
+    EXPECT_GE(menus, 10); // five menus in each language were looked at
 }
 
 } // namespace

@@ -213,6 +213,7 @@ TEST_F(MainFrameTest, CommandsCarryPromptsAndToolTips)
         {ID_WAVE_MEASURE, "選択した曲のﾗｳﾄﾞﾈｽとﾄｩﾙｰ ﾋﾟｰｸを測る", "ﾗｳﾄﾞﾈｽの測定"},
         {ID_WAVE_LOUDNESS, "選択した曲の音量をﾗｳﾄﾞﾈｽの目標に合わせる", "ﾗｳﾄﾞﾈｽ正規化"},
         {ID_WAVE_TRIM_SILENCE, "選択した曲の前後の無音部分を切り抜く", "無音部分のﾄﾘﾑ"},
+        {ID_WAVE_CONVERT, "選択した曲を保存する形式 (周波数、ﾋﾞｯﾄ、ﾁｬﾝﾈﾙ) を決める", "形式の変換"},
         {ID_FILE_OPEN, "既存のﾄﾞｷｭﾒﾝﾄを開く", "開く"},
         {ID_EDIT_COPY, "選択範囲をｺﾋﾟｰしてｸﾘｯﾌﾟﾎﾞｰﾄﾞに保存", "ｺﾋﾟｰ"},
     };
@@ -281,6 +282,7 @@ TEST_F(MainFrameTest, MenuBarItemsInOrder)
         {"ｳｪｰﾌﾞ(&W)", "滑らかなﾌｪｰﾄﾞ(&F)", ID_WAVE_SMOOTH_FADES},
         {"ｳｪｰﾌﾞ(&W)", nullptr, 0},
         {"ｳｪｰﾌﾞ(&W)", "無音部分のﾄﾘﾑ(&T)...", ID_WAVE_TRIM_SILENCE},
+        {"ｳｪｰﾌﾞ(&W)", "形式の変換...", ID_WAVE_CONVERT},
         {"表示(&V)", "ﾂｰﾙ ﾊﾞｰ(&T)", ID_VIEW_TOOLBAR},
         {"表示(&V)", "ｽﾃｰﾀｽ ﾊﾞｰ(&S)", ID_VIEW_STATUS_BAR},
         {"表示(&V)", nullptr, 0},

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -130,14 +131,89 @@ TEST(VolumeDlgLevel, ShowsTheRealLevelPastTheSlidersEnd)
     EXPECT_EQ(afterSlider, QStringLiteral("500 -6.02 dB"));
 }
 
+// What the level and fade fields take: thousandths, or dB rounded to the
+// nearest thousandth (1000 x 10^(dB/20), by hand); fades in whole seconds.
+TEST(VolumeDlgFields, TypedValuesAreParsedOrRefused)
+{
+    const struct {
+        const char* text;
+        std::optional<int32_t> level;
+    } levels[] = {
+        {"800", 800},          {" 1500 ", 1500},        {"0", 0},
+        {"-6 dB", 501},        {"-6dB", 501},           {"+6.0 db", 1995},
+        {"0 dB", 1000},        {"-60 dB", 1},           {"-200dB", 0},
+        {"32768000", 32768000}, {"32768001", std::nullopt}, {"91 dB", std::nullopt},
+        {"-1", std::nullopt},  {"abc", std::nullopt},   {"", std::nullopt},
+        {"1.5", std::nullopt}, {"dB", std::nullopt},    {"nan dB", std::nullopt},
+    };
+    for (const auto& c : levels)
+        EXPECT_EQ(ParseLevelText(QString::fromUtf8(c.text)), c.level) << c.text;
+    const struct {
+        const char* text;
+        std::optional<int32_t> fade;
+    } fades[] = {{"0", 0}, {"10", 10}, {"3 s", 3}, {"11", std::nullopt}, {"-1", std::nullopt},
+                 {"2.5", std::nullopt}, {"x", std::nullopt}};
+    for (const auto& c : fades)
+        EXPECT_EQ(ParseFadeText(QString::fromUtf8(c.text)), c.fade) << c.text;
+}
+
+// Typed into the real dialog: each field sets its value, past the slider's
+// end too; a text that is no value puts the shown one back; Enter is OK.
+TEST(VolumeDlgFields, TypingAndEnterSetTheValues)
+{
+    CVolumeDlg dlg(nullptr);
+    dlg.m_nLevel = 1000;
+    QString refusedShows;
+    int sliderAfterBig = -1;
+    QTimer::singleShot(0, [&] {
+        if (!QTest::qWaitForWindowActive(&dlg))
+            return dlg.reject();
+        const auto type = [](QLineEdit* edit, const QString& text, bool enter) {
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, text);
+            if (enter)
+                QTest::keyClick(edit, Qt::Key_Return);
+            else
+                QTest::keyClick(edit, Qt::Key_Tab); // leaving the field finishes it
+        };
+        type(dlg.FadeInEdit(), QStringLiteral("3"), false);
+        type(dlg.FadeOutEdit(), QStringLiteral("12"), false); // refused: the slider's 0 again
+        refusedShows = dlg.FadeOutEdit()->text();
+        type(dlg.LevelEdit(), QStringLiteral("4000"), false); // past the slider's end
+        sliderAfterBig = dlg.MainVolume()->value();
+        type(dlg.LevelEdit(), QStringLiteral("-6 dB"), true); // Enter: OK
+    });
+    ASSERT_EQ(dlg.exec(), QDialog::Accepted);
+    EXPECT_EQ(dlg.m_nFeedIn, 3);
+    EXPECT_EQ(dlg.m_nFeedOut, 0);
+    EXPECT_EQ(refusedShows, QStringLiteral("0"));
+    EXPECT_EQ(sliderAfterBig, 2000);
+    EXPECT_EQ(dlg.m_nLevel, 501);
+    EXPECT_EQ(dlg.FadeIn()->value(), 3);
+
+    // A level past the slider's end typed, then OK by its button.
+    QTimer::singleShot(0, [&] {
+        if (!QTest::qWaitForWindowActive(&dlg))
+            return dlg.reject();
+        dlg.LevelEdit()->setFocus();
+        dlg.LevelEdit()->selectAll();
+        QTest::keyClicks(dlg.LevelEdit(), QStringLiteral("+20 dB"));
+        QTest::mouseClick(dlg.findChild<QPushButton*>("IDOK"), Qt::LeftButton);
+    });
+    ASSERT_EQ(dlg.exec(), QDialog::Accepted);
+    EXPECT_EQ(dlg.m_nLevel, 10000);
+}
+
 TEST(VolumeDlgLayout, SlidersRangesTicksAndTexts)
 {
     CVolumeDlg dlg(nullptr);
     std::vector<QWidget*> tabs;
     QTimer::singleShot(0, [&] {
-        // Tab order: OK, Cancel, Main Volume, Fade In, Fade Out, and round again.
+        // Tab order: OK, Cancel, then each slider and its field: Main Volume,
+        // Fade In, Fade Out; and round again.
         if (QTest::qWaitForWindowActive(&dlg)) {
-            for (int i = 0; i < 6; ++i) {
+            for (int i = 0; i < 9; ++i) {
                 tabs.push_back(QApplication::focusWidget());
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             }
@@ -148,8 +224,9 @@ TEST(VolumeDlgLayout, SlidersRangesTicksAndTexts)
     auto* ok = dlg.findChild<QPushButton*>("IDOK");
     auto* cancel = dlg.findChild<QPushButton*>("IDCANCEL");
     ASSERT_TRUE(ok && cancel);
-    EXPECT_EQ(tabs, (std::vector<QWidget*>{ok, cancel, dlg.MainVolume(), dlg.FadeIn(),
-                                           dlg.FadeOut(), ok}));
+    EXPECT_EQ(tabs, (std::vector<QWidget*>{ok, cancel, dlg.MainVolume(), dlg.LevelEdit(),
+                                           dlg.FadeIn(), dlg.FadeInEdit(), dlg.FadeOut(),
+                                           dlg.FadeOutEdit(), ok}));
     EXPECT_EQ(dlg.windowTitle(), Q("Volume Control"));
     struct Slider {
         QSlider* slider;

@@ -3,6 +3,7 @@
 
 #include "dialogs/LoudnessDlg.h"
 #include "dialogs/TrimSilenceDlg.h"
+#include "dialogs/ConvertDlg.h"
 
 namespace kadrune::test {
 
@@ -79,6 +80,12 @@ int CScriptedPrompts::ExecLoudnessDlg(CLoudnessDlg& dlg)
 {
     ++loudnessRuns;
     return onLoudness ? onLoudness(dlg) : m_real.ExecLoudnessDlg(dlg);
+}
+
+int CScriptedPrompts::ExecConvertDlg(CConvertDlg& dlg)
+{
+    ++convertRuns;
+    return onConvert ? onConvert(dlg) : m_real.ExecConvertDlg(dlg);
 }
 
 int CScriptedPrompts::ExecTrimSilenceDlg(CTrimSilenceDlg& dlg)

@@ -64,6 +64,8 @@ public:
     std::function<int(CSkipWaveDlg&)> onSkip;
     std::function<int(CLoudnessDlg&)> onLoudness;
     std::function<int(CTrimSilenceDlg&)> onTrimSilence;
+    std::function<int(CConvertDlg&)> onConvert;
+    int convertRuns = 0;
     // Unset: the menu is dismissed, and printing cancelled.
     std::function<QAction*(QMenu&, const QPoint&)> onPopup;
     std::function<bool(QPrinter&)> onPrint;
@@ -121,6 +123,7 @@ public:
     int ExecSkipWaveDlg(CSkipWaveDlg& dlg) override;
     int ExecLoudnessDlg(CLoudnessDlg& dlg) override;
     int ExecTrimSilenceDlg(CTrimSilenceDlg& dlg) override;
+    int ExecConvertDlg(CConvertDlg& dlg) override;
     QAction* ExecPopupMenu(QMenu& menu, const QPoint& globalPos) override;
     bool ExecPrintDialog(QPrinter& printer) override;
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Adding files: the columns, the row texts, the slots, the failures, the
 // Open command, drops and File New.
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include <QApplication>
@@ -162,7 +164,6 @@ TEST_F(AddWaveTest, RefusedFilesShowTheMessageAndLeaveNoTrace)
     const QString paths[] = {
         Text("text.wav", "RIFF but not really"),
         QString::fromStdString((dir / "folder").string()),
-        QString::fromStdString((dir / "missing.wav").string()),
         odd("rate0.wav", WavBuilder().Fmt(1, 1, 0, 0, 1, 8).Data(Pattern(100))),
         odd("adpcm.wav", WavBuilder().Fmt(2, 1, 8000, 8000, 1, 8).Data(Pattern(100))),
         odd("nodata.wav", WavBuilder().Fmt(1, 1, 8000, 8000, 1, 8).Data({})),
@@ -179,6 +180,19 @@ TEST_F(AddWaveTest, RefusedFilesShowTheMessageAndLeaveNoTrace)
         EXPECT_EQ(view->Model().SlotCount(), 0);
         EXPECT_EQ(view->Model().ClipAt(0), nullptr);
     }
+}
+
+// A file that cannot be opened at all is no "not a WAV file": the box says
+// it could not be opened, with the system's reason.
+TEST_F(AddWaveTest, AMissingFileIsReportedWithTheSystemsReason)
+{
+    const QString missing = QString::fromStdString((dir / "missing.wav").string());
+    Commands().AddWave(missing);
+    EXPECT_EQ(view->GetItemCount(), 0);
+    ASSERT_EQ(prompts->messages.size(), 1u);
+    EXPECT_EQ(prompts->messages[0],
+              Q(texts::kCannotOpenFile) + QLatin1Char('\n') + missing + QStringLiteral(": ") +
+                  QString::fromLocal8Bit(std::strerror(ENOENT)));
 }
 
 TEST_F(AddWaveTest, AFileListedAlreadyIsSelectedNotAddedAgain)

@@ -115,6 +115,7 @@ TEST_F(CommandTableTest, APopupEntryTriggersTheMenusAction)
                            {ID_WAVE_VOLUME, Q("音量の調整")},
                            {ID_WAVE_SKIP, Q("曲の切り抜き")},
                            {ID_WAVE_TRIM_SILENCE, Q("無音部分のﾄﾘﾑ")},
+                           {ID_WAVE_CONVERT, Q("形式の変換")},
                            {ID_WAVE_MEASURE, Q("ﾗｳﾄﾞﾈｽの測定")},
                            {ID_WAVE_LOUDNESS, Q("ﾗｳﾄﾞﾈｽ正規化")},
                        }));

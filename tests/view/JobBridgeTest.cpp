@@ -22,20 +22,16 @@ public:
     Result check;
     Result measure;
 
-    std::vector<Result> SaveClips(std::span<CWaveFile* const> clips, IProgress& progress,
-                                  const BatchReport& report) override
+    void SaveClips(std::span<CWaveFile* const> clips, IProgress& progress, const BatchReport& report) override
     {
         calls.push_back("save" + Names(clips));
-        std::vector<Result> results;
         for (size_t i = 0; i < clips.size(); ++i) {
             report.onBegin(i);
             progress.Begin(clips[i]->Path(), 1);
             progress.Step(1);
             progress.End();
-            results.push_back(i < saveResults.size() ? saveResults[i] : Result::Success());
-            report.onDone(i, results.back());
+            report.onDone(i, i < saveResults.size() ? saveResults[i] : Result::Success());
         }
-        return results;
     }
     Result CheckJoinClips(const std::vector<CWaveFile*>& clips) override
     {

@@ -166,7 +166,7 @@ TEST_F(MouseTest, RightClickOpensThePopupOnItsRow)
     // A separator has no text.
     EXPECT_EQ(items, (QStringList{Q("曲の演奏"), Q("音量の正規化"),
                                   Q("音量の調整"), Q("曲の切り抜き"),
-                                  Q("無音部分のﾄﾘﾑ"), QString(),
+                                  Q("無音部分のﾄﾘﾑ"), Q("形式の変換"), QString(),
                                   Q("ﾗｳﾄﾞﾈｽの測定"), Q("ﾗｳﾄﾞﾈｽ正規化")}));
     EXPECT_EQ(shownAt, view->viewport()->mapToGlobal(p));
 

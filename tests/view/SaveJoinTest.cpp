@@ -113,10 +113,11 @@ TEST_F(ViewJoinTest, ChecksComeBeforeTheFileDialog)
     } cases[] = {
         {"empty list", {}, {}, {}, texts::kSelectWave, 0},
         {"nothing selected", {8000, 8000}, {1, 1}, {}, texts::kSelectWave, 0},
-        {"rates differ", {8000, 8000, 11025}, {1, 1, 1}, {0, 2}, texts::kMixedFormats, 0,
-         "sample rates differ: j2.wav has 11025, j0.wav has 8000"},
-        {"channels differ", {8000, 8000}, {1, 2}, {0, 1}, texts::kMixedFormats, 0,
-         "channels differ: j1.wav has 2, j0.wav has 1"},
+        // Rates and mono to stereo are converted to the first row's format.
+        {"rates differ", {8000, 8000, 11025}, {1, 1, 1}, {0, 2}, nullptr, 1},
+        {"channels differ", {8000, 8000}, {1, 2}, {0, 1}, nullptr, 1},
+        {"no matrix", {8000, 8000}, {1, 3}, {0, 1}, texts::kMixedFormats, 0,
+         "j1.wav: no channel matrix from 3 channels (0x7) to 1: only stereo to mono, mono to stereo and 5.1 to stereo"},
         {"unselected rows may differ", {8000, 11025, 8000}, {1, 1, 1}, {0, 2}, nullptr, 1},
         {"cancelled", {8000}, {1}, {0}, nullptr, 1},
     };

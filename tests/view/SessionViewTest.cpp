@@ -62,7 +62,7 @@ TEST_F(SessionViewTest, ARoundTripKeepsRowsAndEditsAndTheFileIsTheDocumentedForm
     std::ifstream in(SessionPath());
     const nlohmann::json j = nlohmann::json::parse(in);
     EXPECT_EQ(j["format"], "kadrune-session");
-    EXPECT_EQ(j["version"], 1);
+    EXPECT_EQ(j["version"], 2);
     ASSERT_EQ(j["files"].size(), 3u);
     EXPECT_EQ(j["files"][0]["path"], "takes/a.wav");
     EXPECT_EQ(j["files"][2]["path"], (dir / "elsewhere/c.wav").string());
