@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "jobs/Loudness.h"
+#include "jobs/Ebur128Reference.h"
 #include "jobs/TruePeak.h"
 
 using namespace kadrune;
@@ -69,7 +70,8 @@ int main(int argc, char** argv)
     if (mode == "ours" || mode == "ours-serial" || mode == "lib-tp") {
         ScanOptions options;
         options.parallel = mode == "ours";
-        options.library = mode == "lib-tp";
+        if (mode == "lib-tp")
+            options.library = MakeEbur128Reference;
         CQuietProgress quiet;
         ok = MeasureLoudness(clip, quiet, options).Ok();
         figure = AmplitudeDb(clip.Loudness().truePeak);

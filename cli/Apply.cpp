@@ -24,6 +24,7 @@
 #include "cli/Errors.h"
 #include "cli/Json.h"
 #include "cli/Report.h"
+#include "cli/Shards.h"
 #include "cli/Signals.h"
 #include "cli/Texts.h"
 #include "jobs/FileGuard.h"
@@ -182,7 +183,8 @@ void HoldForTest(const std::string& path)
 class CApply {
 public:
     CApply(const BatchOptions& opts, const std::string& sessionPath)
-        : m_opts(opts), m_sessionDir(session::SessionDir(sessionPath)), m_index(sessionPath)
+        : m_opts(opts), m_sessionDir(session::SessionDir(sessionPath)),
+          m_index(JournalBase(sessionPath, opts))
     {
     }
 
@@ -720,7 +722,7 @@ int RunApply(const std::vector<std::string>& args, const Edits&, const BatchOpti
         apply.items = std::move(kept);
     }
     if (!opts.dryRun) {
-        const std::string journalPath = JournalPath(sessionPath, opts.shardIndex, opts.shardCount);
+        const std::string journalPath = JournalPath(JournalBase(sessionPath, opts), opts.shardIndex, opts.shardCount);
         apply.SetJournalPath(journalPath);
         // A second run of the same shard has a journal of its own.
         std::string path = journalPath;

@@ -16,6 +16,7 @@
 #include "cli/Edits.h"
 #include "cli/Errors.h"
 #include "cli/FilesFrom.h"
+#include "cli/Shards.h"
 #include "cli/TermProgress.h"
 
 namespace kadrune::cli {
@@ -37,9 +38,7 @@ std::string BatchHelp(unsigned allowed)
              "                    when run again\n";
     if (allowed & kOptDryRun)
         h += "  -n, --dry-run     write nothing; run every check of the real run and print\n"
-             "                    for each file what would happen (write, unchanged or\n"
-             "                    fail), the predicted peak after the edits as a fraction\n"
-             "                    of full scale and the file that would be written, by tabs\n";
+             "                    for each file what would happen, as told above\n";
     if (allowed & kOptJobs)
         h += "  -j, --jobs N      work on N files at once (default: the cores this process\n"
              "                    may use, within its cgroup's CPU quota);\n"
@@ -51,10 +50,14 @@ std::string BatchHelp(unsigned allowed)
     if (allowed & kOptShard)
         h += "  --shard K/N       only every N-th file of the session, from the K-th (0-based);\n"
              "                    each shard keeps a journal of its own\n";
+    if (allowed & kOptShard)
+        h += ShardsHelp();
     h += "  --files-from FILE read more file names from FILE, one a line (-: standard input)\n";
     if (allowed & kOptQuiet)
         h += "  -q, --quiet       no progress bar and no summary; errors are still printed\n";
-    if (allowed & kOptVerbose)
+    if (allowed & kOptHeader)
+        h += "  -v, --header      a first line naming the columns (the JSON keys)\n";
+    else if (allowed & kOptVerbose)
         h += "  -v, --verbose     the summary names each file saved, one a line\n";
     return h;
 }
@@ -68,6 +71,9 @@ unsigned CoreCount()
     long n = sysconf(_SC_NPROCESSORS_ONLN);
     if (!cores)
         cores = n > 0 ? unsigned(n) : 1;
+    // A Slurm task's CPUs: the scheduler need not pin the task to them.
+    if (const unsigned task = SchedulerCpus(); task && task < cores)
+        cores = task;
     std::ifstream self("/proc/self/cgroup");
     std::stringstream text;
     text << self.rdbuf();

@@ -16,7 +16,8 @@ class CTermProgress;
 
 struct BatchOptions {
     bool quiet = false;
-    bool verbose = false;   // the summary names each file saved
+    bool verbose = false;   // the summary names each file saved; loudness: the header
+    bool header = false;    // --header: a first line naming the text columns
     bool json = false;
     bool dryRun = false;
     bool force = false;     // an existing output may be replaced
@@ -26,6 +27,7 @@ struct BatchOptions {
     std::string doneList; // --done-list FILE
     std::string output;     // join -o
     unsigned shardIndex = 0, shardCount = 0; // --shard K/N; 0: no shard
+    std::string journalDir;                  // --journal-dir (cli/Shards.h)
     std::string filesFrom;                   // --files-from; "-": standard input
     bool filesFromNul = false;               // -0: its names end in NUL
 };
@@ -43,6 +45,7 @@ enum BatchOption : unsigned {
     kOptDoneList = 256,
     kOptShard = 512,
     kOptVerbose = 1024,
+    kOptHeader = 2048, // loudness: -v is --header
 };
 
 enum class BatchResult { NotABatchOption, Taken, Bad };

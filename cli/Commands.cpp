@@ -166,14 +166,13 @@ int RunInfo(const std::vector<std::string>& files, const Edits&, const BatchOpti
         }
         if (!ok)
             continue;
+        // The list's columns after its File Name, then the file as named,
+        // last, as every text output names its file.
         RowTextArray row = RowTexts(clip);
         std::string line;
-        for (size_t c = 0; c < row.size(); ++c) {
-            if (c)
-                line += c == 1 ? NameEnd(opts, '\t') : "\t";
-            line += row[c];
-        }
-        WriteResult(line + "\n");
+        for (size_t c = 1; c < row.size(); ++c)
+            line += row[c] + "\t";
+        WriteResult(line + path + NameEnd(opts, '\n'));
         if (clip.DataOnDisk() < clip.DataSize())
             ReportError(path, "note", TruncatedNote(clip));
     }
@@ -213,10 +212,9 @@ int RunPeak(const std::vector<std::string>& files, const Edits& edits, const Bat
             record.Fields()["level"] = clip.Level();
             return out.Set(i, record.Line());
         }
-        std::string line = PeakText(peak, clip.Format()) + "\t" + std::to_string(clip.Level());
-        // One file keeps the two bare columns; several name their file last.
-        line += files.size() > 1 ? "\t" + path + NameEnd(opts, '\n') : "\n";
-        out.Set(i, line);
+        // The file's name last, however many files were named.
+        out.Set(i, PeakText(peak, clip.Format()) + "\t" + std::to_string(clip.Level()) + "\t" + path +
+                       NameEnd(opts, '\n'));
     });
     return failed ? kExitFailed : kExitOk;
 }
@@ -608,7 +606,7 @@ const Command kCommands[] = {
     {"export", texts::kCliHelpExport, true, kWrite, 2, 2, true, RunExportCommand},
     {"join", texts::kCliHelpJoin, true, kWrite | kOptOutput, 1, SIZE_MAX, true, RunJoinCommand},
     {"play", texts::kCliHelpPlay, true, 0, 1, 1, false, RunPlayCommand},
-    {"loudness", texts::kCliHelpLoudness, true, kText | kOptJobs | kOptQuiet, 1, SIZE_MAX, false,
+    {"loudness", texts::kCliHelpLoudness, true, kText | kOptJobs | kOptQuiet | kOptVerbose | kOptHeader, 1, SIZE_MAX, false,
      RunLoudness},
     {"apply", kApplyHelp, false, kText | kOptOutputDir | kOptDryRun | kOptJobs | kOptQuiet | kOptShard | kOptVerbose, 1,
      SIZE_MAX, true, RunApply},

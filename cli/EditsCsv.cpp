@@ -4,6 +4,9 @@
 #include <array>
 #include <filesystem>
 
+#include "cli/Edits.h"
+#include "cli/Texts.h"
+
 namespace kadrune::cli {
 
 namespace {
@@ -146,10 +149,12 @@ bool ParseEditsCsv(const std::string& text, const std::string& baseDir, std::vec
                                                     : (std::filesystem::path(baseDir) / p).lexically_normal().string();
         auto cell = [&](size_t k) { return Trim(fields[size_t(column[k])]); };
         int64_t n = 0;
+        // In either unit, as --level takes it: 500 or -6dB.
         if (!cell(1).empty()) {
-            if (!ParseInt(cell(1), 0, kMaxLevel, n))
-                return Fail(error, start, "level: not a level from 0 to " + std::to_string(kMaxLevel) + ": " + cell(1));
-            e.edits.level = int32_t(n);
+            int32_t level = 0;
+            if (!ParseLevel(cell(1), level))
+                return Fail(error, start, std::string("level: ") + texts::kCliBadLevel + ": " + cell(1));
+            e.edits.level = level;
         }
         for (size_t k : {size_t(2), size_t(3)}) {
             if (cell(k).empty())

@@ -180,6 +180,7 @@ std::string CJsonRecord::Line() const
 {
     const std::string path = AbsolutePath(m_file);
     Json j = Json::object();
+    j["type"] = m_type;
     j["file"] = Utf8Lossy(m_file);
     j["path"] = Utf8Lossy(path);
     if (!IsUtf8(m_file)) {

@@ -30,7 +30,8 @@ bool TakeName(const nlohmann::json& object, const std::string& key, std::string&
 // The path made absolute and normal, without following links.
 std::string AbsolutePath(const std::string& path);
 
-// One file's line. `file` is the name as given and `path` its absolute
+// One file's line. `type` comes first: "file" unless Type says otherwise
+// ("trim"; the summary is "summary"). `file` is the name as given and `path` its absolute
 // form; a name that is not valid UTF-8 shows its bytes replaced by U+FFFD
 // there and comes exactly in `file_base64` and `path_base64`. Then `ok`,
 // then on failure `error` (the program's text) and `reason` (English),
@@ -40,6 +41,11 @@ public:
     explicit CJsonRecord(const std::string& file);
     // message: the program's text, then after newlines the reason.
     CJsonRecord& Fail(const std::string& message);
+    CJsonRecord& Type(const char* type)
+    {
+        m_type = type;
+        return *this;
+    }
     CJsonRecord& Fail(const FailureParts& parts);
     bool Ok() const { return m_error.empty(); }
     Json& Fields() { return m_fields; }
@@ -50,6 +56,7 @@ public:
 
 private:
     std::string m_file;
+    const char* m_type = "file";
     std::string m_error, m_reason;
     Json m_fields = Json::object();
 };

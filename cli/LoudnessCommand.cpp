@@ -137,6 +137,13 @@ int RunLoudness(const std::vector<std::string>& files, const Edits& edits, const
         album = t;
     }
 
+    // -v / --header: the columns' names, the JSON keys of the same figures.
+    if ((opts.verbose || opts.header) && !opts.json)
+        WriteResult(std::string("integrated_lufs\trange_lu\tsample_peak_dbfs\ttrue_peak_dbtp") +
+                    (edits.normalizeLufs ? "\tlevel\tlimit" : "") +
+                    (edits.normalizeLufs && edits.limit ? "\tlimiter_db\tlimiter_seconds" : "") +
+                    "\tno_loudness_reason\tfile\n");
+
     std::atomic<bool> failed{false};
     COrderedOutput out(files.size());
     const unsigned jobs = opts.jobs ? opts.jobs : CoreCount();
@@ -198,16 +205,17 @@ int RunLoudness(const std::vector<std::string>& files, const Edits& edits, const
         }
         const std::string loud = why.empty() ? Number(integrated) : word;
         const std::string range = why.empty() ? Number(m.range) : word;
-        std::string line = path + (opts.nulls ? std::string(1, '\0') : std::string("\t")) + loud + "\t" +
-                           range + "\t" + Number(sample) + "\t" + Number(truePeak);
+        std::string line = loud + "\t" + range + "\t" + Number(sample) + "\t" + Number(truePeak);
         if (t)
             line += "\t" + std::to_string(t->level) + "\t" + LimitName(t->limit);
-        if (t && t->limiter)
-            line += "\tlimiter " + Number(t->limiterEffect.deepestDb) + " dB for " +
-                    Number(t->limiterEffect.seconds) + " s";
-        if (!why.empty())
-            line += "\t" + why;
-        out.Set(i, line + "\n");
+        // With --limit, what the limiter does ("-" where it is not needed).
+        if (edits.limit && t)
+            line += t->limiter ? "\t" + Number(t->limiterEffect.deepestDb) + "\t" +
+                                     Number(t->limiterEffect.seconds)
+                               : std::string("\t-\t-");
+        // The same columns on every line: "-" where there is no reason.
+        line += "\t" + (why.empty() ? std::string("-") : why);
+        out.Set(i, line + "\t" + path + (opts.nulls ? std::string(1, '\0') : std::string("\n")));
     });
     return failed ? kExitFailed : kExitOk;
 }

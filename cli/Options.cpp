@@ -3,6 +3,7 @@
 
 #include <getopt.h>
 
+#include "cli/Shards.h"
 #include "cli/Texts.h"
 
 namespace kadrune::cli {
@@ -14,6 +15,8 @@ const OptionSpec kOptionSpecs[] = {
     {"force", 'f', false, kOptForce},   {"output", 'o', true, kOptOutput},
     {"done-list", 0, true, kOptDoneList}, {"shard", 0, true, kOptShard},
     {"files-from", 0, true, 0},         {"verbose", 'v', false, kOptVerbose},
+    {"shards", 0, true, kOptShard},     {"journal-dir", 0, true, kOptShard},
+    {"header", 0, false, kOptHeader},
 };
 const size_t kOptionSpecCount = sizeof kOptionSpecs / sizeof kOptionSpecs[0];
 
@@ -30,6 +33,8 @@ bool SetBatch(const OptionSpec& spec, const char* value, BatchOptions& opts, std
         opts.quiet = true;
     else if (name == "verbose")
         opts.verbose = true;
+    else if (name == "header")
+        opts.header = true;
     else if (name == "json")
         opts.json = true;
     else if (name == "null")
@@ -52,6 +57,8 @@ bool SetBatch(const OptionSpec& spec, const char* value, BatchOptions& opts, std
         opts.shardIndex = unsigned(k);
         opts.shardCount = unsigned(n);
     }
+    else if (name == "shards" || name == "journal-dir")
+        return SetShardOption(name, value, opts, error);
     else if (name == "dry-run")
         opts.dryRun = true;
     else if (name == "force")

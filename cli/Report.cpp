@@ -54,6 +54,7 @@ void PrintBatchSummary(const BatchOptions& opts, const std::string& line, const 
     // loses it; the line on stderr still comes.
     if (opts.json && CaughtSignal()) {
         Json j = Json::object();
+        j["type"] = "summary";
         j["summary"] = true;
         j["interrupted"] = SignalName(CaughtSignal());
         for (const auto& [key, value] : counts.items())

@@ -31,7 +31,7 @@ std::string ReportNotWave(const std::string& path, const CWaveFile& clip);
 // ("3 written, 0 unchanged, 1 failed"); saved: the files whose new content
 // was written, in the files' order. On stderr unless -q: the line, then with
 // -v "saved: NAME" for each file saved. After an interrupt with --json, one
-// more JSON line on stdout: {"summary":true,"interrupted":SIGNAL, the
+// more JSON line on stdout: {"type":"summary","summary":true,"interrupted":SIGNAL, the
 // counts, "saved":[NAMES]}.
 void PrintBatchSummary(const BatchOptions& opts, const std::string& line, const Json& counts,
                        const std::vector<std::string>& saved);

@@ -54,9 +54,11 @@ inline constexpr const char* kCliEdits =
     "                  from its first to its last frame where a sample passes DB\n"
     "                  dBFS (-120 to 0, default -50), and the margin around it;\n"
     "                  an all-silent file is left as it is. save and export print\n"
-    "                  each file's trims: trim, SKIPIN, SKIPOUT (bytes) and the\n"
-    "                  file, or silent - - and the file (--json: a record with\n"
-    "                  silent, skip_in and skip_out)\n"
+    "                  each file's trims by tabs: trim, the start and end trims in\n"
+    "                  frames, the same in seconds, and the file; or silent - - - -\n"
+    "                  and the file (--json: a record of type \"trim\" with silent,\n"
+    "                  skip_in_frames, skip_out_frames, skip_in_seconds and\n"
+    "                  skip_out_seconds)\n"
     "  --trim-margin S  seconds kept before and after the sound (default 0.1)\n"
     "  --trim-ends start|end|both  the ends trimmed (default both); either\n"
     "                  of these two options trims the silence too\n"
@@ -72,22 +74,26 @@ inline constexpr const char* kCliEdits =
     "are rounded down to whole frames.\n";
 inline constexpr const char* kCliHelpInfo =
     "usage: kadrune-cli info [OPTIONS] FILE...\n"
-    "Prints one line per file: File Name, Channel, Freq, Bits, Size, Time, Level,\n"
-    "FeedIn, FeedOut, SkipIn and SkipOut, as a new row of the list shows them,\n"
-    "separated by tabs. With --json, each file's format tag, container and valid\n"
+    "Prints one line per file: Channel, Freq, Bits, Size, Time, Level, FeedIn,\n"
+    "FeedOut, SkipIn and SkipOut, as a new row of the list shows them, then the\n"
+    "file as named, separated by tabs. With --json, each file's format tag, container and valid\n"
     "bits, rate, channels, frames, duration in seconds, data chunk size, chunks,\n"
     "texts and cue points.\n";
 inline constexpr const char* kCliHelpPeak =
     "usage: kadrune-cli peak [OPTIONS] [EDITS] FILE...\n"
-    "Prints the peak of the trimmed region (sample units; a fraction of full scale\n"
-    "for float) and the level that Normalize would set, separated by a tab; with\n"
-    "several files, each line ends with a tab and the file's name. With --json,\n"
+    "Prints, separated by tabs, the peak of the trimmed region (sample units; a\n"
+    "fraction of full scale for float), the level that Normalize would set and\n"
+    "the file's name, one line per file however many are named. With --json,\n"
     "the peak is a fraction of full scale and in dBFS, for every format.\n";
 inline constexpr const char* kCliHelpSave =
     "usage: kadrune-cli save [OPTIONS] [EDITS] FILE...\n"
     "Rewrites each file in place with the edits applied. The old file is replaced\n"
     "only once the new one is complete; a file without edits is left untouched.\n"
-    "A last line on stderr counts the files written, unchanged and failed.\n";
+    "A last line on stderr counts the files written, unchanged and failed.\n"
+    "Here --dry-run prints, per file and separated by tabs, what would be done\n"
+    "(write, unchanged), the peak after the edits in the units of peak (sample\n"
+    "units; a fraction of full scale for float) and the file that would be\n"
+    "written.\n";
 inline constexpr const char* kCliHelpExport =
     "usage: kadrune-cli export [OPTIONS] [EDITS] FILE OUT\n"
     "Writes the trimmed region of FILE, with its level and fades, into OUT.\n"
@@ -105,10 +111,11 @@ inline constexpr const char* kCliHelpPlay =
 inline constexpr const char* kCliHelpLoudness =
     "usage: kadrune-cli loudness [OPTIONS] [EDITS] FILE...\n"
     "Measures the trimmed region of each file to ITU-R BS.1770-4 / EBU R128 and\n"
-    "prints, tab-separated: the file, integrated loudness (LUFS), loudness range\n"
-    "(LU), sample peak (dBFS) and true peak (dBTP), all at the --level given.\n"
-    "With --normalize-lufs, two more: the level it would set and the limit that\n"
-    "set it (target, ceiling or silent).\n";
+    "prints, tab-separated: integrated loudness (LUFS), loudness range (LU),\n"
+    "sample peak (dBFS) and true peak (dBTP), all at the --level given; with\n"
+    "--normalize-lufs, the level it would set and the limit that set it (target,\n"
+    "ceiling, silent, too short or not finite); why there is no loudness, or -;\n"
+    "and the file. -v (--header) first prints the columns' names.\n";
 // Every command's help ends with it.
 inline constexpr const char* kCliHelpLang =
     "  --lang ja|en      the language of the messages (else KADRUNE_LANG, then the\n"

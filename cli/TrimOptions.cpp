@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "TrimOptions.h"
 
+#include <algorithm>
+#include <charconv>
 #include <mutex>
 
 #include "cli/Edits.h"
@@ -51,21 +53,41 @@ OptionResult SetTrimOption(const std::string& name, const char* text, TrimReques
     return OptionResult::Taken;
 }
 
+namespace {
+
+// The shortest text that reads back as the same double.
+std::string Seconds(double s)
+{
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, s).ptr;
+    return std::string(text, end);
+}
+
+} // namespace
+
 std::string TrimLine(const CWaveFile& clip, bool silent, bool json)
 {
+    // In frames, as sessions keep them, and in seconds.
+    const WaveFormat& wfx = clip.Format();
+    const uint64_t align = std::max<uint64_t>(wfx.nBlockAlign, 1);
+    const uint64_t in = clip.SkipIn() / align, out = clip.SkipOut() / align;
+    const double rate = std::max<double>(wfx.nSamplesPerSec, 1);
     if (json) {
         CJsonRecord record(clip.Path());
+        record.Type("trim");
         record.Fields()["silent"] = silent;
         if (!silent) {
-            record.Fields()["skip_in"] = clip.SkipIn();
-            record.Fields()["skip_out"] = clip.SkipOut();
+            record.Fields()["skip_in_frames"] = in;
+            record.Fields()["skip_out_frames"] = out;
+            record.Fields()["skip_in_seconds"] = double(in) / rate;
+            record.Fields()["skip_out_seconds"] = double(out) / rate;
         }
         return record.Line();
     }
     if (silent)
-        return "silent\t-\t-\t" + clip.Path() + "\n";
-    return "trim\t" + std::to_string(clip.SkipIn()) + "\t" + std::to_string(clip.SkipOut()) +
-           "\t" + clip.Path() + "\n";
+        return "silent\t-\t-\t-\t-\t" + clip.Path() + "\n";
+    return "trim\t" + std::to_string(in) + "\t" + std::to_string(out) + "\t" +
+           Seconds(double(in) / rate) + "\t" + Seconds(double(out) / rate) + "\t" + clip.Path() + "\n";
 }
 
 bool ApplyTrimRequest(CWaveFile& clip, const TrimRequest& trim, IProgress& progress,

@@ -35,9 +35,9 @@ OptionResult SetTrimOption(const std::string& name, const char* text, TrimReques
 bool ApplyTrimRequest(CWaveFile& clip, const TrimRequest& trim, IProgress& progress,
                       std::string* told = nullptr);
 
-// The line printed for a clip: "trim\tSKIPIN\tSKIPOUT\tPATH" (bytes, as
-// --skip-in and --skip-out take them), "silent\t-\t-\tPATH" for a file left
-// as it was, or the same as a JSON object.
+// The line printed for a clip: "trim\tIN\tOUT\tIN_S\tOUT_S\tPATH" (the
+// trims in frames, then in seconds), "silent\t-\t-\t-\t-\tPATH" for a file
+// left as it was, or the same as a JSON object of type "trim".
 std::string TrimLine(const CWaveFile& clip, bool silent, bool json);
 
 } // namespace kadrune::cli

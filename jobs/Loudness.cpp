@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <ebur128.h>
 #include <memory>
 #include <optional>
 #include <thread>

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,8 +38,22 @@ bool CanDecode(const FrameLayout& layout);
 // container reads as its full one would.
 void DecodeFrames(const uint8_t* in, size_t frames, const FrameLayout& layout, float* out);
 
+// A second meter that measures everything itself (libebur128, for the tests
+// and the benches): Begin false when it refuses the channels or the rate.
+class ILoudnessReference {
+public:
+    virtual ~ILoudnessReference() = default;
+    virtual bool Begin(const WaveFormat& wfx) = 0;
+    virtual void Add(const float* samples, size_t frames) = 0;
+    // integrated, range, samplePeak and truePeak; false when it cannot say
+    virtual bool Finish(LoudnessInfo& m) = 0;
+};
+using LoudnessReferenceMaker = std::unique_ptr<ILoudnessReference> (*)();
+
 struct ScanOptions {
-    bool library = false;  // libebur128 for everything, its own true peak included (slow)
+    // set: that meter for everything, its own true peak included (slow); the
+    // shipped programs link none
+    LoudnessReferenceMaker library = nullptr;
     bool parallel = true;  // the next block's read, the K-weighting and two halves of
                            // the channels' true peaks side by side, on four threads
     Isa isa = BestIsa();   // the instructions of our loops

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cmath>
 #include <condition_variable>
-#include <ebur128.h>
 #include <mutex>
 #include <thread>
 
@@ -84,33 +83,11 @@ private:
     size_t m_bytes;
 };
 
-struct StateDeleter {
-    void operator()(ebur128_state* st) const { ebur128_destroy(&st); }
-};
-using StatePtr = std::unique_ptr<ebur128_state, StateDeleter>;
-
 bool AllFinite(const float* x, size_t n)
 {
     for (size_t i = 0; i < n; ++i)
         if (!std::isfinite(x[i]))
             return false;
-    return true;
-}
-
-// Tells libebur128 each channel's speaker weight; its own default goes by
-// the channel's place in the frame.
-bool SetChannelWeights(ebur128_state* st, const WaveFormat& wfx)
-{
-    const std::vector<ChannelWeight> weights = ChannelWeightsOf(wfx);
-    for (size_t c = 0; c < weights.size(); ++c) {
-        int channel = EBUR128_LEFT;
-        if (weights[c] == ChannelWeight::Surround)
-            channel = EBUR128_LEFT_SURROUND;
-        else if (weights[c] == ChannelWeight::Excluded)
-            channel = EBUR128_UNUSED;
-        if (ebur128_set_channel(st, unsigned(c), channel) != EBUR128_SUCCESS)
-            return false;
-    }
     return true;
 }
 
@@ -235,12 +212,10 @@ Result Scan(const ClipSnapshot& snapshot, IProgress& progress, const ScanOptions
     if (rate < 16 || rate > 2822400)
         return Result::Fail(Status::NotWave, "channels or sample rate cannot be measured");
 
-    StatePtr st;
+    std::unique_ptr<ILoudnessReference> st;
     if (options.library) {
-        st.reset(ebur128_init(layout.channels, rate,
-                              EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_SAMPLE_PEAK |
-                                  EBUR128_MODE_TRUE_PEAK));
-        if (!st || !SetChannelWeights(st.get(), wfx))
+        st = options.library();
+        if (!st || !st->Begin(wfx))
             return Result::Fail(Status::NotWave, "channels or sample rate cannot be measured");
     }
 
@@ -342,7 +317,7 @@ Result Scan(const ClipSnapshot& snapshot, IProgress& progress, const ScanOptions
         const float* samples = now->samples;
         after = pos + uint64_t(n) * align;
         if (st) {
-            ebur128_add_frames_float(st.get(), samples, n);
+            st->Add(samples, n);
             read(after, *now);
             decode(*now, 0, frames(*now), now->notFinite);
         } else if (helpers) {
@@ -367,16 +342,8 @@ Result Scan(const ClipSnapshot& snapshot, IProgress& progress, const ScanOptions
 
     LoudnessInfo m;
     if (st) {
-        if (ebur128_loudness_global(st.get(), &m.integrated) != EBUR128_SUCCESS ||
-            ebur128_loudness_range(st.get(), &m.range) != EBUR128_SUCCESS)
+        if (!st->Finish(m))
             return Result::Fail(Status::NotWave, "loudness could not be computed");
-        for (unsigned c = 0; c < layout.channels; ++c) {
-            double sp = 0, tp = 0;
-            if (ebur128_sample_peak(st.get(), c, &sp) == EBUR128_SUCCESS)
-                m.samplePeak = std::max(m.samplePeak, sp);
-            if (ebur128_true_peak(st.get(), c, &tp) == EBUR128_SUCCESS)
-                m.truePeak = std::max(m.truePeak, tp);
-        }
     } else {
         m.integrated = meter->Integrated();
         m.range = meter->Range();

@@ -8,7 +8,7 @@
 # usage: scripts/install-deps.sh [runtime|build|test]...   (default: all three)
 set -e
 
-RUNTIME="libebur128-1 libqt6svg6 qt6-gtk-platformtheme fonts-ipafont-gothic qt6-translations-l10n"
+RUNTIME="libqt6svg6 qt6-gtk-platformtheme fonts-ipafont-gothic qt6-translations-l10n"
 RUNTIME="$RUNTIME libnettle8"   # SHA-256 of file identities
 RUNTIME="$RUNTIME libsoxr0"   # resampling of delivery formats
 RUNTIME="$RUNTIME fonts-noto-cjk"   # the Japanese window's font: a period that reads as one
@@ -17,12 +17,16 @@ BUILD="build-essential cmake ninja-build pkg-config
  nlohmann-json3-dev qt6-l10n-tools"
 BUILD="$BUILD nettle-dev"   # SHA-256 of file identities
 BUILD="$BUILD libsoxr-dev"   # resampling of delivery formats
+BUILD="$BUILD librsvg2-bin"   # the PNG icons, drawn from the SVG
 TEST="libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
  sox libsox-fmt-base ffmpeg python3 xvfb xauth xdotool imagemagick
  desktop-file-utils appstream mandoc groff-base parallel"
 TEST="$TEST bindfs fuse3"   # lock-less mounts for apply's claims
 TEST="$TEST python3-numpy"   # references of the format conversions
 TEST="$TEST python3-pyatspi at-spi2-core dbus openbox x11-utils"   # the screen reader's walk under a window manager
+TEST="$TEST dpkg-dev debhelper lintian fakeroot"   # the Debian package's test
+TEST="$TEST slurm-wlm munge"   # the one-node Slurm cluster's test
+TEST="$TEST gtk-update-icon-cache"   # the install test refreshes and checks the icon cache
 
 [ $# -eq 0 ] && set -- runtime build test
 PKGS=""

@@ -21,18 +21,17 @@
 #include <QItemSelectionModel>
 
 #include "dialogs/JobBridge.h"
-#include "dialogs/Series.h"
-#include "dialogs/SkipWaveDlg.h"
 #include "dialogs/UserPrompts.h"
-#include "dialogs/VolumeDlg.h"
 #include "platform/Progress.h"
 #include "platform/WaveOut.h"
 #include "res/Texts.h"
 #include "view/ClipListModel.h"
+#include "view/CommandHelpers.h"
 #include "wave/RowTexts.h"
-#include "platform/RiffFile.h"
 
 namespace kadrune {
+
+using namespace commands;
 
 namespace {
 
@@ -41,23 +40,6 @@ constexpr const char* kLineEnd = "\r\n";
 #else
 constexpr const char* kLineEnd = "\n";
 #endif
-
-// A job's result about path, unless it names a file already: a box names
-// each file once.
-Result AboutFile(Result r, const QString& path)
-{
-    return std::move(r).About(QDir::toNativeSeparators(path).toStdString());
-}
-
-QString PathOf(const CWaveFile& clip)
-{
-    return QFile::decodeName(clip.Path().c_str());
-}
-
-QString ShownName(const CWaveFile& clip)
-{
-    return QFile::decodeName(QByteArray::fromStdString(kadrune::FileNameOf(clip.Path())));
-}
 
 } // namespace
 
@@ -72,21 +54,6 @@ std::vector<uint64_t> FileSizes(const std::vector<std::string>& paths)
     }
     return sizes;
 }
-
-namespace {
-
-// The batch's weights: each clip's file size as listed, in the batch's
-// order (a stat of each would stall a long list before its window shows).
-std::vector<uint64_t> ClipFileSizes(const std::vector<CWaveFile*>& clips)
-{
-    std::vector<uint64_t> sizes;
-    sizes.reserve(clips.size());
-    for (const CWaveFile* clip : clips)
-        sizes.push_back(clip->Identity().fileSize);
-    return sizes;
-}
-
-} // namespace
 
 CClipCommands::CClipCommands(CClipListModel& model, QItemSelectionModel& selection,
                              IUserPrompts& prompts, QWidget* owner)
@@ -470,186 +437,6 @@ void CClipCommands::OnWaveNormalize()
     // Rows are looked up again: the scan's pump may have let rows in.
     for (int slot : chosen.rowSlots)
         m_model.LevelChanged(m_model.FindSlot(slot));
-    emit commandStateChanged();
-}
-
-bool CClipCommands::StillAsListed(const CWaveFile& clip, QStringList& refused) const
-{
-    // The dialog would show, play and set trims of a file that is no longer
-    // the one listed: refused as Play and Save refuse it.
-    std::unique_ptr<CRiffFile> file;
-    const Result r = OpenListed(clip.Identity(), file);
-    if (r)
-        return true;
-    refused.append(texts::Tr(texts::kDialogRefused) + QLatin1Char('\n') +
-                   QString::fromStdString(AboutFile(r, PathOf(clip)).Reason()));
-    return false;
-}
-
-void CClipCommands::OnWaveVolume()
-{
-    const std::vector<int> picked = SelectedClipsNow().rowSlots;
-    CVolumeDlg dlg(m_pOwner);
-    QStringList refused;
-    {
-        CStepScope step(*this, picked);
-        ForEachInSeries(picked, refused, [&](CWaveFile& clip, size_t i) {
-            ShowSeries(dlg, texts::Tr(texts::kVolumeCaption), ShownName(clip), i, picked.size());
-            dlg.m_nLevel = clip.Level();
-            dlg.m_nFeedIn = clip.FeedIn();
-            dlg.m_nFeedOut = clip.FeedOut();
-            const int answer = Prompts().ExecVolumeDlg(dlg);
-            if (answer == QDialog::Accepted) {
-                clip.SetLevel(dlg.m_nLevel);
-                clip.SetFeedIn(dlg.m_nFeedIn);
-                clip.SetFeedOut(dlg.m_nFeedOut);
-            }
-            return answer;
-        }, [&](int row) { m_model.VolumeChanged(row); });
-    }
-    ShowCollected(refused);
-}
-
-void CClipCommands::OnWaveSkip()
-{
-    const std::vector<int> picked = SelectedClipsNow().rowSlots;
-    CSkipWaveDlg dlg(m_pOwner);
-    dlg.m_pPrompts = m_pPrompts;
-    dlg.m_pJobs = m_pJobs;
-    QStringList refused;
-    {
-        CStepScope step(*this, picked);
-        ForEachInSeries(picked, refused, [&](CWaveFile& clip, size_t i) {
-            ShowSeries(dlg, texts::Tr(texts::kSkipCaption), ShownName(clip), i, picked.size());
-            dlg.m_pWave = &clip;
-            // The trims come back, and with them the figures of their region.
-            const ClipState before = clip.State();
-            const int answer = Prompts().ExecSkipWaveDlg(dlg);
-            if (answer != QDialog::Accepted)
-                clip.Restore(before);
-            return answer;
-        }, [&](int row) { m_model.TrimsChanged(row); });
-    }
-    // A test play may have ended the clip that Play started.
-    emit commandStateChanged();
-    ShowCollected(refused);
-}
-
-template <typename Run, typename Changed>
-void CClipCommands::ForEachInSeries(const std::vector<int>& picked, QStringList& refused, Run run,
-                                    Changed changed)
-{
-    for (size_t i = 0; i < picked.size(); ++i) {
-        // A dialog's loop may have taken rows off.
-        CWaveFile* clip = m_model.ListedClip(picked[i]);
-        if (!clip || !StillAsListed(*clip, refused))
-            continue;
-        const int answer = run(*clip, i);
-        if (const int row = m_model.FindSlot(picked[i]); row >= 0)
-            changed(row);
-        if (answer == kCancelRest)
-            break;
-    }
-}
-
-// --- Save and Join --------------------------------------------------------
-
-namespace {
-
-// Runs `before` ahead of each Begin and Step of the progress it wraps: the
-// last chance to change the list before the window lets it paint.
-class CBeforePump : public IProgress {
-public:
-    CBeforePump(IProgress& inner, std::function<void()> before)
-        : m_inner(inner), m_before(std::move(before))
-    {
-    }
-    bool Begin(const std::string& text, uint64_t total) override
-    {
-        m_before();
-        return m_inner.Begin(text, total);
-    }
-    bool Step(uint64_t pos) override
-    {
-        m_before();
-        return m_inner.Step(pos);
-    }
-    void End() override { m_inner.End(); }
-
-private:
-    IProgress& m_inner;
-    std::function<void()> m_before;
-};
-
-} // namespace
-
-void CClipCommands::OnFileSave()
-{
-    const SelectedClips chosen = SelectedClipsNow();
-    QStringList failures;
-    std::vector<int> saved;
-    if (!chosen.clips.empty()) {
-        std::unique_ptr<IProgress> window = Prompts().CreateProgress(m_pOwner);
-        CBatchProgress batch(*window, chosen.clips.size(), ClipFileSizes(chosen.clips));
-        // A saved row leaves before the list next paints, so it never shows
-        // the edits reset; the rows of a group go together. The clips go
-        // with the batch.
-        std::vector<int> leaving;
-        CBeforePump progress(batch, [&] {
-            if (!leaving.empty())
-                m_model.RemoveRowsOf(leaving);
-            leaving.clear();
-        });
-        Jobs().SaveClips(chosen.clips, progress,
-                         {.onBegin = [&](size_t i) { batch.BeginFile(i); },
-                          .onDone = [&](size_t i, const Result& r) {
-                              if (r) {
-                                  saved.push_back(chosen.rowSlots[i]);
-                                  leaving.push_back(chosen.rowSlots[i]);
-                              } else if (r.status != Status::Cancelled) {
-                                  failures.append(FailureText(
-                                      JobKind::Save, AboutFile(r, PathOf(*chosen.clips[i]))));
-                              }
-                          }});
-    }
-    for (int slot : saved)
-        if (m_model.ClipAt(slot) == m_pPlaying)
-            m_pPlaying = nullptr;
-    // The rows still listed leave together, once the window is gone.
-    m_model.DeleteClips(saved);
-    if (!saved.empty()) {
-        m_history.Forget(saved);
-        emit editsChanged();
-    }
-    emit commandStateChanged();
-    if (!chosen.clips.empty())
-        emit statusMessage(texts::Tr(texts::kFilesSaved).arg(qulonglong(saved.size())));
-    ShowCollected(failures);
-}
-
-void CClipCommands::OnWaveJoin()
-{
-    const int n = m_model.Count();
-    if (n == 0) {
-        Prompts().ShowMessage(FailureText(JobKind::Join, Result::Fail(Status::NothingSelected)));
-        return;
-    }
-    const std::vector<CWaveFile*> clips = SelectedClipsNow().clips;
-    if (Result check = Jobs().CheckJoinClips(clips); !check) {
-        Prompts().ShowMessage(FailureText(JobKind::Join, check));
-        return;
-    }
-
-    const QString path = Prompts().GetJoinFileName();
-    if (path.isEmpty())
-        return;
-    Result result;
-    {
-        std::unique_ptr<IProgress> progress = Prompts().CreateProgress(m_pOwner);
-        result = Jobs().JoinClips(clips, QFile::encodeName(path).toStdString(), *progress);
-    }
-    if (!result && result.status != Status::Cancelled)
-        Prompts().ShowMessage(FailureText(JobKind::Join, AboutFile(result, path)));
     emit commandStateChanged();
 }
 

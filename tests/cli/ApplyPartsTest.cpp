@@ -46,6 +46,16 @@ TEST(EditsCsv, ReadsCellsInTheOptionsUnits)
     ASSERT_TRUE(ParseEditsCsv("skip_out,file,level,fade_in,fade_out,skip_in\n5,a.wav,7,,,\n", "", rows, &error));
     EXPECT_EQ(rows[0].path, "a.wav");
     EXPECT_EQ(rows[0].edits.level, 7);
+
+    // A level cell in decibels, as --level takes it: 1000 * 10^(dB/20), rounded.
+    ASSERT_TRUE(ParseEditsCsv("file,level,fade_in,fade_out,skip_in,skip_out\n"
+                              "a.wav,-6dB,,,,\nb.wav,+2.5dB,,,,\nc.wav,0dB,,,,\nd.wav,-3db,,,,\n",
+                              "", rows, &error)) << error;
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].edits.level, 501);  // 1000 * 0.501187
+    EXPECT_EQ(rows[1].edits.level, 1334); // 1000 * 1.333521
+    EXPECT_EQ(rows[2].edits.level, 1000);
+    EXPECT_EQ(rows[3].edits.level, 708);  // 1000 * 0.707946
 }
 
 TEST(EditsCsv, RefusalsNameTheLine)
@@ -62,6 +72,8 @@ TEST(EditsCsv, RefusalsNameTheLine)
         {header + "a.wav,1,2\n", "line 2: 3 cells, not 6"},
         {header + "a.wav,32768001,,,,\n", "line 2: level"},
         {header + "a.wav,-1,,,,\n", "line 2: level"},
+        {header + "a.wav,91dB,,,,\n", "line 2: level"},
+        {header + "a.wav,dB,,,,\n", "line 2: level"},
         {header + "\n\na.wav,,11,,,\n", "line 4: fade_in"},
         {header + "a.wav,,,1.5,,\n", "line 2: fade_out"},
         {header + "a.wav,,,,1.5,\n", "line 2: skip_in"},

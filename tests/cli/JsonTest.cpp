@@ -54,22 +54,28 @@ TEST(CliJson, RecordKeysComeFirstAndFailuresSplitTheirReason)
 
     CJsonRecord ok("a\tb\n.wav");
     ok.Fields()["level"] = 500;
-    EXPECT_EQ("{\"file\":\"a\\tb\\n.wav\",\"path\":\"" + here + "/a\\tb\\n.wav\",\"ok\":true,\"level\":500}\n",
+    EXPECT_EQ("{\"type\":\"file\",\"file\":\"a\\tb\\n.wav\",\"path\":\"" + here + "/a\\tb\\n.wav\",\"ok\":true,\"level\":500}\n",
               ok.Line());
 
     CJsonRecord failed("x.wav");
     failed.Fields()["level"] = 1;
     failed.Fail("text\nfirst\nsecond");
-    EXPECT_EQ("{\"file\":\"x.wav\",\"path\":\"" + here +
+    EXPECT_EQ("{\"type\":\"file\",\"file\":\"x.wav\",\"path\":\"" + here +
                   "/x.wav\",\"ok\":false,\"error\":\"text\",\"reason\":\"first: second\",\"level\":1}\n",
               failed.Line());
 
     // Not UTF-8: shown with U+FFFD, kept exactly in base64.
     CJsonRecord odd("/\xff");
     odd.Name("output", "/o\xfe");
-    EXPECT_EQ("{\"file\":\"/\xef\xbf\xbd\",\"path\":\"/\xef\xbf\xbd\",\"file_base64\":\"L/8=\","
+    EXPECT_EQ("{\"type\":\"file\",\"file\":\"/\xef\xbf\xbd\",\"path\":\"/\xef\xbf\xbd\",\"file_base64\":\"L/8=\","
               "\"path_base64\":\"L/8=\",\"ok\":true,\"output\":\"/o\xef\xbf\xbd\",\"output_base64\":\"L2/+\"}\n",
               odd.Line());
+
+    // A record of another kind says so first.
+    CJsonRecord trim("t.wav");
+    trim.Type("trim").Fields()["silent"] = true;
+    EXPECT_EQ("{\"type\":\"trim\",\"file\":\"t.wav\",\"path\":\"" + here + "/t.wav\",\"ok\":true,\"silent\":true}\n",
+              trim.Line());
 }
 
 } // namespace

@@ -130,7 +130,8 @@ def case_apply_per_file(d):
         p = cli("apply", session, "--json", "-j", "2")
         rows = [json.loads(l) for l in p.stdout.decode().splitlines()]
         check([r["file"] for r in rows] == [name for name, *_ in plan], rows)
-        check([list(r)[:3] for r in rows] == [["file", "path", "ok"]] * 5, rows)
+        check([list(r)[:4] for r in rows] == [["type", "file", "path", "ok"]] * 5, rows)
+        check(all(r["type"] == "file" for r in rows), rows)
         check([r["action"] for r in rows] == ["applied"] * 4 + ["unchanged"], rows)
         for name, lev, si, so in plan:
             full = name if os.path.isabs(name) else os.path.join(d, name)

@@ -33,7 +33,8 @@ def cli(*args, expect=0, **kw):
 
 
 def sox(*args):
-    run("sox", "-D", *args)
+    # Repeatable noise: a test must not pass or fail on the draw.
+    run("sox", "-R", "-D", *args)
 
 
 def soxi(flag, path):
@@ -183,8 +184,9 @@ def case_info_matches_soxi(d):
         size = len(frames)
         secs = size // ch // width // rate
         t = "%d" % secs if secs < 60 else "%d:%02d" % (secs // 60, secs % 60)
-        want = [os.path.basename(path), soxi("-c", path), "%dKHz" % (int(soxi("-r", path)) // 1000),
-                soxi("-b", path), "%dKB" % (size // 1024), t, "1000", "0", "0", "0", "0"]
+        # The list's columns after File Name, then the file as named, last.
+        want = [soxi("-c", path), "%dKHz" % (int(soxi("-r", path)) // 1000),
+                soxi("-b", path), "%dKB" % (size // 1024), t, "1000", "0", "0", "0", "0", path]
         check(cols == want, "%s: %r vs %r" % (path, cols, want))
 
 
@@ -193,18 +195,18 @@ def case_peak_matches_samples(d):
     make(src, 2, tone="sine 50")
     samples = s16(read(src)[3])
     peak = max(abs(v) for v in samples)
-    out = cli("peak", src).stdout.decode().split()
-    check(out == [str(peak), str(32768 * 1000 // peak)], "peak output %r, peak %d" % (out, peak))
+    out = cli("peak", src).stdout.decode().split("\t")
+    check(out == [str(peak), str(32768 * 1000 // peak), src + "\n"], "peak output %r, peak %d" % (out, peak))
     # With trims, only the region counts: the last half second of stereo frames.
     tail = samples[-2 * 22050:]
     tpeak = max(abs(v) for v in tail)
     out = cli("peak", src, "--skip-in", "1.5s").stdout.decode().split()
-    check(out == [str(tpeak), str(32768 * 1000 // tpeak)], "trimmed peak %r vs %d" % (out, tpeak))
+    check(out == [str(tpeak), str(32768 * 1000 // tpeak), src], "trimmed peak %r vs %d" % (out, tpeak))
     # Silence: peak 0 leaves the level as set.
     sil = os.path.join(d, "s.wav")
     sox("-n", "-r", "8000", "-c", "1", "-b", "16", sil, "trim", "0", "1")
     out = cli("peak", sil, "--level", "700").stdout.decode().split()
-    check(out == ["0", "700"], "silence: %r" % out)
+    check(out == ["0", "700", sil], "silence: %r" % out)
 
 
 def case_messages_and_status(d):

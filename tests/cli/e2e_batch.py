@@ -133,11 +133,14 @@ def case_peak_many_and_json(d):
                 full = want_full[e["file"]]
                 check(e["ok"] is True and e["level"] == lev and abs(e["peak"] - pk / full) < 1e-12
                       and abs(e["peak_dbfs"] - 20 * math.log10(pk / full)) < 1e-9
-                      and set(e) == {"file", "path", "ok", "peak", "peak_dbfs", "level"},
+                      and set(e) == {"type", "file", "path", "ok", "peak", "peak_dbfs", "level"}
+                      and e["type"] == "file",
                       "%r vs %r" % (e, want[e["file"]]))
     check(outs[0] == outs[1], "-j 2 printed another order")
-    # One file keeps its two bare columns; json is still one line.
-    check(cli("peak", files[0]).stdout.decode().split() == [str(v) for v in want[files[0]]], "one file")
+    # One file is named as several are: the columns do not depend on how
+    # many files a glob matched.
+    one = cli("peak", files[0]).stdout.decode()
+    check(one == "\t".join([str(v) for v in want[files[0]]] + [files[0]]) + "\n", "one file: %r" % one)
     out = cli("peak", "--json", files[2], "--level", "500").stdout.decode()
     check(out.count("\n") == 1 and json.loads(out)["level"] == want[files[2]][1], repr(out))
 

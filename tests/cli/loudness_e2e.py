@@ -61,9 +61,22 @@ def case_loudness_matches_ffmpeg(d):
         check(measured[path]["true_peak_dbtp"] >= measured[path]["sample_peak_dbfs"] - 1e-9,
               "%s: true peak below the sample peak" % path)
     # The tab-separated form carries the same figures.
-    text = cli("loudness", paths[0]).stdout.decode().strip().split("\t")
-    check(text[0] == paths[0] and abs(float(text[1]) - measured[paths[0]]["integrated_lufs"]) < 0.006,
-          repr(text))
+    text = cli("loudness", paths[0]).stdout.decode().rstrip("\n").split("\t")
+    m = measured[paths[0]]
+    check(len(text) == 6 and text[5] == paths[0] and text[4] == "-"
+          and abs(float(text[0]) - m["integrated_lufs"]) < 0.006
+          and abs(float(text[1]) - m["range_lu"]) < 0.006
+          and abs(float(text[2]) - m["sample_peak_dbfs"]) < 0.006
+          and abs(float(text[3]) - m["true_peak_dbtp"]) < 0.006, repr(text))
+    # -v (--header): the columns' names first, the JSON keys of the same figures.
+    for flag in ("-v", "--header"):
+        lines = cli("loudness", flag, paths[0]).stdout.decode().splitlines()
+        head = lines[0].split("\t")
+        check(head == ["integrated_lufs", "range_lu", "sample_peak_dbfs", "true_peak_dbtp",
+                       "no_loudness_reason", "file"] and lines[1].split("\t") == text, repr(lines))
+        check(set(head[:4]) <= set(m), "header names that are not JSON keys: %r" % head)
+    lines = cli("loudness", "-v", "--normalize-lufs", "-23", paths[0]).stdout.decode().splitlines()
+    check(lines[0].split("\t")[4:6] == ["level", "limit"] and len(lines[1].split("\t")) == 8, repr(lines))
 
 
 def case_normalize_lufs_ffmpeg(d):
@@ -202,8 +215,11 @@ def case_limiter(d):
     limited = ours(path, extra=("--normalize-lufs", "-16", "--limit"))[path]
     check(limited["limit"] == "target" and limited["level"] > plain["level"], repr(limited))
     check(limited["limiter_db"] < -3 and 0 < limited["limiter_seconds"] < 0.2, repr(limited))
-    text = cli("loudness", path, "--normalize-lufs", "-16", "--limit").stdout.decode()
-    check("limiter" in text and "dB for" in text, text)
+    lines = cli("loudness", "-v", path, "--normalize-lufs", "-16", "--limit").stdout.decode().splitlines()
+    head, row = lines[0].split("\t"), lines[1].split("\t")
+    check(head[4:8] == ["level", "limit", "limiter_db", "limiter_seconds"] and len(row) == len(head), repr(lines))
+    check(abs(float(row[6]) - limited["limiter_db"]) < 0.006 and
+          abs(float(row[7]) - limited["limiter_seconds"]) < 0.006, repr(lines))
     out = os.path.join(d, "out.wav")
     cli("export", path, out, "--normalize-lufs", "-16", "--limit")
     written = ours(out)[out]

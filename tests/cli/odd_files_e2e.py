@@ -31,7 +31,8 @@ def case_truncated_info(d):
     check("944" in info["data_note"] and "17640" in info["data_note"], repr(info))
     r = run(e2e.CLI, "info", path)
     row = r.stdout.decode().rstrip("\n").split("\t")
-    check(row[4] == "0KB", repr(row))  # 944 bytes, not the 17 KB claimed
+    # Size is the fourth column, the file last: 944 bytes, not the 17 KB claimed.
+    check(row[3] == "0KB" and row[-1] == path, repr(row))
     err = r.stderr.decode()
     check("note" in err and "944" in err and "17640" in err, err)
     # A whole file says nothing of the kind.

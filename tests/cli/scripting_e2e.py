@@ -27,8 +27,8 @@ from e2e import check, make, read  # noqa: E402
 NOT_WAVE = "Waveファイルと認識できませんでした"
 SAVE_FAILED = "ファイルの保存に失敗しました"
 # The common keys, in their order, before a command's own.
-HEAD_OK = ["file", "path", "ok"]
-HEAD_FAILED = ["file", "path", "ok", "error", "reason"]
+HEAD_OK = ["type", "file", "path", "ok"]
+HEAD_FAILED = ["type", "file", "path", "ok", "error", "reason"]
 ENV = dict(os.environ, LC_ALL="C.UTF-8", TERM="xterm")
 
 
@@ -190,7 +190,7 @@ def case_json_lines_everywhere(d):
             keys = list(o)
             failed = o["file"] == bad
             head = HEAD_FAILED if failed or not o["ok"] else HEAD_OK
-            check(keys[:len(head)] == head, "%s: keys %r" % (name, keys))
+            check(keys[:len(head)] == head and o["type"] == "file", "%s: keys %r" % (name, keys))
             check(o["path"] == os.path.abspath(o["file"]), "%s: path %r" % (name, o))
             if failed:
                 check(o["ok"] is False and o["error"] == NOT_WAVE and o["reason"] == os.strerror(errno.ENOENT),
@@ -242,13 +242,11 @@ def case_odd_names(d):
     p = subprocess.run([os.fsencode(e2e.CLI), b"loudness", b"-0", b"-q", b"--", *rel], cwd=d, capture_output=True,
                        env=ENV)
     check(p.returncode == 0, "loudness -0: %r" % p.stderr)
-    got = []
-    rest = p.stdout
-    for _ in rel:
-        name, _, rest = rest.partition(b"\0")
-        got.append(name)
-        rest = rest.partition(b"\n")[2]
-    check(got == rel and rest == b"", "names of loudness -0: %r" % got)
+    # Five columns, then the name (which may hold a tab), then its NUL.
+    records = p.stdout.split(b"\0")
+    check(records[-1] == b"", "the output ends with a NUL")
+    got = [r.split(b"\t", 5)[5] for r in records[:-1]]
+    check(got == rel, "names of loudness -0: %r" % got)
     # A leading dash without "--" is an option: a usage error of one line.
     p = subprocess.run([e2e.CLI, "info", "-dash.wav"], cwd=d, capture_output=True,
                        env=dict(ENV, KADRUNE_LANG="en"))
@@ -373,7 +371,7 @@ def case_help_matches_man(d, man_source):
     defined.discard("--")
     check(helped - defined == set(), "in --help, not in the man page: %s" % sorted(helped - defined))
     check(defined - helped == set(), "in the man page, not in --help: %s" % sorted(defined - helped))
-    check(re.match(r'^\.TH \S+ 1 \d{4}-\d\d-\d\d ', man), "the man page has no date")
+    check(re.match(r'^(?:\'\\" t\n)?\.TH \S+ 1 \d{4}-\d\d-\d\d ', man), "the man page has no date")
 
 
 def main():

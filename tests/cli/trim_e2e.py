@@ -80,8 +80,13 @@ def case_save_trims_in_place(tmp):
     check((first, end) == (3200, 7800), "the fixture's reference")
     p = run("save", "-q", "--trim-silence", "--trim-margin", "0.1", path)
     align = 4
-    want = "trim\t%d\t%d\t%s\n" % (first * align, (len(frames) - end) * align, path)
-    check(p.stdout.decode() == want, "printed %r, expected %r" % (p.stdout.decode(), want))
+    # The trims in frames, then in seconds, then the file.
+    cols = p.stdout.decode().split("\t")
+    want = ["trim", str(first), str(len(frames) - end)]
+    check(cols[:3] == want and cols[5] == path + "\n" and len(cols) == 6,
+          "printed %r, expected %r" % (cols, want))
+    check(float(cols[3]) == first / RATE and float(cols[4]) == (len(frames) - end) / RATE,
+          "seconds %r" % cols)
     check(read(path) == data[first * align:end * align], "saved region")
 
 
@@ -111,12 +116,17 @@ def case_dry_run_json_and_silent(tmp):
     silent = write(s, [[20]] * 3000, channels=1)  # -64 dBFS: below -50
     p = run("save", "-q", "-n", "--json", "--trim-silence", "--trim-margin", "0.05", a, s)
     objs = [json.loads(l) for l in p.stdout.decode().splitlines()]
-    trims = [o for o in objs if "silent" in o]
-    saves = {o["file"]: o for o in objs if "action" in o}
+    # Each record says what it is: a file's trims, then its save.
+    check({o["type"] for o in objs} == {"trim", "file"}, objs)
+    trims = [o for o in objs if o["type"] == "trim"]
+    saves = {o["file"]: o for o in objs if o["type"] == "file"}
+    check(all(("silent" in o) == (o["type"] == "trim") for o in objs), objs)
     first, end = reference(frames, -50, 0.05)
-    want = {"file": a, "silent": False, "skip_in": first * 2, "skip_out": (len(frames) - end) * 2}
+    want = {"type": "trim", "file": a, "silent": False, "skip_in_frames": first,
+            "skip_out_frames": len(frames) - end, "skip_in_seconds": first / RATE,
+            "skip_out_seconds": (len(frames) - end) / RATE}
     check({k: trims[0].get(k) for k in want} == want and trims[0]["ok"], "json of a: %r" % trims[0])
-    check(trims[1]["file"] == s and trims[1]["silent"] is True and "skip_in" not in trims[1],
+    check(trims[1]["file"] == s and trims[1]["silent"] is True and "skip_in_frames" not in trims[1],
           "json of s: %r" % trims[1])
     # A dry run writes nothing; the silent file is not even a change.
     check(read(a) == data and read(s) == silent, "files untouched")
@@ -136,8 +146,11 @@ def case_dry_run_json_and_silent(tmp):
     # Without --json, the same dry run prints tab-separated lines.
     p = run("save", "-q", "-n", "--trim-silence", "--trim-margin", "0.05", a, s)
     lines = p.stdout.decode().splitlines()
-    check("trim\t%d\t%d\t%s" % (first * 2, (len(frames) - end) * 2, a) in lines, "trim line of a")
-    check("silent\t-\t-\t%s" % s in lines, "silent line of s")
+    trim_a = [l.split("\t") for l in lines if l.startswith("trim\t")]
+    check(len(trim_a) == 1 and trim_a[0][:3] == ["trim", str(first), str(len(frames) - end)]
+          and float(trim_a[0][3]) == first / RATE and float(trim_a[0][4]) == (len(frames) - end) / RATE
+          and trim_a[0][5] == a, "trim line of a: %r" % lines)
+    check("silent\t-\t-\t-\t-\t%s" % s in lines, "silent line of s")
     check(any(l.startswith("unchanged\t") and l.endswith(s) for l in lines), "silent file unchanged")
     check(any(l.startswith("write\t") and l.endswith(a) for l in lines), "trimmed file written")
 

@@ -67,7 +67,7 @@ def chunks(path):
 
 
 def make(path, opts, seconds=2.5, channels=2, tone="sine 440", vol="0.8"):
-    run("sox", "-D", "-n", "-r", "48000", "-c", channels, *opts, path,
+    run("sox", "-R", "-D", "-n", "-r", "48000", "-c", channels, *opts, path,
         "synth", seconds, *tone.split(), "vol", vol)
 
 
@@ -158,7 +158,7 @@ def case_info_json_matches_sox(d):
         check(o["coding"] == ("float" if "Floating" in soxi("-e", p) else "pcm"), p + ": coding")
     # The tab line stays: its Bits column shows valid bits and float.
     tab = run(CLI, "info", paths[4][0]).stdout.decode().split("\t")
-    check(tab[3] == "32f", "Bits text " + tab[3])
+    check(tab[2] == "32f" and tab[-1] == paths[4][0] + "\n", "Bits text %r" % tab)
 
 
 def case_refusals_have_reasons(d):

@@ -12,6 +12,7 @@
 #include "jobs/JobTestSupport.h"
 #include "jobs/KWeighting.h"
 #include "jobs/Loudness.h"
+#include "jobs/Ebur128Reference.h"
 #include "jobs/LoudnessSignals.h"
 #include "jobs/TruePeak.h"
 
@@ -55,7 +56,7 @@ TEST(KWeighting, EveryCodingAndLayoutAgreesWithLibebur128)
             const auto path = dir / (std::string(c.name) + ".wav");
             Write(path, s, c);
             ScanOptions library;
-            library.library = true;
+            library.library = MakeEbur128Reference;
             const LoudnessInfo want = Measure(path, library);
             ASSERT_TRUE(std::isfinite(want.integrated));
             ASSERT_GT(want.range, 3.0); // the signal's levels are wide apart
@@ -256,7 +257,7 @@ TEST(MeasurePool, WorkersReportInTurnOnTheCallingThread)
         EXPECT_EQ(progress.texts[i], f.clips[i].Path());
         ASSERT_TRUE(items[i].result.Ok()) << i;
         ScanOptions library;
-        library.library = true;
+        library.library = MakeEbur128Reference;
         LoudnessInfo want;
         CQuietProgress quiet;
         ASSERT_TRUE(MeasureSnapshot(f.clips[i].Snapshot(), quiet, want, library).Ok());
