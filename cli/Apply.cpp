@@ -55,6 +55,7 @@ struct Item {
     std::optional<FileIdentity> listed;  // from a session; a CSV lists none
     std::optional<session::FileEdits> sessionEdits;
     Edits csvEdits;
+    bool outside = false; // a CSV's file outside the CSV's folder
 };
 
 // The edits as the journal's digest covers them: what was asked, in the
@@ -641,6 +642,8 @@ bool LoadItems(const std::string& sessionPath, std::vector<Item>& items, std::st
         it.path = r.path;
         it.key = session::StoredPath(r.path, dir);
         it.csvEdits = r.edits;
+        const fs::path rel = fs::path(r.path).lexically_normal().lexically_relative(dir);
+        it.outside = rel.empty() || *rel.begin() == "..";
         items.push_back(std::move(it));
     }
     return true;
@@ -689,6 +692,21 @@ int RunApply(const std::vector<std::string>& args, const Edits&, const BatchOpti
             ReportError(name, texts_apply::kNotInSession, opts.shardCount ? "or not in this shard" : "");
             status = kExitFailed;
         }
+    }
+    // A CSV carries no identity: what it names outside its folder (an
+    // absolute path, or ..) is edited only when the user says so.
+    if (!opts.allowOutside) {
+        std::vector<Item> kept;
+        for (Item& it : apply.items) {
+            if (it.outside) {
+                ReportError(it.path, "outside the CSV's folder",
+                            "named by an absolute path or ..; --allow-outside applies it");
+                status = kExitFailed;
+                continue;
+            }
+            kept.push_back(std::move(it));
+        }
+        apply.items = std::move(kept);
     }
     // One file named twice would be edited twice.
     {

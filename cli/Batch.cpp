@@ -59,6 +59,9 @@ std::string BatchHelp(unsigned allowed)
         h += "  -v, --header      a first line naming the columns (the JSON keys)\n";
     else if (allowed & kOptVerbose)
         h += "  -v, --verbose     the summary names each file saved, one a line\n";
+    if (allowed & kOptAllowOutside)
+        h += "  --allow-outside   a CSV may name files outside its own folder (an absolute\n"
+             "                    path or ..); a session, which holds identities, always may\n";
     return h;
 }
 

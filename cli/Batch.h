@@ -30,6 +30,7 @@ struct BatchOptions {
     std::string journalDir;                  // --journal-dir (cli/Shards.h)
     std::string filesFrom;                   // --files-from; "-": standard input
     bool filesFromNul = false;               // -0: its names end in NUL
+    bool allowOutside = false;               // a CSV may name files outside its folder
 };
 
 // Which batch options a command takes.
@@ -46,6 +47,7 @@ enum BatchOption : unsigned {
     kOptShard = 512,
     kOptVerbose = 1024,
     kOptHeader = 2048, // loudness: -v is --header
+    kOptAllowOutside = 4096,
 };
 
 enum class BatchResult { NotABatchOption, Taken, Bad };

@@ -608,7 +608,7 @@ const Command kCommands[] = {
     {"play", texts::kCliHelpPlay, true, 0, 1, 1, false, RunPlayCommand},
     {"loudness", texts::kCliHelpLoudness, true, kText | kOptJobs | kOptQuiet | kOptVerbose | kOptHeader, 1, SIZE_MAX, false,
      RunLoudness},
-    {"apply", kApplyHelp, false, kText | kOptOutputDir | kOptDryRun | kOptJobs | kOptQuiet | kOptShard | kOptVerbose, 1,
+    {"apply", kApplyHelp, false, kText | kOptOutputDir | kOptDryRun | kOptJobs | kOptQuiet | kOptShard | kOptVerbose | kOptAllowOutside, 1,
      SIZE_MAX, true, RunApply},
 };
 

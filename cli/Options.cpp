@@ -17,6 +17,7 @@ const OptionSpec kOptionSpecs[] = {
     {"files-from", 0, true, 0},         {"verbose", 'v', false, kOptVerbose},
     {"shards", 0, true, kOptShard},     {"journal-dir", 0, true, kOptShard},
     {"header", 0, false, kOptHeader},
+    {"allow-outside", 0, false, kOptAllowOutside},
 };
 const size_t kOptionSpecCount = sizeof kOptionSpecs / sizeof kOptionSpecs[0];
 
@@ -61,6 +62,8 @@ bool SetBatch(const OptionSpec& spec, const char* value, BatchOptions& opts, std
         return SetShardOption(name, value, opts, error);
     else if (name == "dry-run")
         opts.dryRun = true;
+    else if (name == "allow-outside")
+        opts.allowOutside = true;
     else if (name == "force")
         opts.force = true;
     else if (name == "done-list") {

@@ -44,13 +44,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     }
     for (const std::string& w : words) {
-        // Only "en" is English by name; a Japanese name starts with "ja".
+        // A language by name is its code alone or a locale's name: the code
+        // ends at the first of "_.@".
         std::string lower;
         for (char c : w)
             lower += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+        const std::string code = lower.substr(0, lower.find_first_of("_.@"));
         if (const auto language = kadrune::ParseLanguage(w)) {
-            if (*language == kadrune::Language::English ? lower != "en" : lower.rfind("ja", 0) != 0)
+            if (code != (*language == kadrune::Language::English ? "en" : "ja"))
                 std::abort();
+        } else if (code == "en" || code == "ja") {
+            std::abort();
         }
         if ((kadrune::LanguageOfLocale(w) == kadrune::Language::Japanese) != (lower.rfind("ja", 0) == 0))
             std::abort();

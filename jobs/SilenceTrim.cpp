@@ -79,8 +79,11 @@ bool MakeTest(const WaveFormat& wfx, double thresholdDb, SoundTest& t)
         return false;
     const double ratio = std::pow(10.0, thresholdDb / 20.0);
     t.floatLimit = ratio;
-    const double fullScale = std::ldexp(1.0, 8 * t.layout.containerBytes - 1);
-    t.intLimit = int64_t(std::floor(fullScale * ratio));
+    // A float container's full scale (2^63 for 64 bits) overflows the integer limit it never uses.
+    if (!t.layout.isFloat) {
+        const double fullScale = std::ldexp(1.0, 8 * t.layout.containerBytes - 1);
+        t.intLimit = int64_t(std::floor(std::min(fullScale * ratio, 0x1p62)));
+    }
     return true;
 }
 

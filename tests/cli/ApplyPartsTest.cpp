@@ -58,6 +58,31 @@ TEST(EditsCsv, ReadsCellsInTheOptionsUnits)
     EXPECT_EQ(rows[3].edits.level, 708);  // 1000 * 0.707946
 }
 
+// The level cell takes what --level takes: thousandths, 0 included, or a
+// gain in dB, which is 1000 * 10^(dB/20) to the nearest thousandth.
+TEST(EditsCsv, LevelCellsAsTheOptionTakesThem)
+{
+    const struct {
+        const char* cell;
+        int32_t level;
+    } cases[] = {{"0", 0}, {"1000", 1000}, {"-3dB", 708}, {"+6dB", 1995}, {"0dB", 1000}, {"-20dB", 100}};
+    for (const auto& c : cases) {
+        std::vector<CsvEntry> rows;
+        std::string error;
+        const std::string text = std::string("file,level,fade_in,fade_out,skip_in,skip_out\na.wav,") + c.cell + ",,,,\n";
+        ASSERT_TRUE(ParseEditsCsv(text, "", rows, &error)) << c.cell << ": " << error;
+        ASSERT_TRUE(rows[0].edits.level.has_value()) << c.cell;
+        EXPECT_EQ(*rows[0].edits.level, c.level) << c.cell;
+    }
+    std::vector<CsvEntry> rows;
+    std::string error;
+    for (const char* bad : {"a.wav,1000,,,,,\n", "a.wav,1000,,,\n", "a.wav,-1,,,,\n", "a.wav,3dBx,,,,\n"}) {
+        EXPECT_FALSE(ParseEditsCsv(std::string("file,level,fade_in,fade_out,skip_in,skip_out\n") + bad, "", rows, &error))
+            << bad;
+        EXPECT_NE(error.find("line 2"), std::string::npos) << error;
+    }
+}
+
 TEST(EditsCsv, RefusalsNameTheLine)
 {
     const std::string header = "file,level,fade_in,fade_out,skip_in,skip_out\n";
