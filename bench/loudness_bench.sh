@@ -63,6 +63,10 @@ cli_loudness() { "$CLI" loudness in.wav; }
 # The level for a target with fades: the scan as written, then the checks at
 # the level found (each a scan of its own).
 cli_checked() { "$CLI" loudness --normalize-lufs -16 --fade-in 5 --fade-out 5 in.wav; }
+# Loudness Normalize written out to a target the ceiling stands in the way of,
+# plain and with the limiter.
+export_plain() { rm -f out.wav; "$CLI" export in.wav out.wav --normalize-lufs -9; }
+export_limited() { rm -f out.wav; "$CLI" export in.wav out.wav --normalize-lufs -9 --limit; }
 
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg), cores: $CORES"
 t_cat=$(seconds cat_null)
@@ -82,6 +86,12 @@ echo "   target: ffmpeg / kadrune-cli >= 10"
 printf '%-44s %8s %10s %12s\n' "  --normalize-lufs -16 with fades (checked)" "$t_checked" \
   "$(ratio "$t_checked" "$t_cat")" "$(ratio "$t_ffmpeg" "$t_checked")"
 echo "   checked level / plain loudness: $(ratio "$t_checked" "$t_cli")"
+t_plain=$(seconds export_plain)
+t_limited=$(seconds export_limited)
+printf '%-44s %8s %10s\n' "export --normalize-lufs -9" "$t_plain" "$(ratio "$t_plain" "$t_cat")"
+printf '%-44s %8s %10s\n' "export --normalize-lufs -9 --limit" "$t_limited" "$(ratio "$t_limited" "$t_cat")"
+echo "   limiter / plain Loudness Normalize: $(ratio "$t_limited" "$t_plain")"
+echo "   $("$CLI" loudness --normalize-lufs -9 --limit in.wav | cut -f6-)"
 
 echo
 echo "where the time goes (loudness_scan, in-process, median of 3):"

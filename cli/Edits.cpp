@@ -104,6 +104,7 @@ const EditOption kEditOptions[] = {
     {"level", true},     {"fade-in", true},        {"fade-out", true},   {"skip-in", true},
     {"skip-out", true},  {"normalize", false},     {"normalize-lufs", true},
     {"true-peak", true}, {"album", false},         {"smooth-fades", false},
+    {"limit", false},
     // The silence's trims; --trim-silence takes its level only as "=DB".
     {"trim-silence", false, true}, {"trim-margin", true}, {"trim-ends", true},
     // The delivery format.
@@ -144,7 +145,10 @@ OptionResult SetEdit(const std::string& name, const char* text, Edits& edits, st
     if (name.rfind("trim-", 0) == 0)
         return SetTrimOption(name, text, edits.trim, error);
     if (!option->hasValue) {
-        (name == "album" ? edits.album : name == "normalize" ? edits.normalize : edits.smoothFades) = true;
+        (name == "album"       ? edits.album
+         : name == "normalize" ? edits.normalize
+         : name == "limit"     ? edits.limit
+                               : edits.smoothFades) = true;
         return OptionResult::Taken;
     }
     const std::string value = text ? text : "";
@@ -248,11 +252,13 @@ bool ApplyEdits(CWaveFile& clip, const Edits& edits, IProgress& progress, std::s
     if (edits.normalizeLufs) {
         LoudnessInfo written;
         TargetLevel t;
-        if (!CheckedLevelForTarget(clip, *edits.normalizeLufs, edits.truePeakCeiling, progress, t, &written))
+        if (!CheckedLevelForTarget(clip, *edits.normalizeLufs, edits.truePeakCeiling, progress, t, &written,
+                                   ScanOptions(), edits.limit))
             return false;
-        if (SetsLevel(t.limit))
+        if (SetsLevel(t.limit)) {
             clip.SetLevel(t.level);
-        else if (t.limit != LevelLimit::Silent)
+            clip.SetLimiter(t.limiter);
+        } else if (t.limit != LevelLimit::Silent)
             ReportError(clip.Path(), "note", "the level is left as it is: " + NoLoudnessReason(written));
     }
     return true;

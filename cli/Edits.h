@@ -47,6 +47,7 @@ struct Edits {
     std::optional<double> normalizeLufs; // loudness target, LUFS
     double truePeakCeiling = -1.0;       // dBTP, with normalizeLufs
     bool album = false;                  // one level for all the files
+    bool limit = false;                  // with normalizeLufs: the true-peak limiter
     bool smoothFades = false;            // not an edit of the file: how fades are rendered
     TrimRequest trim;                    // start and end trims from the silence
     // The delivery format: --rate, --bits, --channels, --dither.

@@ -68,6 +68,13 @@ bool LoadMeasured(CWaveFile& clip, const std::string& path, const Edits& edits, 
 bool AlbumTarget(const std::vector<std::string>& files, const Edits& edits, IProgress& progress,
                  TargetLevel& t, std::string* failure)
 {
+    if (edits.limit) {
+        const std::string text = "--limit is not taken with --album";
+        ReportFailure(files.empty() ? std::string("kadrune-cli") : files[0], text);
+        if (failure)
+            *failure = text;
+        return false;
+    }
     std::vector<std::unique_ptr<CWaveFile>> owned;
     std::vector<CWaveFile*> clips;
     std::string message;
@@ -133,7 +140,9 @@ int RunLoudness(const std::vector<std::string>& files, const Edits& edits, const
     // -v / --header: the columns' names, the JSON keys of the same figures.
     if ((opts.verbose || opts.header) && !opts.json)
         WriteResult(std::string("integrated_lufs\trange_lu\tsample_peak_dbfs\ttrue_peak_dbtp") +
-                    (edits.normalizeLufs ? "\tlevel\tlimit" : "") + "\tno_loudness_reason\tfile\n");
+                    (edits.normalizeLufs ? "\tlevel\tlimit" : "") +
+                    (edits.normalizeLufs && edits.limit ? "\tlimiter_db\tlimiter_seconds" : "") +
+                    "\tno_loudness_reason\tfile\n");
 
     std::atomic<bool> failed{false};
     COrderedOutput out(files.size());
@@ -157,7 +166,7 @@ int RunLoudness(const std::vector<std::string>& files, const Edits& edits, const
             // The level save sets: checked on the region as written.
             TargetLevel checked;
             if (Result r = CheckedLevelForTarget(clip, *edits.normalizeLufs, edits.truePeakCeiling, p,
-                                                 checked, nullptr, scan);
+                                                 checked, nullptr, scan, edits.limit);
                 !r) {
                 failed = true;
                 failure = Message(r);
@@ -183,6 +192,10 @@ int RunLoudness(const std::vector<std::string>& files, const Edits& edits, const
             if (t) {
                 f["level"] = t->level;
                 f["limit"] = LimitName(t->limit);
+                if (t->limiter) {
+                    f["limiter_db"] = t->limiterEffect.deepestDb;
+                    f["limiter_seconds"] = t->limiterEffect.seconds;
+                }
             }
             if (!why.empty()) {
                 f["no_loudness"] = word;
@@ -195,6 +208,11 @@ int RunLoudness(const std::vector<std::string>& files, const Edits& edits, const
         std::string line = loud + "\t" + range + "\t" + Number(sample) + "\t" + Number(truePeak);
         if (t)
             line += "\t" + std::to_string(t->level) + "\t" + LimitName(t->limit);
+        // With --limit, what the limiter does ("-" where it is not needed).
+        if (edits.limit && t)
+            line += t->limiter ? "\t" + Number(t->limiterEffect.deepestDb) + "\t" +
+                                     Number(t->limiterEffect.seconds)
+                               : std::string("\t-\t-");
         // The same columns on every line: "-" where there is no reason.
         line += "\t" + (why.empty() ? std::string("-") : why);
         out.Set(i, line + "\t" + path + (opts.nulls ? std::string(1, '\0') : std::string("\n")));

@@ -116,9 +116,13 @@ TargetLevel LevelForTarget(const LoudnessInfo& m, double targetLufs,
 // too coarse to come nearer (the nearest level tried is kept). out.loudness
 // and out.truePeak are the figures measured at out.level. The window, the
 // CLI's loudness and its save all take their level from here.
+// limit: where the ceiling would keep the clip from its target, the level
+// the target asks for with a true-peak limiter (out.limiter, wave/Limiter.h)
+// keeping the written file under the ceiling, checked with the limiter at
+// work; the caller puts the plan on the clip (SetLimiter).
 Result CheckedLevelForTarget(CWaveFile& clip, double targetLufs, double ceilingDbtp,
                              IProgress& progress, TargetLevel& out, LoudnessInfo* written = nullptr,
-                             const ScanOptions& options = ScanOptions());
+                             const ScanOptions& options = ScanOptions(), bool limit = false);
 
 // Album mode: one level for all the clips, from their combined loudness
 // (every clip's gating blocks pooled, as libebur128's global loudness of

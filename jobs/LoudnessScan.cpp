@@ -221,7 +221,7 @@ Result Scan(const ClipSnapshot& snapshot, IProgress& progress, const ScanOptions
 
     const uint32_t align = layout.blockAlign;
     std::optional<AsWritten> fades;
-    if (writtenAt && (HasFades(snapshot) || *writtenAt != 1000))
+    if (writtenAt && (HasFades(snapshot) || *writtenAt != 1000 || snapshot.edits.limiter))
         fades.emplace(snapshot, *writtenAt);
     // With fades, whole blocks of the writer's, so each block's gain is the one it writes.
     const uint32_t unit = fades ? fades->Block() : align;
@@ -357,6 +357,53 @@ Result Scan(const ClipSnapshot& snapshot, IProgress& progress, const ScanOptions
     out = m;
     if (keep)
         *keep = std::move(meter);
+    return Result::Success();
+}
+
+Result ScanLimiterPeaks(const ClipSnapshot& snapshot, float threshold, IProgress& progress,
+                        std::vector<LimiterPeak>& out)
+{
+    const WaveFormat& wfx = snapshot.id.wfx;
+    const FrameLayout layout = FrameLayoutOf(wfx);
+    if (!CanDecode(layout))
+        return Result::Fail(Status::NotWave, "sample format cannot be measured");
+    const uint32_t align = layout.blockAlign;
+    ClipSnapshot plain = snapshot;
+    plain.edits.limiter.reset();
+    const AsWritten written(plain, 1000);
+    const uint32_t unit = written.Block();
+    const size_t perByte = 1 + (sizeof(float) * layout.channels + align - 1) / align;
+    const CBudgetGrant grant(perByte * std::max(unit, kLoudnessBlock / unit * unit), perByte * unit);
+    const uint32_t block = uint32_t(std::max<size_t>(unit, grant.Bytes() / perByte / unit * unit));
+    CPageBuffer raw(block), floats(size_t(block / align) * layout.channels * sizeof(float));
+    if (!raw.Data() || !floats.Data())
+        return Result::Fail(Status::ReadFailed, "no memory for the scan's blocks");
+    CRegionReader reader;
+    if (Result r = reader.Open(snapshot); !r)
+        return r;
+    const uint64_t length = snapshot.RegionLength();
+    CProgressScope scope(progress);
+    if (!scope.Begin(snapshot.id.path, length))
+        return Result::Fail(Status::Cancelled);
+    CTruePeakMeter peaks(layout.channels, wfx.nSamplesPerSec);
+    uint8_t* bytes = static_cast<uint8_t*>(raw.Data());
+    float* samples = static_cast<float*>(floats.Data());
+    out.clear();
+    for (uint64_t pos = 0; pos < length;) {
+        const uint64_t left = (length - pos) / align * align;
+        const int32_t got = left == 0 ? 0 : reader.Read(bytes, uint32_t(std::min<uint64_t>(block, left)));
+        if (got < 0)
+            return Result::Errno(Status::ReadFailed);
+        const size_t n = size_t(got) / align;
+        if (n == 0)
+            break;
+        written.Apply(pos, bytes, uint32_t(n * align));
+        DecodeFrames(bytes, n, layout, samples);
+        peaks.AddPeaksOver(samples, n, threshold, pos / align, out);
+        pos += uint64_t(n) * align;
+        if (!scope.Step(pos))
+            return Result::Fail(Status::Cancelled);
+    }
     return Result::Success();
 }
 

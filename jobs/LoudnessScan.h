@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "jobs/KWeighting.h"
 #include "jobs/Loudness.h"
@@ -26,5 +27,11 @@ constexpr size_t kScanBudgetBytes = size_t(40) << 20;
 // samples. keep, when given, takes the K-weighted meter (its gating blocks).
 Result Scan(const ClipSnapshot& snapshot, IProgress& progress, const ScanOptions& options,
             LoudnessInfo& out, MeterPtr* keep, std::optional<int32_t> writtenAt);
+
+// For the limiter: the frames of the region as written at level 1000 (its
+// fades applied, no limiter) whose peak, the 4x oversampled one included,
+// passes threshold (linear).
+Result ScanLimiterPeaks(const ClipSnapshot& snapshot, float threshold, IProgress& progress,
+                        std::vector<LimiterPeak>& out);
 
 } // namespace kadrune

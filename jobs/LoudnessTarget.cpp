@@ -159,13 +159,15 @@ int32_t NextLevel(const std::vector<Try>& tried, double targetLufs, int32_t byCe
 // target by more than the tolerance, the next level (NextLevel), never past
 // the ceiling's. The gates see the gained samples, so blocks under -70 LUFS
 // in the source count once the gain lifts them. The nearest try is kept.
+// cap: the highest level to try in place of the ceiling's (the limiter's reach).
 Result CheckedLevel(const LoudnessInfo& at1000, double targetLufs, double ceilingDbtp,
-                    const MeasureAt& measure, TargetLevel& out)
+                    const MeasureAt& measure, TargetLevel& out, int32_t cap = -1)
 {
-    out = LevelForTarget(at1000, targetLufs, ceilingDbtp);
+    out = LevelForTarget(at1000, targetLufs, cap >= 0 ? 1000.0 : ceilingDbtp);
     if (!SetsLevel(out.limit))
         return Result::Success();
-    const int32_t byCeiling = CeilingLevel(at1000, ceilingDbtp);
+    const int32_t byCeiling = cap >= 0 ? cap : CeilingLevel(at1000, ceilingDbtp);
+    out.level = std::min(out.level, byCeiling);
     std::vector<Try> tried;
     size_t best = 0;
     for (int32_t level = out.level; level > 0 && int(tried.size()) <= kMostChecks;) {
@@ -194,19 +196,41 @@ Result CheckedLevel(const LoudnessInfo& at1000, double targetLufs, double ceilin
 
 Result CheckedLevelForTarget(CWaveFile& clip, double targetLufs, double ceilingDbtp,
                              IProgress& progress, TargetLevel& out, LoudnessInfo* written,
-                             const ScanOptions& options)
+                             const ScanOptions& options, bool limit)
 {
     LoudnessInfo m;
     if (Result r = MeasureAfterFades(clip, progress, m, options); !r)
         return r;
     if (written)
         *written = m;
-    const ClipSnapshot snapshot = clip.Snapshot();
-    return CheckedLevel(m, targetLufs, ceilingDbtp,
-                        [&](int32_t level, LoudnessInfo& at) {
-                            return Scan(snapshot, progress, options, at, nullptr, level);
-                        },
-                        out);
+    ClipSnapshot snapshot = clip.Snapshot();
+    snapshot.edits.limiter.reset(); // worked out again, or none
+    auto measure = [&](int32_t level, LoudnessInfo& at) {
+        return Scan(snapshot, progress, options, at, nullptr, level);
+    };
+    if (Result r = CheckedLevel(m, targetLufs, ceilingDbtp, measure, out); !r || !limit ||
+                                                                          out.limit != LevelLimit::Ceiling)
+        return r;
+    // The ceiling won: the target's level, the limiter keeping the peaks
+    // under the ceiling. Its plan holds the peaks that pass the ceiling up to
+    // 6 dB above the level the target asks for, so the check may raise the
+    // level that far.
+    const int32_t reach = ClampLevel(2000.0 * std::pow(10.0, (targetLufs - m.integrated) / 20.0));
+    if (reach <= 0)
+        return Result::Success();
+    auto plan = std::make_shared<LimiterPlan>(LimiterSettings(clip.Format().nSamplesPerSec, ceilingDbtp));
+    std::vector<LimiterPeak> found;
+    if (Result r = ScanLimiterPeaks(snapshot, float(plan->ceiling * 1000.0 / reach), progress, found); !r)
+        return r;
+    GatherPeaks(*plan, std::move(found));
+    snapshot.edits.limiter = plan;
+    TargetLevel limited;
+    if (Result r = CheckedLevel(m, targetLufs, ceilingDbtp, measure, limited, reach); !r)
+        return r;
+    limited.limiter = plan;
+    limited.limiterEffect = LimiterEffectAt(*plan, limited.level, clip.Format().nSamplesPerSec);
+    out = limited;
+    return Result::Success();
 }
 
 namespace {

@@ -267,4 +267,53 @@ void CTruePeakMeter::Add(const float* frames, size_t count)
     }
 }
 
+void CTruePeakMeter::AddPeaksOver(const float* frames, size_t count, float threshold,
+                                  uint64_t firstFrame, std::vector<LimiterPeak>& out)
+{
+    // The vector loop finds the stretches that pass; only those are looked
+    // at output by output.
+    constexpr size_t kLook = 64;
+    const size_t history = m_taps ? m_taps - 1 : 0;
+    m_work.resize(history + kLook);
+    float* work = m_work.data();
+    float peaks[kLook];
+    for (size_t from = 0; from < count; from += kLook) {
+        const size_t n = std::min(kLook, count - from);
+        const float* in = frames + from * m_channels;
+        bool passes = false;
+        std::fill(peaks, peaks + n, 0.0f);
+        for (unsigned c = 0; c < m_channels; ++c) {
+            float* kept = history ? m_history.data() + c * history : nullptr;
+            if (history)
+                std::memcpy(work, kept, history * sizeof(float));
+            for (size_t i = 0; i < n; ++i)
+                work[history + i] = in[i * m_channels + c];
+            const float sample = m_maxAbs(work + history, n);
+            const float between = m_taps ? m_kernel(work, n, m_coef.data()) : 0.0f;
+            m_samplePeak = std::max(m_samplePeak, sample);
+            m_truePeak = std::max(m_truePeak, between);
+            if (sample > threshold || between > threshold) {
+                passes = true;
+                for (size_t j = 0; j < n; ++j) {
+                    peaks[j] = std::max(peaks[j], std::fabs(work[history + j]));
+                    // Output j interpolates around work[j + taps / 2]: its frame.
+                    const size_t at = std::min(n - 1, j + m_taps / 2 > history ? j + m_taps / 2 - history : 0);
+                    for (unsigned p = 0; p < m_phases; ++p) {
+                        float y = 0;
+                        for (unsigned t = 0; t < m_taps; ++t)
+                            y += m_coef[p * m_taps + t] * work[j + t];
+                        peaks[at] = std::max(peaks[at], std::fabs(y));
+                    }
+                }
+            }
+            if (history)
+                std::memcpy(kept, work + n, history * sizeof(float));
+        }
+        if (passes)
+            for (size_t j = 0; j < n; ++j)
+                if (peaks[j] > threshold)
+                    out.push_back({firstFrame + from + j, peaks[j]});
+    }
+}
+
 } // namespace kadrune

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "wave/Limiter.h"
+
 #include "jobs/KWeighting.h"
 
 namespace kadrune {
@@ -36,6 +38,13 @@ public:
         m_first = first;
         m_last = last;
     }
+
+    // For the limiter: the frames of a block whose peak over all channels
+    // (the sample's, or one interpolated near it) passes threshold, appended
+    // to out in order, one entry each, numbered from firstFrame. Runs the
+    // meter as Add does.
+    void AddPeaksOver(const float* frames, size_t count, float threshold, uint64_t firstFrame,
+                      std::vector<LimiterPeak>& out);
 
     // Linear, over all channels.
     double SamplePeak() const { return m_samplePeak; }

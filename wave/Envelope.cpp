@@ -4,6 +4,7 @@
 #include "wave/SampleCodec.h"
 
 #include <cmath>
+#include <vector>
 
 namespace kadrune {
 
@@ -193,6 +194,21 @@ void RampFrames(const WaveFormat& wfx, const SampleLayout& l, const Fades& fades
     }
 }
 
+// The gain fixed for a block, from its first frame.
+Gain BlockGain(const ClipEdits& edits, int64_t fadeInFrames, int64_t fadeOutFrames, int64_t regionFrames,
+               int64_t firstFrame)
+{
+    int64_t gain = edits.level;
+    if (fadeInFrames > 0 && firstFrame < fadeInFrames)
+        gain = gain * firstFrame / fadeInFrames;
+    // A fade-out longer than the region covers every block, as a long fade-in does.
+    if (fadeOutFrames > 0 && firstFrame > regionFrames - fadeOutFrames) {
+        int64_t left = regionFrames - firstFrame;
+        gain = left > 0 ? gain * left / fadeOutFrames : 0;
+    }
+    return Gain{gain, double(gain)};
+}
+
 } // namespace
 
 void ApplyEnvelope(const WaveFormat& wfx, const ClipEdits& edits, uint64_t regionLength,
@@ -214,6 +230,36 @@ void ApplyEnvelope(const WaveFormat& wfx, const ClipEdits& edits, uint64_t regio
     if (!FrameHoldsSamples(wfx))
         return;
 
+    // The limiter, where it dips in this block: frame by frame, each frame's
+    // gain (its fade's, stepped or smooth) times the limiter's.
+    if (edits.limiter && frames > 0) {
+        std::vector<float> dips(size_t(frames), 1.0f);
+        if (LimiterGains(*edits.limiter, edits.level, uint64_t(firstFrame), size_t(frames), dips.data())) {
+            const Fades fades{edits.level, fadeInFrames, fadeOutFrames, regionFrames};
+            const Gain stepped = BlockGain(edits, fadeInFrames, fadeOutFrames, regionFrames, firstFrame);
+            auto at = [&](int64_t i) {
+                const Gain base = edits.smoothFades ? fades.AtFrame(firstFrame + i) : stepped;
+                return Gain{int64_t(std::floor(double(base.whole) * dips[size_t(i)])),
+                            base.exact * double(dips[size_t(i)])};
+            };
+            // One dispatch for the block: the gains change frame by frame here.
+            WithCodec(l, [&](auto c) {
+                int64_t runStart = 0;
+                Gain run = at(0);
+                for (int64_t i = 1; i <= frames; ++i) {
+                    const Gain g = i < frames ? at(i) : Gain{};
+                    if (i < frames && (l.isFloat ? g.exact == run.exact : g.whole == run.whole))
+                        continue;
+                    if (l.isFloat ? run.exact != 1000.0 : run.whole != 1000)
+                        Scale(c, block + runStart * align, (i - runStart) * wfx.nChannels, run);
+                    runStart = i;
+                    run = g;
+                }
+            });
+            return;
+        }
+    }
+
     if (edits.smoothFades && frames > 0) {
         const Fades fades{edits.level, fadeInFrames, fadeOutFrames, regionFrames};
         if (fades.InFadeIn(firstFrame) || fades.InFadeOut(firstFrame + frames - 1)) {
@@ -222,16 +268,7 @@ void ApplyEnvelope(const WaveFormat& wfx, const ClipEdits& edits, uint64_t regio
         }
     }
 
-    // The gain is fixed per block, from its first frame.
-    int64_t gain = edits.level;
-    if (fadeInFrames > 0 && firstFrame < fadeInFrames)
-        gain = gain * firstFrame / fadeInFrames;
-    // A fade-out longer than the region covers every block, as a long fade-in does.
-    if (fadeOutFrames > 0 && firstFrame > regionFrames - fadeOutFrames) {
-        int64_t left = regionFrames - firstFrame;
-        gain = left > 0 ? gain * left / fadeOutFrames : 0;
-    }
-    ScaleRun(l, block, samples, Gain{gain, double(gain)});
+    ScaleRun(l, block, samples, BlockGain(edits, fadeInFrames, fadeOutFrames, regionFrames, firstFrame));
 }
 
 } // namespace kadrune

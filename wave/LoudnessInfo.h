@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+
+#include "wave/Limiter.h"
 
 namespace kadrune {
 
@@ -35,6 +38,10 @@ struct TargetLevel {
     LevelLimit limit = LevelLimit::Silent;
     double loudness = 0; // LUFS expected at that level
     double truePeak = 0; // dBTP expected at that level
+    // With the limiter asked for and the ceiling in the way: the plan that
+    // keeps the true peak under it at the level, and what it does there.
+    std::shared_ptr<const LimiterPlan> limiter;
+    LimiterEffect limiterEffect;
 };
 
 } // namespace kadrune

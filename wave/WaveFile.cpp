@@ -245,6 +245,9 @@ void CWaveFile::EditsChanged(unsigned what)
     // it; the loudness scan is of the region.
     if (what & kTrims)
         m_loudness = LoudnessInfo{};
+    // The limiter's peaks are of the region as written with its fades.
+    if (what & (kTrims | kFades))
+        m_edits.limiter.reset();
     // What Loudness Normalize expected holds for its level and region only.
     if (what & (kLevel | kTrims))
         m_note = LoudnessNote{};
@@ -344,6 +347,7 @@ bool CWaveFile::SetEdits(const ClipEdits& e)
         what |= kTarget;
     m_edits = e;
     EditsChanged(what);
+    m_edits.limiter = e.limiter; // all at once: the plan given goes with its region
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/RiffFile.h"
 #include "platform/WaveFormat.h"
 #include "platform/WaveOut.h"
+#include "wave/Limiter.h"
 #include "wave/LoudnessInfo.h"
 #include "wave/TargetFormat.h"
 #include "wave/ZoomDrawing.h"
@@ -74,10 +75,12 @@ struct ClipEdits {
     // The delivery format, each field only where it differs from the
     // source's (CWaveFile::SetTarget); the dither alone changes nothing.
     TargetFormat target = {};
+    // The true-peak limiter of a loudness target (wave/Limiter.h); none by default.
+    std::shared_ptr<const LimiterPlan> limiter;
     bool HasEdits() const
     {
         return level != 1000 || feedIn != 0 || feedOut != 0 || skipIn != 0 || skipOut != 0 ||
-               target.Any();
+               target.Any() || limiter != nullptr;
     }
 };
 
@@ -253,6 +256,10 @@ public:
     // The end trim as bytes cut from the end.
     void SetSkipOut(uint64_t bytes) { SetSkipOutAt(bytes > m_id.dataSize ? 0 : m_id.dataSize - bytes); }
     void SetSmoothFades(bool on) { m_edits.smoothFades = on; }
+    // The limiter of a loudness target (null: none); dropped when the trims
+    // or fades change.
+    void SetLimiter(std::shared_ptr<const LimiterPlan> plan) { m_edits.limiter = std::move(plan); }
+    const LimiterPlan* Limiter() const { return m_edits.limiter.get(); }
     // The delivery format; fields equal to the source's are kept as "as the
     // source". Refuses (false, nothing changed) a rate outside 1 Hz to
     // 768 kHz or a channel change without a documented matrix, *why saying so.

@@ -194,6 +194,42 @@ def case_same_level_everywhere(d):
                     check(abs(got + 16) <= 0.05, "%s %s: %.3f LUFS" % (s_out, edits, got))
 
 
+def case_limiter(d):
+    # One click in quiet noise: the ceiling keeps the file 7 dB under -16
+    # without --limit; with it, the file reaches -16 with its true peak at
+    # the ceiling, and loudness says what the limiter does.
+    import struct
+    import random
+    path = os.path.join(d, "click.wav")
+    rnd = random.Random(5)
+    frames = [int(rnd.gauss(0, 0.03) * 32767) for _ in range(44100 * 2 * 12)]
+    frames = [max(-32768, min(32767, v)) for v in frames]
+    frames[2 * 44100 * 5] = 23197  # -3 dBFS
+    data = struct.pack("<%dh" % len(frames), *frames)
+    fmt = struct.pack("<HHIIHH", 1, 2, 44100, 176400, 4, 16)
+    body = b"WAVE" + b"fmt " + struct.pack("<I", 16) + fmt + b"data" + struct.pack("<I", len(data)) + data
+    with open(path, "wb") as f:
+        f.write(b"RIFF" + struct.pack("<I", len(body)) + body)
+    plain = ours(path, extra=("--normalize-lufs", "-16"))[path]
+    check(plain["limit"] == "ceiling" and "limiter_db" not in plain, repr(plain))
+    limited = ours(path, extra=("--normalize-lufs", "-16", "--limit"))[path]
+    check(limited["limit"] == "target" and limited["level"] > plain["level"], repr(limited))
+    check(limited["limiter_db"] < -3 and 0 < limited["limiter_seconds"] < 0.2, repr(limited))
+    lines = cli("loudness", "-v", path, "--normalize-lufs", "-16", "--limit").stdout.decode().splitlines()
+    head, row = lines[0].split("\t"), lines[1].split("\t")
+    check(head[4:8] == ["level", "limit", "limiter_db", "limiter_seconds"] and len(row) == len(head), repr(lines))
+    check(abs(float(row[6]) - limited["limiter_db"]) < 0.006 and
+          abs(float(row[7]) - limited["limiter_seconds"]) < 0.006, repr(lines))
+    out = os.path.join(d, "out.wav")
+    cli("export", path, out, "--normalize-lufs", "-16", "--limit")
+    written = ours(out)[out]
+    check(written["true_peak_dbtp"] <= -1 + 0.05, repr(written))
+    got = ffmpeg_integrated(out, d)
+    check(abs(got + 16) <= 0.1, "limited export: %.3f LUFS" % got)
+    r = cli("save", path, path, "--normalize-lufs", "-16", "--limit", "--album", expect=1)
+    check("--limit is not taken with --album" in r.stderr.decode(), r.stderr.decode())
+
+
 def main():
     e2e.CLI = os.path.abspath(sys.argv[1])
     case = globals()["case_" + sys.argv[2]]
