@@ -213,7 +213,7 @@ Result CWaveFile::SetFile(const std::string& path)
     }
     Stop();
     m_id = std::move(id);
-    m_edits = ClipEdits{m_edits.level, m_edits.feedIn, m_edits.feedOut, 0, 0, m_edits.smoothFades};
+    m_edits = ClipEdits{m_edits.level, m_edits.feedIn, m_edits.feedOut, 0, 0, m_edits.smoothFades, {}, nullptr};
     m_nPeak = -1;
     EditsChanged(kLevel | kFades | kTrims);
     return m_lastError;
@@ -222,7 +222,7 @@ Result CWaveFile::SetFile(const std::string& path)
 void CWaveFile::Saved(const ClipIdentity& now)
 {
     m_id = now;
-    m_edits = ClipEdits{1000, 0, 0, 0, 0, m_edits.smoothFades};
+    m_edits = ClipEdits{1000, 0, 0, 0, 0, m_edits.smoothFades, {}, nullptr};
     // The measured region is now the whole, rewritten file.
     EditsChanged(kLevel | kFades | kTrims);
 }
@@ -234,7 +234,7 @@ void CWaveFile::Describe(const WaveFormat& wfx, uint64_t dataSize, const std::st
     m_id.path = path;
     m_id.wfx = wfx;
     m_id.dataSize = dataSize;
-    m_edits = ClipEdits{m_edits.level, m_edits.feedIn, m_edits.feedOut, 0, 0, m_edits.smoothFades};
+    m_edits = ClipEdits{m_edits.level, m_edits.feedIn, m_edits.feedOut, 0, 0, m_edits.smoothFades, {}, nullptr};
     m_nPeak = -1;
     EditsChanged(kLevel | kFades | kTrims);
 }
