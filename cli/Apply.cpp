@@ -31,6 +31,7 @@
 #include "jobs/Jobs.h"
 #include "jobs/Messages.h"
 #include "jobs/Metadata.h"
+#include "platform/Console.h"
 #include "jobs/OutputFile.h"
 #include "wave/Convert.h"
 
@@ -168,17 +169,7 @@ void HoldForTest(const std::string& path)
     static std::atomic<bool> held{false};
     if (!hold || path != hold || held.exchange(true))
         return;
-    const std::string fifo = path + ".hold";
-    int fd = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd >= 0)
-        close(fd);
-    fd = open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        char c;
-        while (read(fd, &c, 1) > 0) {
-        }
-        close(fd);
-    }
+    os::WaitAtFifo(path + ".hold");
 }
 
 class CApply {
